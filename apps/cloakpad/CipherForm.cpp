@@ -23,20 +23,19 @@ constexpr char kPassphraseSetting[] = "passphrase";
 constexpr char kDefaultPassphrase[] = "MY_SECRET_PHRASE_X!";
 
 // In creation order. keyEdit gets its text, the pass phrase, from the setting.
-const platform::LayoutRow<CipherForm> kLayout[] = {
-    {&CipherForm::keyLabel, "Ключ:", 248, 16, platform::kOwnWidth},
-    {&CipherForm::cipherTextLabel, "Шифрованный текст", 48, 40, platform::kOwnWidth},
-    {&CipherForm::rc4Label, "RC4", 8, 64, platform::kOwnWidth},
-    {&CipherForm::decryptedTextLabel, "Расшифрованный текст (проверка)", 288, 40,
-     platform::kOwnWidth},
-    {&CipherForm::lineLabel, "Строка", 8, 16, platform::kOwnWidth},
-    {&CipherForm::gostLabel, "GOST", 8, 88, platform::kOwnWidth},
+const gui::LayoutRow<CipherForm> kLayout[] = {
+    {&CipherForm::keyLabel, "Ключ:", 248, 16, gui::kOwnWidth},
+    {&CipherForm::cipherTextLabel, "Шифрованный текст", 48, 40, gui::kOwnWidth},
+    {&CipherForm::rc4Label, "RC4", 8, 64, gui::kOwnWidth},
+    {&CipherForm::decryptedTextLabel, "Расшифрованный текст (проверка)", 288, 40, gui::kOwnWidth},
+    {&CipherForm::lineLabel, "Строка", 8, 16, gui::kOwnWidth},
+    {&CipherForm::gostLabel, "GOST", 8, 88, gui::kOwnWidth},
     {&CipherForm::gostDecryptedEdit, "", 288, 80, 177},
     {&CipherForm::rc4DecryptedEdit, "", 288, 56, 177},
     {&CipherForm::gostCipherEdit, "", 48, 80, 161},
     {&CipherForm::rc4CipherEdit, "", 48, 56, 161},
     {&CipherForm::textEdit, "Here any text to be encrypted", 48, 8, 161},
-    {&CipherForm::keyEdit, "", 288, 8, 177, platform::Echo::kMasked},
+    {&CipherForm::keyEdit, "", 288, 8, 177, gui::Echo::kMasked},
     {&CipherForm::rc4Button, "Encrypt", 216, 56, 64},
     {&CipherForm::gostButton, "Encrypt", 216, 80, 64},
 };
@@ -69,8 +68,8 @@ using Pass = void (*)(Cipher&, const std::uint8_t (&)[ciphers::kKeySize], const 
 // The click of one row, with `pass` (Rc4Pass or GostPass: InitKey, one run over
 // the bytes, Burn) on the row's cipher.
 template <class Cipher>
-void EncryptRow(CipherForm& form, Cipher& cipher, Pass<Cipher> pass, platform::EditBox& cipherBox,
-                platform::EditBox& checkBox) {
+void EncryptRow(CipherForm& form, Cipher& cipher, Pass<Cipher> pass, gui::EditBox& cipherBox,
+                gui::EditBox& checkBox) {
   std::optional<std::string> passphrase;
   std::optional<std::string> text;
   std::uint8_t key[ciphers::kKeySize];
@@ -97,16 +96,14 @@ void EncryptRow(CipherForm& form, Cipher& cipher, Pass<Cipher> pass, platform::E
   // those characters would give a key or a ciphertext for a different text.
   passphrase = form.keyEdit.Text();
   if (!passphrase) {
-    platform::ShowError(*form.form,
-                        platform::WindowText("Ключ содержит символы, которых нет в кодировке "
-                                             "Windows-1251. Шифрование не выполнено."));
+    gui::ShowError(*form.form, gui::WindowText("Ключ содержит символы, которых нет в кодировке "
+                                               "Windows-1251. Шифрование не выполнено."));
     return;
   }
   text = form.textEdit.Text();
   if (!text) {
-    platform::ShowError(*form.form,
-                        platform::WindowText("Строка содержит символы, которых нет в кодировке "
-                                             "Windows-1251. Шифрование не выполнено."));
+    gui::ShowError(*form.form, gui::WindowText("Строка содержит символы, которых нет в кодировке "
+                                               "Windows-1251. Шифрование не выполнено."));
     return;
   }
 
@@ -137,8 +134,8 @@ void CipherForm::EncryptGostClick() {
   EncryptRow(*this, *gost, ciphers::GostPass, gostCipherEdit, gostDecryptedEdit);
 }
 
-platform::OwnedForm<CipherForm> NewCipherForm() {
-  auto window = std::make_unique<platform::MainWindow>(platform::WindowText("Cloakpad"), 474, 118);
+gui::OwnedForm<CipherForm> NewCipherForm() {
+  auto window = std::make_unique<gui::MainWindow>(gui::WindowText("Cloakpad"), 474, 118);
   CipherForm* form = window->Register(std::make_unique<CipherForm>());
   form->form = window.get();
 
@@ -146,7 +143,7 @@ platform::OwnedForm<CipherForm> NewCipherForm() {
   form->sha256 = window->Register(hashes::NewSha256Hash());
   form->gost = window->Register(ciphers::NewGostCipher());
 
-  platform::CreateControls<CipherForm>(*window, *form, kLayout, kFontFace, kFontHeight);
+  gui::CreateControls<CipherForm>(*window, *form, kLayout, kFontFace, kFontHeight);
   form->keyEdit.SetTextFromSetting(kPassphraseSetting, kDefaultPassphrase);
 
   form->rc4Button.OnClick(*form, &CipherForm::EncryptRc4Click);

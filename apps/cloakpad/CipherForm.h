@@ -4,32 +4,32 @@
 #pragma once
 
 #include "ciphers/BlockCipher.h"
+#include "gui/Toolkit.h"
 #include "hashes/SHA256.h"
 #include "platform/Object.h"
-#include "platform/Toolkit.h"
 
 namespace cloakpad {
 
 // The window record. The window owns it, its controls and the three algorithm
 // objects; the members only refer to them.
 struct CipherForm final : platform::Object {
-  platform::MainWindow* form = nullptr;
-  platform::Label lineLabel;
-  platform::EditBox textEdit;
-  platform::Label rc4Label;
-  platform::EditBox rc4CipherEdit;
-  platform::Label gostLabel;
-  platform::EditBox gostCipherEdit;
-  platform::Button rc4Button;
-  platform::Button gostButton;
-  platform::EditBox rc4DecryptedEdit;
-  platform::EditBox gostDecryptedEdit;
-  platform::Label cipherTextLabel;
-  platform::Label decryptedTextLabel;
+  gui::MainWindow* form = nullptr;
+  gui::Label lineLabel;
+  gui::EditBox textEdit;
+  gui::Label rc4Label;
+  gui::EditBox rc4CipherEdit;
+  gui::Label gostLabel;
+  gui::EditBox gostCipherEdit;
+  gui::Button rc4Button;
+  gui::Button gostButton;
+  gui::EditBox rc4DecryptedEdit;
+  gui::EditBox gostDecryptedEdit;
+  gui::Label cipherTextLabel;
+  gui::Label decryptedTextLabel;
   ciphers::Rc4Cipher* rc4 = nullptr;
   hashes::Sha256Hash* sha256 = nullptr;
-  platform::Label keyLabel;
-  platform::EditBox keyEdit;
+  gui::Label keyLabel;
+  gui::EditBox keyEdit;
   ciphers::GostCipher* gost = nullptr;
 
   // The click events of rc4Button and gostButton. Each derives the key (SHA-256
@@ -46,6 +46,6 @@ struct CipherForm final : platform::Object {
 
 // Builds the window, centred and of fixed size, with the pass phrase from the
 // user's setting "passphrase" (default "MY_SECRET_PHRASE_X!").
-platform::OwnedForm<CipherForm> NewCipherForm();
+gui::OwnedForm<CipherForm> NewCipherForm();
 
 }  // namespace cloakpad

@@ -1,10 +1,10 @@
 // Cloakpad: a pass phrase becomes a SHA-256 key, and a line of text is encrypted
 // with RC4 or GOST 28147-89 and decrypted again as a check.
 #include "apps/cloakpad/CipherForm.h"
-#include "platform/Toolkit.h"
+#include "gui/Toolkit.h"
 
 int main(int argc, char* argv[]) {
-  platform::Application application(argc, argv, "Cloakpad");
+  gui::Application application(argc, argv, "Cloakpad");
   const auto form = cloakpad::NewCipherForm();
   return application.Run(*form->form);
 }

@@ -13,10 +13,10 @@ namespace {
 
 constexpr char kFontFace[] = "Tahoma";
 constexpr int kFontHeight = 11;
-constexpr int kOwn = platform::kOwnWidth;
+constexpr int kOwn = gui::kOwnWidth;
 
 // In creation order: labels, then edit boxes, then the two buttons.
-const platform::LayoutRow<DigestForm> kLayout[] = {
+const gui::LayoutRow<DigestForm> kLayout[] = {
     {&DigestForm::md4Label, "MD4", 8, 40, kOwn},
     {&DigestForm::sha384Label, "SHA384", 8, 184, kOwn},
     {&DigestForm::sha512Label, "SHA512", 8, 208, kOwn},
@@ -45,10 +45,10 @@ const platform::LayoutRow<DigestForm> kLayout[] = {
 
 // "Не удалось прочитать файл «name»: reason", for the error box.
 std::string FileMessage(const char* what, const std::string& path, const std::error_code& error) {
-  std::string text = platform::WindowText(what);
-  text += platform::WindowText(" «");
+  std::string text = gui::WindowText(what);
+  text += gui::WindowText(" «");
   text += platform::Utf8ToCp1251ForDisplay(path);
-  text += platform::WindowText("»: ");
+  text += gui::WindowText("»: ");
   text += platform::Utf8ToCp1251ForDisplay(error.message());
   return text;
 }
@@ -75,8 +75,8 @@ void DigestForm::ComputeClick() {
   // code page lacks would give the digests of another text.
   std::optional<std::string> text = textEdit.Text();
   if (!text) {
-    platform::ShowError(*form, platform::WindowText("Строка содержит символы, которых нет в "
-                                                    "кодировке Windows-1251. Расчет не выполнен."));
+    gui::ShowError(*form, gui::WindowText("Строка содержит символы, которых нет в "
+                                          "кодировке Windows-1251. Расчет не выполнен."));
     return;
   }
   for (const Row& row : DisplayRows()) {
@@ -98,7 +98,7 @@ void DigestForm::ComputeFile(const std::string& path) {
   std::error_code error;
   const auto source = openFile(path, error);
   if (!source) {
-    platform::ShowError(*form, FileMessage("Не удалось открыть файл", path, error));
+    gui::ShowError(*form, FileMessage("Не удалось открыть файл", path, error));
     return;
   }
   const auto rows = DisplayRows();
@@ -107,7 +107,7 @@ void DigestForm::ComputeFile(const std::string& path) {
   std::vector<hashes::Digest> digests;
   error = hashes::DigestSource(*source, hashRefs, digests, hashes::kFileBlockSize);
   if (error) {
-    platform::ShowError(*form, FileMessage("Не удалось прочитать файл", path, error));
+    gui::ShowError(*form, FileMessage("Не удалось прочитать файл", path, error));
     return;
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -115,8 +115,8 @@ void DigestForm::ComputeFile(const std::string& path) {
   }
 }
 
-platform::OwnedForm<DigestForm> NewDigestForm() {
-  auto window = std::make_unique<platform::MainWindow>("Digestpad", 495, 320);
+gui::OwnedForm<DigestForm> NewDigestForm() {
+  auto window = std::make_unique<gui::MainWindow>("Digestpad", 495, 320);
   DigestForm* form = window->Register(std::make_unique<DigestForm>());
   form->form = window.get();
   form->openFile = [](const std::string& path, std::error_code& error) {
@@ -130,14 +130,14 @@ platform::OwnedForm<DigestForm> NewDigestForm() {
   form->md4 = window->Register(hashes::NewMd4Hash());
   form->tiger = window->Register(hashes::NewTigerHash());
   form->ripemd128 = window->Register(hashes::NewRipemd128Hash());
-  form->openDialog = window->Register(platform::NewOpenFileDialog());
+  form->openDialog = window->Register(gui::NewOpenFileDialog());
   form->openDialog->SetFilter("Any file|*.*");
   form->haval = window->Register(hashes::NewHavalHash());
   form->sha512 = window->Register(hashes::NewSha512Hash());
   form->md5 = window->Register(hashes::NewMd5Hash());
   form->sha384 = window->Register(hashes::NewSha384Hash());
 
-  platform::CreateControls<DigestForm>(*window, *form, kLayout, kFontFace, kFontHeight);
+  gui::CreateControls<DigestForm>(*window, *form, kLayout, kFontFace, kFontHeight);
 
   form->fileButton.OnClick(*form, &DigestForm::ComputeFileClick);
   form->computeButton.OnClick(*form, &DigestForm::ComputeClick);

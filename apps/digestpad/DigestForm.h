@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "gui/Toolkit.h"
 #include "hashes/DigestSet.h"
 #include "hashes/HAVAL.h"
 #include "hashes/MD4.h"
@@ -21,7 +22,6 @@
 #include "hashes/TIGER.h"
 #include "platform/ByteSource.h"
 #include "platform/Object.h"
-#include "platform/Toolkit.h"
 
 namespace digestpad {
 
@@ -33,7 +33,7 @@ using FileOpener = std::function<std::unique_ptr<platform::ByteSource>(const std
 // The window record. The window owns it, its controls, the dialog and the ten
 // hash objects; the members only refer to them.
 struct DigestForm final : platform::Object {
-  platform::MainWindow* form = nullptr;
+  gui::MainWindow* form = nullptr;
   hashes::HavalHash* haval = nullptr;
   hashes::Md4Hash* md4 = nullptr;
   hashes::Md5Hash* md5 = nullptr;
@@ -42,33 +42,33 @@ struct DigestForm final : platform::Object {
   hashes::Sha1Hash* sha1 = nullptr;
   hashes::Sha256Hash* sha256 = nullptr;
   hashes::TigerHash* tiger = nullptr;
-  platform::EditBox havalEdit;
-  platform::Label havalLabel;
-  platform::Label md4Label;
-  platform::EditBox md4Edit;
-  platform::Label md5Label;
-  platform::EditBox md5Edit;
-  platform::Label ripemd128Label;
-  platform::EditBox ripemd128Edit;
-  platform::Label ripemd160Label;
-  platform::EditBox ripemd160Edit;
-  platform::Label sha1Label;
-  platform::EditBox sha1Edit;
-  platform::Label sha256Label;
-  platform::EditBox sha256Edit;
-  platform::Label tigerLabel;
-  platform::EditBox tigerEdit;
-  platform::Label lineLabel;
-  platform::EditBox textEdit;
-  platform::Button computeButton;
-  platform::OpenFileDialog* openDialog = nullptr;
-  platform::Button fileButton;
+  gui::EditBox havalEdit;
+  gui::Label havalLabel;
+  gui::Label md4Label;
+  gui::EditBox md4Edit;
+  gui::Label md5Label;
+  gui::EditBox md5Edit;
+  gui::Label ripemd128Label;
+  gui::EditBox ripemd128Edit;
+  gui::Label ripemd160Label;
+  gui::EditBox ripemd160Edit;
+  gui::Label sha1Label;
+  gui::EditBox sha1Edit;
+  gui::Label sha256Label;
+  gui::EditBox sha256Edit;
+  gui::Label tigerLabel;
+  gui::EditBox tigerEdit;
+  gui::Label lineLabel;
+  gui::EditBox textEdit;
+  gui::Button computeButton;
+  gui::OpenFileDialog* openDialog = nullptr;
+  gui::Button fileButton;
   hashes::Sha512Hash* sha512 = nullptr;
   hashes::Sha384Hash* sha384 = nullptr;
-  platform::Label sha384Label;
-  platform::EditBox sha384Edit;
-  platform::Label sha512Label;
-  platform::EditBox sha512Edit;
+  gui::Label sha384Label;
+  gui::EditBox sha384Edit;
+  gui::Label sha512Label;
+  gui::EditBox sha512Edit;
   FileOpener openFile;
 
   // The click event of computeButton: every digest of the input line's
@@ -86,14 +86,14 @@ struct DigestForm final : platform::Object {
   // The hash objects with their output boxes, in display order.
   struct Row {
     hashes::HashRef hash;
-    platform::EditBox* box;
+    gui::EditBox* box;
   };
   std::array<Row, 10> DisplayRows();
 };
 
 // Builds the window, centred and of fixed size, with its dialog and the ten hash
 // objects; files dropped on it are hashed as a chosen one is.
-platform::OwnedForm<DigestForm> NewDigestForm();
+gui::OwnedForm<DigestForm> NewDigestForm();
 
 // Two uppercase hexadecimal digits per byte, in array order.
 inline std::string DigestToHex(const std::uint8_t* digest, std::size_t size) {

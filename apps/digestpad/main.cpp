@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "apps/digestpad/DigestForm.h"
-#include "platform/Toolkit.h"
+#include "gui/Toolkit.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
       return 0;
     }
   }
-  platform::Application application(argc, argv, "Digestpad");
+  gui::Application application(argc, argv, "Digestpad");
   if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
     std::fputs(kUsage, stderr);
     return 2;

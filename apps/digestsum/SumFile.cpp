@@ -38,8 +38,7 @@ const hashes::DigestAlgorithm* ByLength(std::size_t hexDigits,
       found = &algorithm;
     }
   }
-  if (candidates > 1 && found->name != "md5" && found->name != "sha1" &&
-      found->name != "sha256") {
+  if (candidates > 1 && found->name != "md5" && found->name != "sha1" && found->name != "sha256") {
     return nullptr;
   }
   return found;

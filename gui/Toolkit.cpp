@@ -1,5 +1,5 @@
 // The windows toolkit over Qt Widgets; see Toolkit.h.
-#include "platform/Toolkit.h"
+#include "gui/Toolkit.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -24,7 +24,7 @@
 #include "platform/Cp1251.h"
 #include "platform/SecureWipe.h"
 
-namespace platform {
+namespace gui {
 namespace {
 
 ModalSeam& Seam() {
@@ -44,7 +44,7 @@ QString ToQString(std::string_view bytes, char32_t (*character)(unsigned char)) 
 }
 
 char32_t CodePageCharacter(unsigned char byte) {
-  const char32_t c = Cp1251ToUnicode(byte);
+  const char32_t c = platform::Cp1251ToUnicode(byte);
   return c == 0 && byte != 0 ? U'\uFFFD' : c;
 }
 
@@ -98,7 +98,7 @@ char32_t VisibleCharacter(unsigned char byte) {
     case 0xAD:
       return U'\u2010';
     default:
-      return Cp1251ToUnicode(byte);
+      return platform::Cp1251ToUnicode(byte);
   }
 }
 
@@ -156,8 +156,8 @@ QLineEdit* EditBox::Widget() const {
 std::optional<std::string> EditBox::Text() const {
   // The UTF-8 copy may hold a pass phrase: wiped before it is freed.
   QByteArray utf8 = Widget()->text().toUtf8();
-  auto bytes = Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size()));
-  SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  auto bytes = platform::Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size()));
+  platform::SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
   return bytes;
 }
 
@@ -335,7 +335,7 @@ std::unique_ptr<OpenFileDialog> NewOpenFileDialog() {
 }
 
 std::string WindowText(std::string_view utf8) {
-  return Utf8ToCp1251(utf8).value();
+  return platform::Utf8ToCp1251(utf8).value();
 }
 
 void ShowError(MainWindow& owner, std::string_view text) {
@@ -350,4 +350,4 @@ void SetModalSeam(ModalSeam seam) {
   Seam() = std::move(seam);
 }
 
-}  // namespace platform
+}  // namespace gui

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Toolkit.h"
+#include "gui/Toolkit.h"
 
 namespace testing_windows {
 
@@ -35,8 +35,7 @@ inline void ExpectCentredOfFixedSizeWithoutMaximiseButton(const QWidget& window,
 // so that the window's own table is checked against it.
 template <class Record>
 struct Placed {
-  std::variant<platform::Label Record::*, platform::EditBox Record::*, platform::Button Record::*>
-      member;
+  std::variant<gui::Label Record::*, gui::EditBox Record::*, gui::Button Record::*> member;
   const char* text;
   int left, top, width;  // width 0: the label's own
 };

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Toolkit.h"
+#include "gui/Toolkit.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -14,6 +14,6 @@ int main(int argc, char** argv) {
   if (!home.isValid()) return 2;
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
-  platform::Application application(argc, argv, DIGESTPAD_TEST_PROGRAM);
+  gui::Application application(argc, argv, DIGESTPAD_TEST_PROGRAM);
   return RUN_ALL_TESTS();
 }

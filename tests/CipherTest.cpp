@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "GcryptOracle.h"
 #include "ciphers/BlockCipher.h"
-#include "gcrypt_oracle.h"
 #include "platform/Endian.h"
 
 namespace {

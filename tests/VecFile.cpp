@@ -1,4 +1,4 @@
-#include "vec_file.h"
+#include "VecFile.h"
 
 #include <fstream>
 #include <stdexcept>

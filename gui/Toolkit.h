@@ -21,7 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace platform {
+namespace gui {
 
 class MainWindow;
 
@@ -178,7 +178,7 @@ class MainWindow {
 
  private:
   std::unique_ptr<QWidget> widget_;
-  std::vector<std::unique_ptr<Object>> objects_;
+  std::vector<std::unique_ptr<platform::Object>> objects_;
 };
 
 // A window record together with the main window that owns it (the record is one
@@ -240,7 +240,7 @@ void CreateControls(MainWindow& window, Record& record, std::span<const LayoutRo
 }
 
 // An open-file dialog: one existing file, in an existing folder.
-class OpenFileDialog final : public Object {
+class OpenFileDialog final : public platform::Object {
  public:
   // Windows form: pairs of description and patterns, all separated by "|", the
   // patterns of one pair by ";" ("Any file|*.*", "Text|*.txt;*.log").
@@ -281,4 +281,4 @@ void SetModalSeam(ModalSeam seam);
 //   0xAD       U+2010         a hyphen for the soft hyphen, which draws nothing
 char32_t VisibleCharacter(unsigned char byte);
 
-}  // namespace platform
+}  // namespace gui

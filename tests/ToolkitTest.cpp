@@ -19,14 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/Toolkit.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
-#include "platform/Toolkit.h"
 
 namespace {
 
-using platform::EditBox;
-using platform::MainWindow;
+using gui::EditBox;
+using gui::MainWindow;
 
 std::string Cp1251(std::string_view utf8) {
   return platform::Utf8ToCp1251(utf8).value();
@@ -67,7 +67,7 @@ TEST(VisibleCharacter, EveryByteDrawsOneVisibleCharacterOfItsOwn) {
   std::set<char32_t> seen;
   for (int b = 1; b < 256; ++b) {
     SCOPED_TRACE(b);
-    const char32_t c = platform::VisibleCharacter(static_cast<unsigned char>(b));
+    const char32_t c = gui::VisibleCharacter(static_cast<unsigned char>(b));
     EXPECT_TRUE(QChar(static_cast<char16_t>(c)).isPrint());
     EXPECT_TRUE(seen.insert(c).second);
   }
@@ -83,7 +83,7 @@ TEST(VisibleCharacter, StandInsAndOrdinaryBytes) {
       {0x41, U'A'},      {0x88, U'\u20AC'}, {0xA0, U'\u00A0'}, {0xFF, U'\u044F'},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(platform::VisibleCharacter(c.byte), c.shown) << int{c.byte};
+    EXPECT_EQ(gui::VisibleCharacter(c.byte), c.shown) << int{c.byte};
   }
 }
 
@@ -95,17 +95,17 @@ TEST_F(ToolkitTest, ShowBytesDrawsStandInsUpToTheFirstZero) {
 
 TEST_F(ToolkitTest, ControlsHaveTheirDefaultSizesAndKeepTheirHeight) {
   EditBox edit = window.AddEditBox();
-  platform::Button button = window.AddButton("OK");
+  gui::Button button = window.AddButton("OK");
   EXPECT_EQ(edit.Widget()->size(), QSize(100, 22));
   EXPECT_EQ(button.Widget()->size(), QSize(64, 22));
   edit.SetWidth(177);
   edit.SetPosition(5, 7);
   EXPECT_EQ(edit.Widget()->geometry(), QRect(5, 7, 177, 22));
-  EXPECT_EQ(window.AddEditBox(platform::Echo::kMasked).Widget()->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(window.AddEditBox(gui::Echo::kMasked).Widget()->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(ToolkitTest, LabelSizesItselfToItsTextAndFont) {
-  platform::Label label = window.AddLabel(Cp1251("Шифрованный текст"));
+  gui::Label label = window.AddLabel(Cp1251("Шифрованный текст"));
   EXPECT_EQ(label.Widget()->text(), QString::fromUtf8("Шифрованный текст"));
   EXPECT_EQ(label.Widget()->size(), label.Widget()->sizeHint());
   const QSize before = label.Widget()->size();
@@ -122,7 +122,7 @@ struct Recorder {
 
 TEST_F(ToolkitTest, ButtonRunsTheRecordsHandlerOnEveryClick) {
   Recorder recorder;
-  platform::Button button = window.AddButton("Go");
+  gui::Button button = window.AddButton("Go");
   button.OnClick(recorder, &Recorder::Click);
   window.Widget()->show();
   QTest::mouseClick(button.Widget(), Qt::LeftButton);
@@ -169,7 +169,7 @@ TEST_F(ToolkitTest, OpenFileDialogFindsEveryFileAndReturnsItsPathForOpening) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("data");
   }
-  const auto dialog = platform::NewOpenFileDialog();
+  const auto dialog = gui::NewOpenFileDialog();
   dialog->SetFilter("Any file|*.*");
   dialog->SetOwner(window);
 
@@ -193,7 +193,7 @@ TEST_F(ToolkitTest, OpenFileDialogFindsEveryFileAndReturnsItsPathForOpening) {
 }
 
 TEST_F(ToolkitTest, OpenFileDialogFilterPairsAndPatternLists) {
-  const auto dialog = platform::NewOpenFileDialog();
+  const auto dialog = gui::NewOpenFileDialog();
   dialog->SetFilter(Cp1251("Тексты|*.txt;*.log|Any file|*.*"));
   QStringList filters;
   AnswerModal<QFileDialog>([&](QFileDialog& d) {
@@ -212,26 +212,26 @@ TEST_F(ToolkitTest, ErrorBoxShowsTheTextUnderTheOwnersCaption) {
     EXPECT_EQ(box.icon(), QMessageBox::Critical);
     box.accept();
   });
-  platform::ShowError(window, Cp1251("Нет файла"));
+  gui::ShowError(window, Cp1251("Нет файла"));
   EXPECT_EQ(title, "Test");
   EXPECT_EQ(text, QString::fromUtf8("Нет файла"));
 }
 
 TEST_F(ToolkitTest, ModalSeamAnswersInPlaceOfTheDialogs) {
   std::string shown, filter;
-  platform::SetModalSeam({.openFile =
-                              [&](const platform::OpenFileDialog& d) {
-                                filter = d.Filter();
-                                return std::optional<std::string>("/some/file");
-                              },
-                          .error = [&](std::string_view text) { shown = text; }});
-  const auto dialog = platform::NewOpenFileDialog();
+  gui::SetModalSeam({.openFile =
+                         [&](const gui::OpenFileDialog& d) {
+                           filter = d.Filter();
+                           return std::optional<std::string>("/some/file");
+                         },
+                     .error = [&](std::string_view text) { shown = text; }});
+  const auto dialog = gui::NewOpenFileDialog();
   dialog->SetFilter("Any file|*.*");
   EXPECT_EQ(dialog->Run(), "/some/file");
   EXPECT_EQ(filter, "Any file|*.*");
-  platform::ShowError(window, "oops");
+  gui::ShowError(window, "oops");
   EXPECT_EQ(shown, "oops");
-  platform::SetModalSeam({});
+  gui::SetModalSeam({});
 }
 
 }  // namespace

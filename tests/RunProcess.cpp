@@ -1,4 +1,4 @@
-#include "run_process.h"
+#include "RunProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

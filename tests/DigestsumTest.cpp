@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "RunProcess.h"
 #include "apps/digestsum/SumFile.h"
 #include "hashes/DigestSet.h"
-#include "run_process.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "GcryptOracle.h"
+#include "RunProcess.h"
 #include "ciphers/Cloak.h"
-#include "gcrypt_oracle.h"
-#include "run_process.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "OpenSslProviders.h"
 #include "hashes/DigestSet.h"
-#include "openssl_providers.h"
 #include "platform/Endian.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "VecFile.h"
 #include "hashes/DigestSet.h"
-#include "vec_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hash_types.h"
+#include "HashTypes.h"
 
 namespace {
 

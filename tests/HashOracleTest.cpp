@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "OpenSslProviders.h"
+#include "VecFile.h"
 #include "hashes/DigestSet.h"
-#include "openssl_providers.h"
-#include "vec_file.h"
 
 namespace {
 

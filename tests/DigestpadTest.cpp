@@ -18,17 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include "WindowChecks.h"
 #include "apps/digestpad/DigestForm.h"
 #include "platform/Cp1251.h"
-#include "window_checks.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using digestpad::DigestForm;
-using platform::Button;
-using platform::EditBox;
-using platform::Label;
+using gui::Button;
+using gui::EditBox;
+using gui::Label;
 
 const char kInitialText[] = "Тестовая строка для расчета различных хешей";
 
@@ -95,17 +95,16 @@ class DigestpadTest : public ::testing::Test {
     form->form->Widget()->show();
     dir_ = fs::temp_directory_path() / ("digestpad-test-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    platform::SetModalSeam(
-        {.openFile =
-             [this](const platform::OpenFileDialog& dialog) {
-               EXPECT_EQ(dialog.Filter(), "Any file|*.*");
-               ++dialogs_;
-               return chosen_;
-             },
-         .error = [this](std::string_view text) { errors_.emplace_back(text); }});
+    gui::SetModalSeam({.openFile =
+                           [this](const gui::OpenFileDialog& dialog) {
+                             EXPECT_EQ(dialog.Filter(), "Any file|*.*");
+                             ++dialogs_;
+                             return chosen_;
+                           },
+                       .error = [this](std::string_view text) { errors_.emplace_back(text); }});
   }
   void TearDown() override {
-    platform::SetModalSeam({});
+    gui::SetModalSeam({});
     fs::remove_all(dir_);
   }
 
@@ -133,7 +132,7 @@ class DigestpadTest : public ::testing::Test {
            !form->sha512->initialized && !form->tiger->initialized;
   }
 
-  platform::OwnedForm<DigestForm> form = digestpad::NewDigestForm();
+  gui::OwnedForm<DigestForm> form = digestpad::NewDigestForm();
   fs::path dir_;
   std::optional<std::string> chosen_;
   int dialogs_ = 0;

@@ -23,16 +23,16 @@
 
 #include <gtest/gtest.h>
 
+#include "WindowChecks.h"
 #include "apps/cloakpad/CipherForm.h"
 #include "platform/Cp1251.h"
-#include "window_checks.h"
 
 namespace {
 
 using cloakpad::CipherForm;
-using platform::Button;
-using platform::EditBox;
-using platform::Label;
+using gui::Button;
+using gui::EditBox;
+using gui::Label;
 using Bytes = std::vector<std::uint8_t>;
 using Key = std::array<std::uint8_t, 32>;
 
@@ -108,7 +108,7 @@ QString Drawn(const Bytes& cipherText) {
   QString text;
   for (std::uint8_t b : cipherText) {
     if (b == 0) break;
-    text.append(QChar(static_cast<char16_t>(platform::VisibleCharacter(b))));
+    text.append(QChar(static_cast<char16_t>(gui::VisibleCharacter(b))));
   }
   return text;
 }
@@ -134,7 +134,7 @@ class CloakpadTest : public ::testing::Test {
     box.Widget()->setText(QString::fromStdString(platform::Cp1251ToUtf8(cp1251)));
   }
 
-  platform::OwnedForm<CipherForm> form = cloakpad::NewCipherForm();
+  gui::OwnedForm<CipherForm> form = cloakpad::NewCipherForm();
 };
 
 TEST_F(CloakpadTest, StartsWithItsTextsAndEmptyResultBoxes) {
@@ -333,9 +333,9 @@ TEST_F(CloakpadTest, AlgorithmObjectsHoldNoKeyBetweenClicks) {
 
 TEST_F(CloakpadTest, CharactersOutsideWindows1251AreReportedAndChangeNothing) {
   std::vector<std::string> errors;
-  platform::ModalSeam seam;
+  gui::ModalSeam seam;
   seam.error = [&](std::string_view text) { errors.emplace_back(text); };
-  platform::SetModalSeam(std::move(seam));
+  gui::SetModalSeam(std::move(seam));
   const struct {
     EditBox CipherForm::*box;
     const char* mentions;
@@ -357,7 +357,7 @@ TEST_F(CloakpadTest, CharactersOutsideWindows1251AreReportedAndChangeNothing) {
     }
     ((*form).*c.box).Widget()->setText(before);
   }
-  platform::SetModalSeam({});
+  gui::SetModalSeam({});
 }
 
 TEST(CloakpadSettings, PassphraseComesFromTheUsersSettingFile) {
