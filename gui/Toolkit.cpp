@@ -48,8 +48,12 @@ char32_t CodePageCharacter(unsigned char byte) {
   return c == 0 && byte != 0 ? U'\uFFFD' : c;
 }
 
-QString ToQString(std::string_view bytes) {
+QString CodePageToQString(std::string_view bytes) {
   return ToQString(bytes, CodePageCharacter);
+}
+
+QString ToQString(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 // Up to the first zero byte: what a box shows of a zero-terminated string.
@@ -162,7 +166,12 @@ std::optional<std::string> EditBox::Text() const {
 }
 
 void EditBox::SetText(std::string_view text) {
-  Widget()->setText(ToQString(UpToZero(text)));
+  Widget()->setText(ToQString(text));
+  Widget()->setCursorPosition(0);
+}
+
+void EditBox::SetCodePageText(std::string_view text) {
+  Widget()->setText(CodePageToQString(UpToZero(text)));
   Widget()->setCursorPosition(0);
 }
 
@@ -189,7 +198,7 @@ void EditBox::SetBackground(SystemColour colour) {
 void EditBox::SetTextFromSetting(std::string_view key, std::string_view fallback) {
   const QSettings settings;
   const QVariant value = settings.value(ToQString(key));
-  Widget()->setText(value.isValid() ? value.toString() : ToQString(UpToZero(fallback)));
+  Widget()->setText(value.isValid() ? value.toString() : ToQString(fallback));
   Widget()->setCursorPosition(0);
 }
 
@@ -334,16 +343,16 @@ std::unique_ptr<OpenFileDialog> NewOpenFileDialog() {
   return std::make_unique<OpenFileDialog>();
 }
 
-std::string WindowText(std::string_view utf8) {
-  return platform::Utf8ToCp1251(utf8).value();
-}
-
 void ShowError(MainWindow& owner, std::string_view text) {
   if (Seam().error) {
     Seam().error(text);
     return;
   }
   QMessageBox::critical(owner.Widget(), owner.Widget()->windowTitle(), ToQString(text));
+}
+
+std::string FileNameText(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path)).toStdString();
 }
 
 void SetModalSeam(ModalSeam seam) {

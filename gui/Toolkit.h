@@ -1,6 +1,8 @@
 // The windows toolkit of Digestpad and Cloakpad: a thin layer over Qt Widgets
-// with what their windows use and nothing more. Every text crosses it as
-// Windows-1251 bytes (platform/Cp1251.h); Qt itself holds the text as Unicode.
+// with what their windows use and nothing more. The windows' own texts
+// (captions, labels, messages) cross it as UTF-8; Windows-1251 bytes
+// (platform/Cp1251.h) cross it only where they are hashed, encrypted or shown as
+// bytes: an edit box's Text(), SetCodePageText() and ShowBytes().
 #pragma once
 
 #include <functional>
@@ -96,15 +98,17 @@ class EditBox : public Control {
   // The text as Windows-1251 bytes, or nothing if it holds a character that the
   // code page lacks (the caller reports that; it never gets a substitute).
   std::optional<std::string> Text() const;
-  // Shows `text` up to its first zero byte, from its start.
+  // Shows the UTF-8 `text`, from its start.
   void SetText(std::string_view text);
+  // Shows the Windows-1251 `text` up to its first zero byte, from its start.
+  void SetCodePageText(std::string_view text);
   // Shows `bytes` up to the first zero byte, each byte as the character that
   // VisibleCharacter gives for it, from the start.
   void ShowBytes(std::string_view bytes);
   void SetToolTip(std::string_view text);
   void SetBackground(SystemColour colour);
   // Fills the box with the user's setting `key` of this program, or with
-  // `fallback` when there is none. The setting goes in as the user wrote it, so
+  // `fallback` (UTF-8) when there is none. The setting goes in as the user wrote it, so
   // that Text() treats a character outside Windows-1251 as it treats typed text.
   void SetTextFromSetting(std::string_view key, std::string_view fallback);
 
@@ -205,15 +209,12 @@ template <class Record>
 struct LayoutRow {
   // The record's member that refers to the control; its type gives the kind.
   std::variant<Label Record::*, EditBox Record::*, Button Record::*> member;
-  const char* text;  // UTF-8; every text of the table is in Windows-1251
+  const char* text;  // UTF-8
   int left;
   int top;
   int width;
   Echo echo = Echo::kPlain;
 };
-
-// Windows-1251 bytes of a text known to be in the code page (the windows' own texts).
-std::string WindowText(std::string_view utf8);
 
 // Creates the controls of `rows` on `window`, in table order, each with its
 // text, place and width and the font `face` of `pixelHeight`; edit boxes get
@@ -224,14 +225,14 @@ void CreateControls(MainWindow& window, Record& record, std::span<const LayoutRo
   for (const auto& row : rows) {
     Control* control = nullptr;
     if (auto label = std::get_if<Label Record::*>(&row.member)) {
-      control = &(record.** label = window.AddLabel(WindowText(row.text)));
+      control = &(record.** label = window.AddLabel(row.text));
     } else if (auto edit = std::get_if<EditBox Record::*>(&row.member)) {
       EditBox& box = record.** edit = window.AddEditBox(row.echo);
       box.SetBackground(SystemColour::kWindowBackground);
-      box.SetText(WindowText(row.text));
+      box.SetText(row.text);
       control = &box;
     } else if (auto button = std::get_if<Button Record::*>(&row.member)) {
-      control = &(record.** button = window.AddButton(WindowText(row.text)));
+      control = &(record.** button = window.AddButton(row.text));
     }
     control->SetPosition(row.left, row.top);
     control->SetFont(face, pixelHeight);
@@ -260,8 +261,12 @@ class OpenFileDialog final : public platform::Object {
 
 std::unique_ptr<OpenFileDialog> NewOpenFileDialog();
 
-// Shows `text` in a modal error box over `owner`, with the owner's caption.
+// Shows the UTF-8 `text` in a modal error box over `owner`, with the owner's caption.
 void ShowError(MainWindow& owner, std::string_view text);
+
+// A path in the file system's own encoding (as OpenFileDialog::Run gives it), as
+// UTF-8 for a message: every character as the file system gives it.
+std::string FileNameText(const std::string& path);
 
 // Modal dialogs wait for a person. Tests answer them through this seam: a
 // function that is set runs in place of its dialog; an empty one (the default)

@@ -94,22 +94,6 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8, Cp1251Error* erro
   return out;
 }
 
-std::string Utf8ToCp1251ForDisplay(std::string_view utf8) {
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    char32_t c = 0;
-    std::optional<std::uint8_t> b;
-    if (!DecodeUtf8(utf8, pos, c)) {
-      ++pos;
-    } else {
-      b = FromUnicode(c);
-    }
-    out.push_back(b ? static_cast<char>(*b) : '?');
-  }
-  return out;
-}
-
 char32_t Cp1251ToUnicode(std::uint8_t byte) {
   if (byte < 0x80) return byte;
   if (byte >= 0xC0) return 0x0410 + (byte - 0xC0);

@@ -21,10 +21,6 @@ struct Cp1251Error {
 // the code page has no byte for; never substitutes a character.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8, Cp1251Error* error = nullptr);
 
-// UTF-8 to Windows-1251 for text that is only shown, such as a file name in a
-// message: a character the code page lacks, or a byte that is not UTF-8, becomes '?'.
-std::string Utf8ToCp1251ForDisplay(std::string_view utf8);
-
 // Windows-1251 bytes to UTF-8. Total: the one unassigned byte, 0x98, becomes U+FFFD.
 std::string Cp1251ToUtf8(std::string_view bytes);
 

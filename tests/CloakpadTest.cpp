@@ -349,7 +349,7 @@ TEST_F(CloakpadTest, CharactersOutsideWindows1251AreReportedAndChangeNothing) {
     QTest::mouseClick(form->gostButton.Widget(), Qt::LeftButton);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], errors[1]);
-    EXPECT_EQ(errors[0].rfind(Cp1251(c.mentions), 0), 0u);
+    EXPECT_EQ(errors[0].rfind(c.mentions, 0), 0u);
     EXPECT_NE(errors[0].find("Windows-1251"), std::string::npos);
     for (EditBox* box : {&form->rc4CipherEdit, &form->rc4DecryptedEdit, &form->gostCipherEdit,
                          &form->gostDecryptedEdit}) {

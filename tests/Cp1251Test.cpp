@@ -70,8 +70,4 @@ TEST(Cp1251, RefusesWhatItCannotHold) {
   EXPECT_EQ(platform::Utf8ToCp1251(std::string_view("a\0b", 3)), std::string("a\0b", 3));
 }
 
-TEST(Cp1251, ForDisplayMarksWhatItCannotHold) {
-  EXPECT_EQ(platform::Utf8ToCp1251ForDisplay("файл\xE4\xB8\xAD.txt\xFF"), "\xF4\xE0\xE9\xEB?.txt?");
-}
-
 }  // namespace

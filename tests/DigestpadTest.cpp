@@ -260,13 +260,13 @@ TEST_F(DigestpadTest, ACancelledDialogChangesNothing) {
 
 TEST_F(DigestpadTest, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
   Click(&DigestForm::computeButton);
-  const std::string missing = (dir_ / "нет такого.bin").string();
+  // Named as the file system gives it, with characters Windows-1251 lacks.
+  const std::string missing = (dir_ / "нет такого 日本 ✓.bin").string();
   ChooseFile(missing);
   EXPECT_EQ(Shown(), kLineDigests);
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(platform::Cp1251ToUtf8(errors_[0]),
-            "Не удалось открыть файл «" + missing +
-                "»: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+  EXPECT_EQ(errors_[0], "Не удалось открыть файл «" + missing + "»: " +
+                            std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
 TEST_F(DigestpadTest, AReadFailureIsReportedShowsNoDigestAndTheWindowLivesOn) {
@@ -274,9 +274,8 @@ TEST_F(DigestpadTest, AReadFailureIsReportedShowsNoDigestAndTheWindowLivesOn) {
   ChooseFile(dir_.string());  // opens, but reading a folder fails
   EXPECT_EQ(Shown(), kLineDigests);
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(platform::Cp1251ToUtf8(errors_[0]),
-            "Не удалось прочитать файл «" + dir_.string() +
-                "»: " + std::make_error_code(std::errc::is_a_directory).message());
+  EXPECT_EQ(errors_[0], "Не удалось прочитать файл «" + dir_.string() +
+                            "»: " + std::make_error_code(std::errc::is_a_directory).message());
   EXPECT_TRUE(AllBurnt());
   form->textEdit.Widget()->clear();
   Click(&DigestForm::computeButton);

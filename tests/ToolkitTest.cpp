@@ -1,4 +1,5 @@
-// The windows toolkit: texts as Windows-1251 bytes, the drawing of ciphertext
+// The windows toolkit: the window's texts as UTF-8, typed and shown texts as
+// Windows-1251 bytes, the drawing of ciphertext
 // bytes, control sizes, release order, click events and the modal dialogs.
 #include <QApplication>
 #include <QDir>
@@ -42,17 +43,19 @@ TEST_F(ToolkitTest, EditBoxTextCrossesAsWindows1251) {
   edit.Widget()->setText(QString::fromUtf8("Привет, мир € №"));
   EXPECT_EQ(edit.Text(), Cp1251("Привет, мир € №"));
 
-  edit.SetText(Cp1251("Ёлка"));
+  edit.SetCodePageText(Cp1251("Ёлка"));
   EXPECT_EQ(edit.Widget()->text(), QString::fromUtf8("Ёлка"));
+  edit.SetText("Ёлка 日本");
+  EXPECT_EQ(edit.Widget()->text(), QString::fromUtf8("Ёлка 日本"));
 
   // A character that the code page lacks is reported, never replaced.
   edit.Widget()->setText(QString::fromUtf8("abc 日本"));
   EXPECT_EQ(edit.Text(), std::nullopt);
 }
 
-TEST_F(ToolkitTest, SetTextStopsAtTheFirstZeroByte) {
+TEST_F(ToolkitTest, SetCodePageTextStopsAtTheFirstZeroByte) {
   EditBox edit = window.AddEditBox();
-  edit.SetText(std::string_view("ab\0cd", 5));
+  edit.SetCodePageText(std::string_view("ab\0cd", 5));
   EXPECT_EQ(edit.Text(), "ab");
 }
 
@@ -105,7 +108,7 @@ TEST_F(ToolkitTest, ControlsHaveTheirDefaultSizesAndKeepTheirHeight) {
 }
 
 TEST_F(ToolkitTest, LabelSizesItselfToItsTextAndFont) {
-  gui::Label label = window.AddLabel(Cp1251("Шифрованный текст"));
+  gui::Label label = window.AddLabel("Шифрованный текст");
   EXPECT_EQ(label.Widget()->text(), QString::fromUtf8("Шифрованный текст"));
   EXPECT_EQ(label.Widget()->size(), label.Widget()->sizeHint());
   const QSize before = label.Widget()->size();
@@ -194,7 +197,7 @@ TEST_F(ToolkitTest, OpenFileDialogFindsEveryFileAndReturnsItsPathForOpening) {
 
 TEST_F(ToolkitTest, OpenFileDialogFilterPairsAndPatternLists) {
   const auto dialog = gui::NewOpenFileDialog();
-  dialog->SetFilter(Cp1251("Тексты|*.txt;*.log|Any file|*.*"));
+  dialog->SetFilter("Тексты|*.txt;*.log|Any file|*.*");
   QStringList filters;
   AnswerModal<QFileDialog>([&](QFileDialog& d) {
     filters = d.nameFilters();
@@ -212,7 +215,7 @@ TEST_F(ToolkitTest, ErrorBoxShowsTheTextUnderTheOwnersCaption) {
     EXPECT_EQ(box.icon(), QMessageBox::Critical);
     box.accept();
   });
-  gui::ShowError(window, Cp1251("Нет файла"));
+  gui::ShowError(window, "Нет файла");
   EXPECT_EQ(title, "Test");
   EXPECT_EQ(text, QString::fromUtf8("Нет файла"));
 }

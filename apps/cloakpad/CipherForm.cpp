@@ -96,14 +96,16 @@ void EncryptRow(CipherForm& form, Cipher& cipher, Pass<Cipher> pass, gui::EditBo
   // those characters would give a key or a ciphertext for a different text.
   passphrase = form.keyEdit.Text();
   if (!passphrase) {
-    gui::ShowError(*form.form, gui::WindowText("Ключ содержит символы, которых нет в кодировке "
-                                               "Windows-1251. Шифрование не выполнено."));
+    gui::ShowError(*form.form,
+                   "Ключ содержит символы, которых нет в кодировке "
+                   "Windows-1251. Шифрование не выполнено.");
     return;
   }
   text = form.textEdit.Text();
   if (!text) {
-    gui::ShowError(*form.form, gui::WindowText("Строка содержит символы, которых нет в кодировке "
-                                               "Windows-1251. Шифрование не выполнено."));
+    gui::ShowError(*form.form,
+                   "Строка содержит символы, которых нет в кодировке "
+                   "Windows-1251. Шифрование не выполнено.");
     return;
   }
 
@@ -121,7 +123,7 @@ void EncryptRow(CipherForm& form, Cipher& cipher, Pass<Cipher> pass, gui::EditBo
   // Keyed afresh: RC4 restarts its indices at every call, and the GOST register
   // has moved on. The decryption reads all the ciphertext, not the box.
   pass(cipher, key, cipherText.data(), decrypted.data(), length);
-  checkBox.SetText(AsText(decrypted));
+  checkBox.SetCodePageText(AsText(decrypted));
 }
 
 }  // namespace
@@ -135,7 +137,7 @@ void CipherForm::EncryptGostClick() {
 }
 
 gui::OwnedForm<CipherForm> NewCipherForm() {
-  auto window = std::make_unique<gui::MainWindow>(gui::WindowText("Cloakpad"), 474, 118);
+  auto window = std::make_unique<gui::MainWindow>("Cloakpad", 474, 118);
   CipherForm* form = window->Register(std::make_unique<CipherForm>());
   form->form = window.get();
 

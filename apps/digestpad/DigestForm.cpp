@@ -45,11 +45,11 @@ const gui::LayoutRow<DigestForm> kLayout[] = {
 
 // "Не удалось прочитать файл «name»: reason", for the error box.
 std::string FileMessage(const char* what, const std::string& path, const std::error_code& error) {
-  std::string text = gui::WindowText(what);
-  text += gui::WindowText(" «");
-  text += platform::Utf8ToCp1251ForDisplay(path);
-  text += gui::WindowText("»: ");
-  text += platform::Utf8ToCp1251ForDisplay(error.message());
+  std::string text = what;
+  text += " «";
+  text += gui::FileNameText(path);
+  text += "»: ";
+  text += error.message();
   return text;
 }
 
@@ -75,8 +75,9 @@ void DigestForm::ComputeClick() {
   // code page lacks would give the digests of another text.
   std::optional<std::string> text = textEdit.Text();
   if (!text) {
-    gui::ShowError(*form, gui::WindowText("Строка содержит символы, которых нет в "
-                                          "кодировке Windows-1251. Расчет не выполнен."));
+    gui::ShowError(*form,
+                   "Строка содержит символы, которых нет в кодировке Windows-1251. Расчет "
+                   "не выполнен.");
     return;
   }
   for (const Row& row : DisplayRows()) {
