@@ -159,7 +159,10 @@ std::error_code ReadAll(platform::ByteSource& source, Ring& ring, const RoadOpti
     options.progress(progress);
   };
   // Progress and stops wait on the ring no longer than this.
-  const auto soon = [&] { return std::min(nextReport, Clock::now() + kPollInterval); };
+  const auto soon = [&] {
+    const auto poll = Clock::now() + kPollInterval;
+    return options.progress ? std::min(nextReport, poll) : poll;
+  };
 
   for (std::uint64_t seq = 0;; ++seq) {
     for (bool failed = false; !ring.WaitForSpace(seq, soon(), failed) || failed;) {

@@ -91,13 +91,4 @@ std::error_code DigestSource(platform::ByteSource& source, std::span<const HashR
   return {};
 }
 
-std::error_code DigestFile(const std::string& path, std::span<const HashRef> hashes,
-                           std::vector<Digest>& digests, std::size_t blockSize) {
-  digests.clear();
-  std::error_code error;
-  auto file = platform::InputFile::Open(path, error);
-  if (!file) return error;
-  return DigestSource(*file, hashes, digests, blockSize);
-}
-
 }  // namespace hashes
