@@ -122,7 +122,8 @@ TEST_F(DigestsumRoad, JobAndThreadCountsMustBePositive) {
 }
 
 // Ctrl-C while digestsum waits on a FIFO that its writer keeps open: it ends
-// with 130 and prints no digest of the FIFO, though a file before it is done.
+// with 130 and prints no digest of the FIFO; the file before it was done, and
+// with -j 1 it was printed before the FIFO was opened.
 TEST_F(DigestsumRoad, InterruptStopsAndExits130) {
   Write("abc", "abc");
   const std::string fifo = (dir_ / "fifo").string();
@@ -145,7 +146,7 @@ TEST_F(DigestsumRoad, InterruptStopsAndExits130) {
     dup2(o, STDOUT_FILENO);
     dup2(e, STDERR_FILENO);
     if (chdir(dir_.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), "-a", "sha256", "abc", "fifo", nullptr);
+    execl(program.c_str(), program.c_str(), "-j1", "-a", "sha256", "abc", "fifo", nullptr);
     _exit(127);
   }
   pollfd room{writer, POLLOUT, 0};
