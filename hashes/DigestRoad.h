@@ -39,10 +39,12 @@ struct std::is_error_code_enum<hashes::RoadError> : std::true_type {};
 
 namespace hashes {
 
-// Bytes per read: measured with bench/RoadBench.cpp (ten digests of a page-cached
-// file on 15 cores); the hashes get them in pieces of kFileBlockSize.
-inline constexpr std::size_t kRoadBlockSize = 256 * 1024;
-// Blocks in the ring: the reader may run this far ahead of the slowest worker.
+// Bytes per read and blocks in the ring, measured with bench/RoadBench.cpp (ten
+// digests on 15 cores): blocks of 64 KiB to 1 MiB in a ring of 8 all reach the
+// bound that SHA-256 alone sets; blocks of 16 KiB, or a ring of 4 blocks under
+// 1 MiB, lose half of it. 1 MiB blocks leave the most slack to a worker that the
+// system puts aside for a moment. The hashes get them in pieces of kFileBlockSize.
+inline constexpr std::size_t kRoadBlockSize = 1024 * 1024;
 inline constexpr std::size_t kRoadRingBlocks = 8;
 
 struct RoadProgress {
