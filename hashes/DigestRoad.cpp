@@ -127,11 +127,12 @@ void RunWorker(Ring& ring, std::size_t worker, const std::vector<const HashRef*>
       const std::optional<std::size_t> size = ring.WaitForBlock(seq);
       if (!size || *size == 0) return;
       const std::uint8_t* block = ring.Block(seq);
-      for (const HashRef* hash : group) {
-        for (std::size_t at = 0; at < *size; at += kFileBlockSize) {
-          const std::size_t piece = std::min(kFileBlockSize, *size - at);
-          hash->Update(block + at, static_cast<std::uint32_t>(piece));
-        }
+      // Piece by piece through the whole group, so that a piece is still in the
+      // first-level cache for the next hash (a whole block per hash left one
+      // worker with all ten 19% behind the sequential road).
+      for (std::size_t at = 0; at < *size; at += kFileBlockSize) {
+        const auto piece = static_cast<std::uint32_t>(std::min(kFileBlockSize, *size - at));
+        for (const HashRef* hash : group) hash->Update(block + at, piece);
       }
       ring.Consumed(worker, seq);
     }

@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   libssl-dev libgcrypt20-dev libmhash-dev librhash-dev nettle-dev php-cli
+  # bench/road.sh: timing, the peer on the command line, the plot.
+  hyperfine rhash gnuplot-nox
   xvfb xauth imagemagick xdotool fonts-dejavu-core
   # Window fonts: a face of Tahoma's widths where Tahoma is missing, and glyphs for
   # the control pictures that stand for control bytes in a ciphertext box.

@@ -31,7 +31,7 @@ namespace {
 constexpr const char* kProgram = "digestsum";
 // Files hashed side by side unless -j says otherwise: measured with
 // bench/road.sh on 16 files of 64 MiB (see the README).
-constexpr unsigned kDefaultJobs = 2;
+constexpr unsigned kDefaultJobs = 4;
 // The exit status after an interrupt (Ctrl-C), as shells report a SIGINT.
 constexpr int kInterruptedStatus = 130;
 
@@ -49,7 +49,7 @@ const char kHelp[] =
     "      --text=TEXT        digest TEXT, taken as its Windows-1251 bytes, as the\n"
     "                         Digestpad window hashes its input line\n"
     "  -c, --check            read digests from the SUMFILEs and check them\n"
-    "  -j, --jobs=N           hash up to N files side by side (default 2; 1: one at a\n"
+    "  -j, --jobs=N           hash up to N files side by side (default 4; 1: one at a\n"
     "                         time); the output keeps the order of the arguments\n"
     "  -P, --progress         while a file is hashed, show how far it is on standard\n"
     "                         error, when that is a terminal\n"
@@ -268,15 +268,24 @@ class ProgressLine {
     std::lock_guard lock(mutex_);
     std::erase_if(files_, [&](const auto& entry) { return entry.first == id; });
   }
-  // Before anything else is written to the terminal.
+  // Writes something else with the line out of the way: no line is drawn meanwhile.
+  void Around(const std::function<void()>& write) {
+    std::lock_guard lock(mutex_);
+    ClearLocked();
+    write();
+    if (enabled_) std::cout.flush();
+  }
   void Clear() {
     std::lock_guard lock(mutex_);
+    ClearLocked();
+  }
+
+ private:
+  void ClearLocked() {
     if (!shown_) return;
     std::fputs("\r\x1b[K", stderr);
     shown_ = false;
   }
-
- private:
   static std::string Size(double bytes) {
     static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
     int unit = 0;
@@ -354,9 +363,11 @@ class InOrder {
   }
   static void Present(Show show) {
     if (Interrupted()) return;  // nothing more once Ctrl-C came
-    if (gProgress) gProgress->Clear();
-    show();
-    if (gProgress && gProgress->Enabled()) std::cout.flush();
+    if (gProgress) {
+      gProgress->Around(show);
+    } else {
+      show();
+    }
   }
 
   unsigned jobs_;
