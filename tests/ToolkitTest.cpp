@@ -227,11 +227,16 @@ TEST_F(ToolkitTest, ModalSeamAnswersInPlaceOfTheDialogs) {
                            filter = d.Filter();
                            return std::optional<std::string>("/some/file");
                          },
-                     .error = [&](std::string_view text) { shown = text; }});
+                     .error = [&](std::string_view text) { shown = text; },
+                     .saveFile =
+                         [&](const std::string& proposed) {
+                           return std::optional<std::string>(proposed + ".chosen");
+                         }});
   const auto dialog = gui::NewOpenFileDialog();
   dialog->SetFilter("Any file|*.*");
   EXPECT_EQ(dialog->Run(), "/some/file");
   EXPECT_EQ(filter, "Any file|*.*");
+  EXPECT_EQ(gui::NewSaveFileDialog()->Run("/a/b.digests"), "/a/b.digests.chosen");
   gui::ShowError(window, "oops");
   EXPECT_EQ(shown, "oops");
   gui::SetModalSeam({});
