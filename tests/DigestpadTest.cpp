@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -549,6 +550,193 @@ TEST_F(DigestpadTest, OutputBoxesCanBeSelectedAndCopied) {
   box->selectAll();
   box->copy();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), kLineDigests[6]);
+}
+
+// Whether a box is marked, and how.
+gui::Highlight MarkOf(const EditBox& box) {
+  const QColor base = box.Widget()->palette().color(QPalette::Base);
+  if (base == QColor(0xC6, 0xEF, 0xCE)) return gui::Highlight::kMatch;
+  if (base == QColor(0xFF, 0xC7, 0xCE)) return gui::Highlight::kMismatch;
+  EXPECT_EQ(base, QGuiApplication::palette().color(QPalette::Base));
+  return gui::Highlight::kNone;
+}
+
+// WCAG 2's contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(DigestpadTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
+  Click(&DigestForm::computeButton);
+  const auto& algorithms = hashes::DisplayOrder();
+  // Each digest as given, in lower case, in groups of four with spaces, with
+  // colons between bytes, on a GNU line and on a tagged line.
+  for (std::size_t i = 0; i < 10; ++i) {
+    const std::string& hex = kLineDigests[i];
+    std::string lower, spaced, colons;
+    for (std::size_t k = 0; k < hex.size(); ++k) {
+      const char c = hex[k];
+      lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      if (k > 0 && k % 4 == 0) spaced.push_back(' ');
+      spaced.push_back(c);
+      if (k > 0 && k % 2 == 0) colons.push_back(':');
+      colons.push_back(lower.back());
+    }
+    const std::string label(algorithms[i].label);
+    for (const std::string& text : {hex, lower, " " + spaced + " ", colons, lower + "  line.txt",
+                                    label + " (line.txt) = " + lower}) {
+      SCOPED_TRACE(text);
+      form->checkEdit.Widget()->setText(QString::fromStdString(text));
+      for (std::size_t k = 0; k < 10; ++k) {
+        EXPECT_EQ(MarkOf((*form).*kBoxes[k]),
+                  k == i ? gui::Highlight::kMatch : gui::Highlight::kNone);
+      }
+      EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMatch);
+      EXPECT_EQ(form->checkEdit.Widget()->toolTip().toStdString(), "Совпадает: " + label);
+    }
+  }
+
+  std::string wrong = kLineDigests[6];
+  wrong[10] = wrong[10] == 'A' ? 'B' : 'A';
+  for (const std::string& text : {wrong, std::string("not a digest"), "SHA256 (x) = " + wrong}) {
+    form->checkEdit.Widget()->setText(QString::fromStdString(text));
+    for (auto box : kBoxes) EXPECT_EQ(MarkOf((*form).*box), gui::Highlight::kNone);
+    EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
+    EXPECT_EQ(form->checkEdit.Widget()->toolTip().toStdString(),
+              "Не совпадает ни с одним из дайджестов");
+  }
+  form->checkEdit.Widget()->setText("  ");
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kNone);
+  EXPECT_EQ(form->checkEdit.Widget()->toolTip(), "");
+
+  // Both marks stay readable.
+  for (const std::string& text : {kLineDigests[0], wrong}) {
+    form->checkEdit.Widget()->setText(QString::fromStdString(text));
+    const QPalette& palette = form->checkEdit.Widget()->palette();
+    EXPECT_GE(Contrast(palette.color(QPalette::Base), palette.color(QPalette::Text)), 4.5);
+  }
+}
+
+TEST_F(DigestpadTest, TheCheckMarksFollowTheComputationsThatEnd) {
+  form->checkEdit.Widget()->setText(QString::fromStdString(kEmptyDigests[5]));
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
+  ChooseFile(Write("empty", ""));
+  EXPECT_EQ(MarkOf(form->sha1Edit), gui::Highlight::kMatch);
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMatch);
+  Click(&DigestForm::computeButton);
+  EXPECT_EQ(MarkOf(form->sha1Edit), gui::Highlight::kNone);
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
+}
+
+// The ten lines of `name` with the digests shown, in digestsum's tagged form.
+std::string TaggedLines(const std::string& name, const std::vector<std::string>& digests) {
+  std::string lines;
+  for (std::size_t i = 0; i < digests.size(); ++i) {
+    lines +=
+        std::string(hashes::DisplayOrder()[i].label) + " (" + name + ") = " + digests[i] + "\n";
+  }
+  return lines;
+}
+
+TEST_F(DigestpadTest, CopyAllPutsTheTenTaggedLinesOnTheClipboard) {
+  Click(&DigestForm::computeButton);
+  // The window's own context menu, over its background, labels and buttons.
+  const QList<QAction*> actions = form->form->Widget()->actions();
+  ASSERT_EQ(actions.size(), 2);
+  EXPECT_EQ(actions[0]->text(), QString::fromUtf8("Копировать все"));
+  EXPECT_EQ(actions[1]->text(), QString::fromUtf8("Сохранить…"));
+  actions[0]->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            TaggedLines(std::string("\"") + kInitialText + "\"", kLineDigests));
+
+  const std::string path = Write("data.bin", "abc");
+  ChooseFile(path);
+  form->CopyAllClick();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), TaggedLines("data.bin", Shown()));
+}
+
+TEST_F(DigestpadTest, AnOutputBoxsMenuHasItsEditItemsAndCopyAndSave) {
+  QLineEdit* box = form->sha256Edit.Widget();
+  emit box->customContextMenuRequested(QPoint(5, 5));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QStringList texts;
+  for (const QAction* action : menu->actions()) texts.append(action->text());
+  menu->close();
+  EXPECT_TRUE(
+      texts.filter("Copy", Qt::CaseInsensitive).size() + texts.filter("Копировать").size() >= 2)
+      << texts.join("|").toStdString();
+  EXPECT_TRUE(texts.contains(QString::fromUtf8("Копировать все")));
+  EXPECT_TRUE(texts.contains(QString::fromUtf8("Сохранить…")));
+}
+
+TEST_F(DigestpadTest, SavedDigestsPassDigestsumsCheck) {
+  const std::string path = Write("data.bin", std::string(10000, 'q'));
+  ChooseFile(path);
+  saveAs_ = path + ".digests";
+  form->SaveClick();
+  EXPECT_EQ(proposed_, path + ".digests");  // beside the file
+  std::ifstream saved(*saveAs_, std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_EQ(content, TaggedLines("data.bin", Shown()));
+  const auto result = testing_process::Run(testing_process::Program("apps/digestsum/digestsum"),
+                                           {"-c", "data.bin.digests"}, "", dir_.string());
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  std::string ok;
+  for (int i = 0; i < 10; ++i) ok += "data.bin: OK\n";
+  EXPECT_EQ(result.out, ok);
+  EXPECT_TRUE(errors_.empty());
+
+  // A failed write is reported by name and reason.
+  saveAs_ = (dir_ / "no such folder" / "x.digests").string();
+  form->SaveClick();
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0], "Не удалось записать файл «" + *saveAs_ + "»: " +
+                            std::make_error_code(std::errc::no_such_file_or_directory).message());
+  // A cancelled dialog writes nothing.
+  saveAs_ = std::nullopt;
+  form->SaveClick();
+  EXPECT_EQ(errors_.size(), 1u);
+}
+
+TEST_F(DigestpadTest, TheUtf8ChoiceHashesTheLinesUtf8BytesAndIsKept) {
+  ASSERT_TRUE(testing_hashes::LoadOpenSslProviders());
+  const std::string line = "Привет, 世界 👋";
+  form->textEdit.Widget()->setText(QString::fromUtf8(line));
+  Click(&DigestForm::computeButton);
+  ASSERT_EQ(errors_.size(), 1u);  // not in Windows-1251
+
+  form->utf8Choice.Trigger();
+  EXPECT_TRUE(form->utf8Choice.IsChecked());
+  EXPECT_FALSE(form->cp1251Choice.IsChecked());
+  EXPECT_EQ(Title(), "Digestpad (UTF-8)");
+  Click(&DigestForm::computeButton);
+  EXPECT_EQ(errors_.size(), 1u);
+  const std::pair<std::size_t, const char*> kOracle[] = {
+      {1, "MD4"},    {2, "MD5"},    {4, "RIPEMD160"}, {5, "SHA1"},
+      {6, "SHA256"}, {7, "SHA384"}, {8, "SHA512"}};
+  for (const auto& [row, name] : kOracle) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+    ASSERT_NE(md, nullptr) << name;
+    ASSERT_EQ(EVP_Digest(line.data(), line.size(), digest, &size, md, nullptr), 1);
+    EVP_MD_free(md);
+    EXPECT_EQ(Shown()[row], hashes::DigestToHex(digest, size)) << name;
+  }
+
+  // Kept in the settings: the next window starts with it.
+  EXPECT_TRUE(digestpad::NewDigestForm()->utf8Line);
+  form->cp1251Choice.Trigger();
+  EXPECT_EQ(Title(), "Digestpad");
+  EXPECT_FALSE(digestpad::NewDigestForm()->utf8Line);
 }
 
 }  // namespace
