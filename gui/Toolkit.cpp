@@ -163,6 +163,14 @@ void Control::SetFont(std::string_view face, int pixelHeight) {
   widget_->setFont(font);
 }
 
+void SetTabOrder(std::initializer_list<Control> controls) {
+  const Control* previous = nullptr;
+  for (const Control& control : controls) {
+    if (previous != nullptr) QWidget::setTabOrder(previous->Widget(), control.Widget());
+    previous = &control;
+  }
+}
+
 void Control::SetEnabled(bool enabled) {
   widget_->setEnabled(enabled);
 }
@@ -433,14 +441,6 @@ Action MainWindow::AddContextAction(std::string_view text, std::function<void()>
   widget_->setContextMenuPolicy(Qt::ActionsContextMenu);
   widget_->addAction(action);
   return Action(action);
-}
-
-void MainWindow::SetTabOrder(std::initializer_list<Control> controls) {
-  const Control* previous = nullptr;
-  for (const Control& control : controls) {
-    if (previous != nullptr) QWidget::setTabOrder(previous->Widget(), control.Widget());
-    previous = &control;
-  }
 }
 
 void MainWindow::SetCaption(std::string_view caption) {

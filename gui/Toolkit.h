@@ -62,7 +62,8 @@ class Control {
   void SetFont(std::string_view face, int pixelHeight);
   // A disabled control takes no clicks, keys or drops and is drawn greyed.
   void SetEnabled(bool enabled);
-  // Gives the control the keyboard focus, now or when its window is first shown.
+  // Gives the control the keyboard focus, or, while its window is hidden, the
+  // focus that the window gives on showing.
   void SetFocus();
 
   QWidget* Widget() const { return widget_; }
@@ -144,13 +145,15 @@ class EditBox : public Control {
   void SetToolTip(std::string_view text);
   void SetBackground(SystemColour colour);
   void SetHighlight(Highlight highlight);
-  // A read-only box can still be selected and copied from.
+  // A read-only box keeps its text from the user's keys; selecting and copying
+  // it stay.
   void SetReadOnly(bool readOnly);
   // Runs `handler` after every change of the text, by the user or the program.
   void OnTextChanged(std::function<void()> handler);
   // Runs `handler` when Enter is pressed in the box.
   void OnEnter(std::function<void()> handler);
-  // Adds an item after the usual edit items of the box's context menu.
+  // Adds an item with the UTF-8 `text` to the box's context menu, after the
+  // usual items (copy, select all, ...); `handler` runs when it is chosen.
   Action AddContextAction(std::string_view text, std::function<void()> handler);
   // Fills the box with the user's setting `key` of this program, or with
   // `fallback` (UTF-8) when there is none. The setting goes in as the user wrote it, so
@@ -219,9 +222,6 @@ class MainWindow {
   // Adds an item to the context menu of the window's background, its labels and
   // its buttons.
   Action AddContextAction(std::string_view text, std::function<void()> handler);
-  // The order in which Tab moves the focus.
-  void SetTabOrder(std::initializer_list<Control> controls);
-
   void SetCaption(std::string_view caption);
   void RemoveMaximiseButton();
   // Puts the window in the middle of the screen's work area, by the size of its
@@ -295,6 +295,9 @@ void CreateControls(MainWindow& window, Record& record, std::span<const LayoutRo
   }
 }
 
+// Tab moves through `controls` in this order, Shift+Tab back.
+void SetTabOrder(std::initializer_list<Control> controls);
+
 // An open-file dialog: one existing file, in an existing folder.
 class OpenFileDialog final : public platform::Object {
  public:
@@ -350,7 +353,7 @@ struct ModalSeam {
 };
 void SetModalSeam(ModalSeam seam);
 
-// Puts the UTF-8 `text` on the clipboard.
+// The UTF-8 `text` on the system clipboard, as the text that paste gives.
 void SetClipboardText(std::string_view text);
 
 // The program's user setting `key` (see Application), as UTF-8; nothing when unset.

@@ -433,10 +433,10 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   form->utf8Choice.SetChecked(form->utf8Line);
   form->UpdateCaption();
 
-  window->SetTabOrder({form->havalEdit, form->md4Edit, form->md5Edit, form->ripemd128Edit,
-                       form->ripemd160Edit, form->sha1Edit, form->sha256Edit, form->sha384Edit,
-                       form->sha512Edit, form->tigerEdit, form->textEdit, form->computeButton,
-                       form->fileButton, form->checkEdit});
+  gui::SetTabOrder({form->havalEdit, form->md4Edit, form->md5Edit, form->ripemd128Edit,
+                    form->ripemd160Edit, form->sha1Edit, form->sha256Edit, form->sha384Edit,
+                    form->sha512Edit, form->tigerEdit, form->textEdit, form->computeButton,
+                    form->fileButton, form->checkEdit});
   form->textEdit.SetFocus();
 
   window->CentreOnScreen();
