@@ -84,6 +84,7 @@ struct SingleCountFields {
 template <class Traits>
 class HashEngine : public platform::Object, public Traits::Fields {
  public:
+  using TraitsType = Traits;
   using Fields = typename Traits::Fields;
 
  private:
