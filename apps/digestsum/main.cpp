@@ -20,33 +20,53 @@ constexpr const char* kProgram = "digestsum";
 // Files are read in blocks this large, each block going to every algorithm.
 constexpr std::size_t kReadBlock = 64 * 1024;
 
-const char kHelp[] =
-    "Usage: digestsum [OPTION]... [FILE]...\n"
-    "  or:  digestsum -c [OPTION]... [SUMFILE]...\n"
-    "Print or check message digests. With no FILE, or when FILE is -, read standard input.\n"
-    "\n"
-    "  -a, --algorithm=ALGO[,ALGO...]  digests to compute: haval, md4, md5, ripemd128,\n"
-    "                         ripemd160, sha1, sha256, sha384, sha512, tiger (any case);\n"
-    "                         default: all, in that order\n"
-    "      --tag              BSD-style lines 'LABEL (NAME) = HEX' (the default with\n"
-    "                         more than one algorithm)\n"
-    "      --lower            lowercase hexadecimal (default: uppercase)\n"
-    "      --text=TEXT        digest TEXT, taken as its Windows-1251 bytes, as the\n"
-    "                         Digestpad window hashes its input line\n"
-    "  -c, --check            read digests from the SUMFILEs and check them\n"
-    "\n"
-    "Options for --check:\n"
-    "      --ignore-missing   don't fail or report status for missing files\n"
-    "      --quiet            don't print OK for each successfully verified file\n"
-    "      --status           don't output anything, the exit status shows success\n"
-    "      --strict           exit non-zero for improperly formatted checksum lines\n"
-    "  -w, --warn             warn about improperly formatted checksum lines\n"
-    "\n"
-    "      --help             display this help and exit\n"
-    "      --version          output version information and exit\n"
-    "\n"
-    "Exit status: 0 on success, 1 if a file could not be read or a digest did not\n"
-    "match, 2 for a usage error.\n";
+// The help text; the list of algorithms comes from the family.
+std::string Help() {
+  std::string names;
+  std::size_t column = 54;  // after "  -a, --algorithm=ALGO[,ALGO...]  digests to compute: "
+  const auto algorithms = hashes::DisplayOrder();
+  for (std::size_t i = 0; i < algorithms.size(); ++i) {
+    std::string word(algorithms[i].name);
+    word += i + 1 < algorithms.size() ? "," : " (any case);";
+    if (i > 0) {
+      if (column + 1 + word.size() > 83) {
+        names += "\n                        ";
+        column = 24;
+      }
+      names += ' ';
+      ++column;
+    }
+    names += word;
+    column += word.size();
+  }
+  return "Usage: digestsum [OPTION]... [FILE]...\n"
+         "  or:  digestsum -c [OPTION]... [SUMFILE]...\n"
+         "Print or check message digests. With no FILE, or when FILE is -, read standard input.\n"
+         "\n"
+         "  -a, --algorithm=ALGO[,ALGO...]  digests to compute: " +
+         names +
+         "\n"
+         "                         default: all, in that order\n"
+         "      --tag              BSD-style lines 'LABEL (NAME) = HEX' (the default with\n"
+         "                         more than one algorithm)\n"
+         "      --lower            lowercase hexadecimal (default: uppercase)\n"
+         "      --text=TEXT        digest TEXT, taken as its Windows-1251 bytes, as the\n"
+         "                         Digestpad window hashes its input line\n"
+         "  -c, --check            read digests from the SUMFILEs and check them\n"
+         "\n"
+         "Options for --check:\n"
+         "      --ignore-missing   don't fail or report status for missing files\n"
+         "      --quiet            don't print OK for each successfully verified file\n"
+         "      --status           don't output anything, the exit status shows success\n"
+         "      --strict           exit non-zero for improperly formatted checksum lines\n"
+         "  -w, --warn             warn about improperly formatted checksum lines\n"
+         "\n"
+         "      --help             display this help and exit\n"
+         "      --version          output version information and exit\n"
+         "\n"
+         "Exit status: 0 on success, 1 if a file could not be read or a digest did not\n"
+         "match, 2 for a usage error.\n";
+}
 
 struct Input {
   enum Kind { kFile, kText } kind;
@@ -139,7 +159,7 @@ Options ParseArguments(int argc, char** argv) {
     } else if (arg == "-w" || arg == "--warn") {
       options.warn = true;
     } else if (arg == "--help") {
-      std::cout << kHelp;
+      std::cout << Help();
       std::exit(0);
     } else if (arg == "--version") {
       std::cout << "digestsum (Digestpad) " DIGESTPAD_VERSION "\n";
