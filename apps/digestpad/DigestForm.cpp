@@ -3,6 +3,8 @@
 #include "apps/digestpad/DigestForm.h"
 
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Cp1251.h"
@@ -15,18 +17,78 @@ constexpr char kFontFace[] = "Tahoma";
 constexpr int kFontHeight = 11;
 constexpr int kOwn = gui::kOwnWidth;
 
+// The hash members of the record, each with its output box, paired with the
+// family's rows by the member's type, in the order the window creates them.
+struct HashMember {
+  std::size_t family;  // its row in hashes::kAlgorithms
+  void (*create)(gui::MainWindow& window, DigestForm& form);
+  hashes::HashRef (*ref)(DigestForm& form);
+  gui::EditBox DigestForm::*box;
+};
+
+template <auto Member>  // Hash* DigestForm::*
+constexpr HashMember Hash(gui::EditBox DigestForm::*box) {
+  using Type =
+      std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<DigestForm&>().*Member)>>;
+  return {
+      hashes::IndexOf<Type>(),
+      [](gui::MainWindow& window, DigestForm& form) {
+        form.*Member = window.Register(
+            std::tuple_element_t<hashes::IndexOf<Type>(), decltype(hashes::kFamily)>::New());
+      },
+      [](DigestForm& form) { return hashes::HashRef(*(form.*Member)); },
+      box,
+  };
+}
+
+constexpr HashMember kHashMembers[] = {
+    Hash<&DigestForm::ripemd160>(&DigestForm::ripemd160Edit),
+    Hash<&DigestForm::sha1>(&DigestForm::sha1Edit),
+    Hash<&DigestForm::sha256>(&DigestForm::sha256Edit),
+    Hash<&DigestForm::md4>(&DigestForm::md4Edit),
+    Hash<&DigestForm::tiger>(&DigestForm::tigerEdit),
+    Hash<&DigestForm::ripemd128>(&DigestForm::ripemd128Edit),
+    // The open-file dialog is created here, between the first six and the rest.
+    Hash<&DigestForm::haval>(&DigestForm::havalEdit),
+    Hash<&DigestForm::sha512>(&DigestForm::sha512Edit),
+    Hash<&DigestForm::md5>(&DigestForm::md5Edit),
+    Hash<&DigestForm::sha384>(&DigestForm::sha384Edit),
+};
+constexpr std::size_t kCreatedBeforeDialog = 6;
+
+// kHashMembers in display order: the members of the family's rows 0, 1, ...
+constexpr auto kDisplayOrder = [] {
+  std::array<std::size_t, hashes::kFamilySize> order{};
+  std::array<int, hashes::kFamilySize> seen{};
+  for (std::size_t i = 0; i < std::size(kHashMembers); ++i) {
+    order[kHashMembers[i].family] = i;
+    ++seen[kHashMembers[i].family];
+  }
+  for (int count : seen) {
+    if (count != 1) throw "each digest of the family needs exactly one member";
+  }
+  return order;
+}();
+static_assert(std::size(kHashMembers) == hashes::kFamilySize);
+
+// A hash label's text: the label of its digest's description.
+template <class Type>
+constexpr const char* LabelOf() {
+  return hashes::AlgorithmOf<Type>().label.data();
+}
+
 // In creation order: labels, then edit boxes, then the two buttons.
 const gui::LayoutRow<DigestForm> kLayout[] = {
-    {&DigestForm::md4Label, "MD4", 8, 40, kOwn},
-    {&DigestForm::sha384Label, "SHA384", 8, 184, kOwn},
-    {&DigestForm::sha512Label, "SHA512", 8, 208, kOwn},
-    {&DigestForm::md5Label, "MD5", 8, 64, kOwn},
-    {&DigestForm::ripemd160Label, "RipeMD160", 8, 112, kOwn},
-    {&DigestForm::sha1Label, "SHA1", 8, 136, kOwn},
-    {&DigestForm::havalLabel, "HAVAL", 8, 16, kOwn},
-    {&DigestForm::tigerLabel, "TIGER", 8, 232, kOwn},
-    {&DigestForm::ripemd128Label, "RipeMD128", 8, 88, kOwn},
-    {&DigestForm::sha256Label, "SHA256", 8, 160, kOwn},
+    {&DigestForm::md4Label, LabelOf<hashes::Md4Hash>(), 8, 40, kOwn},
+    {&DigestForm::sha384Label, LabelOf<hashes::Sha384Hash>(), 8, 184, kOwn},
+    {&DigestForm::sha512Label, LabelOf<hashes::Sha512Hash>(), 8, 208, kOwn},
+    {&DigestForm::md5Label, LabelOf<hashes::Md5Hash>(), 8, 64, kOwn},
+    {&DigestForm::ripemd160Label, LabelOf<hashes::Ripemd160Hash>(), 8, 112, kOwn},
+    {&DigestForm::sha1Label, LabelOf<hashes::Sha1Hash>(), 8, 136, kOwn},
+    {&DigestForm::havalLabel, LabelOf<hashes::HavalHash>(), 8, 16, kOwn},
+    {&DigestForm::tigerLabel, LabelOf<hashes::TigerHash>(), 8, 232, kOwn},
+    {&DigestForm::ripemd128Label, LabelOf<hashes::Ripemd128Hash>(), 8, 88, kOwn},
+    {&DigestForm::sha256Label, LabelOf<hashes::Sha256Hash>(), 8, 160, kOwn},
     {&DigestForm::lineLabel, "Строка", 8, 264, kOwn},
     {&DigestForm::sha384Edit, "", 64, 176, 425},
     {&DigestForm::havalEdit, "", 64, 8, 425},
@@ -55,19 +117,13 @@ std::string FileMessage(const char* what, const std::string& path, const std::er
 
 }  // namespace
 
-std::array<DigestForm::Row, 10> DigestForm::DisplayRows() {
-  return {{
-      {hashes::HashRef(*haval), &havalEdit},
-      {hashes::HashRef(*md4), &md4Edit},
-      {hashes::HashRef(*md5), &md5Edit},
-      {hashes::HashRef(*ripemd128), &ripemd128Edit},
-      {hashes::HashRef(*ripemd160), &ripemd160Edit},
-      {hashes::HashRef(*sha1), &sha1Edit},
-      {hashes::HashRef(*sha256), &sha256Edit},
-      {hashes::HashRef(*sha384), &sha384Edit},
-      {hashes::HashRef(*sha512), &sha512Edit},
-      {hashes::HashRef(*tiger), &tigerEdit},
-  }};
+std::array<DigestForm::Row, hashes::kFamilySize> DigestForm::DisplayRows() {
+  return [this]<std::size_t... i>(std::index_sequence<i...>) {
+    return std::array<Row, hashes::kFamilySize>{
+        Row{kHashMembers[kDisplayOrder[i]].ref(*this),
+            &(this->*kHashMembers[kDisplayOrder[i]].box)}...};
+  }
+  (std::make_index_sequence<hashes::kFamilySize>{});
 }
 
 void DigestForm::ComputeClick() {
@@ -125,18 +181,13 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   };
   window->RemoveMaximiseButton();
 
-  form->ripemd160 = window->Register(hashes::NewRipemd160Hash());
-  form->sha1 = window->Register(hashes::NewSha1Hash());
-  form->sha256 = window->Register(hashes::NewSha256Hash());
-  form->md4 = window->Register(hashes::NewMd4Hash());
-  form->tiger = window->Register(hashes::NewTigerHash());
-  form->ripemd128 = window->Register(hashes::NewRipemd128Hash());
-  form->openDialog = window->Register(gui::NewOpenFileDialog());
-  form->openDialog->SetFilter("Any file|*.*");
-  form->haval = window->Register(hashes::NewHavalHash());
-  form->sha512 = window->Register(hashes::NewSha512Hash());
-  form->md5 = window->Register(hashes::NewMd5Hash());
-  form->sha384 = window->Register(hashes::NewSha384Hash());
+  for (std::size_t i = 0; i < std::size(kHashMembers); ++i) {
+    if (i == kCreatedBeforeDialog) {
+      form->openDialog = window->Register(gui::NewOpenFileDialog());
+      form->openDialog->SetFilter("Any file|*.*");
+    }
+    kHashMembers[i].create(*window, *form);
+  }
 
   gui::CreateControls<DigestForm>(*window, *form, kLayout, kFontFace, kFontHeight);
 

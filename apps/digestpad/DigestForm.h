@@ -9,17 +9,7 @@
 #include <system_error>
 
 #include "gui/Toolkit.h"
-#include "hashes/DigestSet.h"
-#include "hashes/HAVAL.h"
-#include "hashes/MD4.h"
-#include "hashes/MD5.h"
-#include "hashes/RMD128.h"
-#include "hashes/RMD160.h"
-#include "hashes/SHA1.h"
-#include "hashes/SHA256.h"
-#include "hashes/SHA384.h"
-#include "hashes/SHA512.h"
-#include "hashes/TIGER.h"
+#include "hashes/Family.h"
 #include "platform/ByteSource.h"
 #include "platform/Object.h"
 
@@ -88,7 +78,7 @@ struct DigestForm final : platform::Object {
     hashes::HashRef hash;
     gui::EditBox* box;
   };
-  std::array<Row, 10> DisplayRows();
+  std::array<Row, hashes::kFamilySize> DisplayRows();
 };
 
 // Builds the window, centred and of fixed size, with its dialog and the ten hash
