@@ -14,6 +14,33 @@
 
 namespace {
 
+// The engine refuses traits that break its rules, at compile time.
+struct GoodTraits {
+  using Fields = hashes::FlagFirstFields<std::uint32_t, std::uint32_t, 8, 64>;
+  static constexpr std::uint8_t kMarker = 0x80;
+  static constexpr hashes::ByteOrder kByteOrder = hashes::ByteOrder::kBig;
+  static constexpr std::size_t kDigestSize = 32;
+  static constexpr std::uint32_t kInitialState[8] = {};
+  static void Compress(std::uint32_t* state, const std::uint8_t* block);
+};
+static_assert(hashes::HashTraits<GoodTraits>);
+struct DigestNotWholeWords : GoodTraits {
+  static constexpr std::size_t kDigestSize = 30;
+};
+struct DigestLongerThanState : GoodTraits {
+  static constexpr std::size_t kDigestSize = 36;
+};
+struct ShortInitialState : GoodTraits {
+  static constexpr std::uint32_t kInitialState[5] = {};
+};
+struct CompressOfOtherWords : GoodTraits {
+  static void Compress(std::uint64_t* state, const std::uint8_t* block);
+};
+static_assert(!hashes::HashTraits<DigestNotWholeWords>);
+static_assert(!hashes::HashTraits<DigestLongerThanState>);
+static_assert(!hashes::HashTraits<ShortInitialState>);
+static_assert(!hashes::HashTraits<CompressOfOtherWords>);
+
 template <class Case>
 class HashEngine : public ::testing::Test {
  protected:
