@@ -1,7 +1,8 @@
-// The step of RIPEMD-128 and RIPEMD-160 ("RIPEMD-160: A Strengthened Version of
-// RIPEMD", Dobbertin, Bosselaers, Preneel, 1996; ISO/IEC 10118-3): the Boolean
-// functions, the message word and rotation of every step of both lines, and one
-// step of either line. RIPEMD-128 takes the first 64 steps of each table.
+// The compression of RIPEMD-128 and RIPEMD-160 ("RIPEMD-160: A Strengthened
+// Version of RIPEMD", Dobbertin, Bosselaers, Preneel, 1996; ISO/IEC 10118-3):
+// the Boolean functions, the message word and rotation of every step of both
+// lines, one step of either line, and the whole compression over N registers.
+// RIPEMD-128 takes the first 64 steps of each table.
 #pragma once
 
 #include <bit>
@@ -9,6 +10,8 @@
 #include <utility>
 
 #include "hashes/BitFunctions.h"
+#include "platform/Endian.h"
+#include "platform/SecureWipe.h"
 
 namespace hashes::ripemd {
 
@@ -87,12 +90,37 @@ template <int N, const std::uint32_t (&KLeft)[N], const std::uint32_t (&KRight)[
   ((Step<N, J, false, KLeft>(left, x), Step<N, J, true, KRight>(right, x)), ...);
 }
 
-// The N rounds of both lines, interleaved step by step, since the lines share
-// nothing but the message words.
+// The copies into the lines and out of them, written out and not looped: GCC
+// turns such loops into vector moves, which made RIPEMD-160 some 4% slower.
+template <int N, int... I>
+[[gnu::always_inline]] inline void StartLines(const std::uint32_t* state, std::uint32_t (&left)[N],
+                                              std::uint32_t (&right)[N],
+                                              std::integer_sequence<int, I...>) {
+  ((left[I] = right[I] = state[I]), ...);
+}
+template <int N, int... I>
+[[gnu::always_inline]] inline void CombineLines(std::uint32_t* state,
+                                                const std::uint32_t (&left)[N],
+                                                const std::uint32_t (&right)[N],
+                                                std::integer_sequence<int, I...>) {
+  const std::uint32_t next[N] = {state[(I + 1) % N]...};
+  ((state[I] = next[I] + left[(I + 2) % N] + right[(I + 3) % N]), ...);
+}
+
+// The compression: the block's sixteen little-endian words through the N
+// rounds of both lines, interleaved step by step since the lines share nothing
+// but the words, then the lines combined into the state,
+//   state[i] := state[i + 1] + left[i + 2] + right[i + 3]  (indices mod N).
 template <int N, const std::uint32_t (&KLeft)[N], const std::uint32_t (&KRight)[N]>
-[[gnu::always_inline]] inline void Lines(std::uint32_t (&left)[N], std::uint32_t (&right)[N],
-                                         const std::uint32_t (&x)[16]) {
+[[gnu::always_inline]] inline void Compress(std::uint32_t* state, const std::uint8_t* block) {
+  std::uint32_t x[16];
+  for (int j = 0; j < 16; ++j) x[j] = platform::LoadLe32(block + 4 * j);
+  std::uint32_t left[N], right[N];
+  constexpr auto kEach = std::make_integer_sequence<int, N>{};
+  StartLines(state, left, right, kEach);
   Steps<N, KLeft, KRight>(left, right, x, std::make_integer_sequence<int, 16 * N>{});
+  CombineLines(state, left, right, kEach);
+  platform::SecureWipe(x, sizeof x);
 }
 
 }  // namespace hashes::ripemd
