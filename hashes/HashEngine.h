@@ -93,6 +93,41 @@ concept HashFields = requires(F fields) {
   };
 };
 
+namespace traits {
+
+template <class T>
+using Word = typename T::Fields::StateWord;
+
+template <class T>
+using StateArray = Word<T>[T::Fields::kStateWords];
+
+template <class T>
+concept Sizes = requires {
+  { T::kMarker } -> std::convertible_to<std::uint8_t>;
+  { T::kByteOrder } -> std::convertible_to<ByteOrder>;
+  { T::kDigestSize } -> std::convertible_to<std::size_t>;
+  requires T::kDigestSize % sizeof(Word<T>) == 0;
+  requires T::kDigestSize <= sizeof(StateArray<T>);
+};
+
+template <class T>
+concept InitialState = requires {
+  requires std::same_as<std::remove_cv_t<decltype(T::kInitialState)>, StateArray<T>>;
+};
+
+template <class T>
+concept Compresses = requires(Word<T>* state, const std::uint8_t* block) {
+  T::Compress(state, block);
+};
+
+template <class T>
+concept Tail = requires {
+  { T::kTail.size() } -> std::convertible_to<std::size_t>;
+  { T::kTail.data() } -> std::convertible_to<const std::uint8_t*>;
+};
+
+}  // namespace traits
+
 // What an algorithm tells the engine: its field layout, the first padding byte,
 // the byte order of its length field and digest, the digest size (a whole
 // number of state words), its initial state, and its compression, which absorbs
@@ -100,22 +135,8 @@ concept HashFields = requires(F fields) {
 // Optionally `kTail`: bytes written just before the length field (HAVAL's
 // version, passes and output size).
 template <class T>
-concept HashTraits = HashFields<typename T::Fields> &&
-    requires(typename T::Fields::StateWord* state, const std::uint8_t* block) {
-  { T::kMarker } -> std::convertible_to<std::uint8_t>;
-  { T::kByteOrder } -> std::convertible_to<ByteOrder>;
-  { T::kDigestSize } -> std::convertible_to<std::size_t>;
-  requires T::kDigestSize % sizeof(typename T::Fields::StateWord) == 0;
-  requires T::kDigestSize <= sizeof(typename T::Fields::StateWord) * T::Fields::kStateWords;
-  requires std::same_as < std::remove_cv_t<decltype(T::kInitialState)>,
-  typename T::Fields::StateWord[T::Fields::kStateWords] > ;
-  T::Compress(state, block);
-} &&(
-    !requires { T::kTail; } ||
-    requires {
-      { T::kTail.size() } -> std::convertible_to<std::size_t>;
-      { T::kTail.data() } -> std::convertible_to<const std::uint8_t*>;
-    });
+concept HashTraits = HashFields<typename T::Fields> && traits::Sizes<T> &&
+    traits::InitialState<T> && traits::Compresses<T> &&(!requires { T::kTail; } || traits::Tail<T>);
 
 template <HashTraits Traits>
 class HashEngine : public platform::Object, public Traits::Fields {
