@@ -20,52 +20,59 @@ constexpr const char* kProgram = "digestsum";
 // Files are read in blocks this large, each block going to every algorithm.
 constexpr std::size_t kReadBlock = 64 * 1024;
 
-// The help text; the list of algorithms comes from the family.
+const char kHelp[] =
+    "Usage: digestsum [OPTION]... [FILE]...\n"
+    "  or:  digestsum -c [OPTION]... [SUMFILE]...\n"
+    "Print or check message digests. With no FILE, or when FILE is -, read standard input.\n"
+    "\n"
+    "  -a, --algorithm=ALGO[,ALGO...]  digests to compute: {names} (any case);\n"
+    "                         default: all, in that order\n"
+    "      --tag              BSD-style lines 'LABEL (NAME) = HEX' (the default with\n"
+    "                         more than one algorithm)\n"
+    "      --lower            lowercase hexadecimal (default: uppercase)\n"
+    "      --text=TEXT        digest TEXT, taken as its Windows-1251 bytes, as the\n"
+    "                         Digestpad window hashes its input line\n"
+    "  -c, --check            read digests from the SUMFILEs and check them\n"
+    "\n"
+    "Options for --check:\n"
+    "      --ignore-missing   don't fail or report status for missing files\n"
+    "      --quiet            don't print OK for each successfully verified file\n"
+    "      --status           don't output anything, the exit status shows success\n"
+    "      --strict           exit non-zero for improperly formatted checksum lines\n"
+    "  -w, --warn             warn about improperly formatted checksum lines\n"
+    "\n"
+    "      --help             display this help and exit\n"
+    "      --version          output version information and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 if a file could not be read or a digest did not\n"
+    "match, 2 for a usage error.\n";
+
+// kHelp with {names} replaced by the family's names, wrapped as the lines
+// around them are: continuation lines indented to the descriptions' column.
 std::string Help() {
+  std::string help = kHelp;
+  const auto at = help.find("{names}");
+  const std::size_t lineStart = help.rfind('\n', at) + 1;
+  std::size_t column = at - lineStart;
   std::string names;
-  std::size_t column = 54;  // after "  -a, --algorithm=ALGO[,ALGO...]  digests to compute: "
   const auto algorithms = hashes::DisplayOrder();
   for (std::size_t i = 0; i < algorithms.size(); ++i) {
     std::string word(algorithms[i].name);
-    word += i + 1 < algorithms.size() ? "," : " (any case);";
+    // The last name carries " (any case);" on its line.
+    const std::size_t width = word.size() + (i + 1 < algorithms.size() ? 1 : 12);
+    if (i > 0 && column + 1 + width > 83) {
+      names += "\n" + std::string(24, ' ');
+      column = 24;
+    }
     if (i > 0) {
-      if (column + 1 + word.size() > 83) {
-        names += "\n                        ";
-        column = 24;
-      }
       names += ' ';
       ++column;
     }
     names += word;
-    column += word.size();
+    if (i + 1 < algorithms.size()) names += ',';
+    column += width;
   }
-  return "Usage: digestsum [OPTION]... [FILE]...\n"
-         "  or:  digestsum -c [OPTION]... [SUMFILE]...\n"
-         "Print or check message digests. With no FILE, or when FILE is -, read standard input.\n"
-         "\n"
-         "  -a, --algorithm=ALGO[,ALGO...]  digests to compute: " +
-         names +
-         "\n"
-         "                         default: all, in that order\n"
-         "      --tag              BSD-style lines 'LABEL (NAME) = HEX' (the default with\n"
-         "                         more than one algorithm)\n"
-         "      --lower            lowercase hexadecimal (default: uppercase)\n"
-         "      --text=TEXT        digest TEXT, taken as its Windows-1251 bytes, as the\n"
-         "                         Digestpad window hashes its input line\n"
-         "  -c, --check            read digests from the SUMFILEs and check them\n"
-         "\n"
-         "Options for --check:\n"
-         "      --ignore-missing   don't fail or report status for missing files\n"
-         "      --quiet            don't print OK for each successfully verified file\n"
-         "      --status           don't output anything, the exit status shows success\n"
-         "      --strict           exit non-zero for improperly formatted checksum lines\n"
-         "  -w, --warn             warn about improperly formatted checksum lines\n"
-         "\n"
-         "      --help             display this help and exit\n"
-         "      --version          output version information and exit\n"
-         "\n"
-         "Exit status: 0 on success, 1 if a file could not be read or a digest did not\n"
-         "match, 2 for a usage error.\n";
+  return help.replace(at, 7, names);
 }
 
 struct Input {
