@@ -221,19 +221,7 @@ unsigned UsableCpus() {
 }
 
 double RelativeCost(const DigestAlgorithm& algorithm) {
-  // Measured with `digestsum -a NAME` on a page-cached 256 MiB file.
-  struct Row {
-    std::string_view name;
-    double nsPerByte;
-  };
-  static constexpr Row kCosts[] = {
-      {"haval", 1.4}, {"md4", 0.9},    {"md5", 1.3},     {"ripemd128", 1.15}, {"ripemd160", 1.6},
-      {"sha1", 1.25}, {"sha256", 2.7}, {"sha384", 1.75}, {"sha512", 1.75},    {"tiger", 1.35},
-  };
-  for (const Row& row : kCosts) {
-    if (row.name == algorithm.name) return row.nsPerByte;
-  }
-  return 1.0;
+  return algorithm.nsPerByte > 0 ? algorithm.nsPerByte : 1.0;
 }
 
 std::vector<double> RelativeCosts(std::span<const DigestAlgorithm* const> algorithms) {
