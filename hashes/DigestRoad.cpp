@@ -280,18 +280,7 @@ std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const HashR
     if (!error) error = ring.Cause();  // a worker's failure
   }                                    // the ring's blocks are wiped here
 
-  std::error_code closeError;
-  source.Close(closeError);
-  if (!error) error = closeError;
-  if (error) {
-    for (const auto& hash : hashes) hash.Burn();
-    return error;
-  }
-  for (const auto& hash : hashes) {
-    digests.emplace_back(hash.DigestSize());
-    hash.Final(digests.back().data());
-  }
-  return {};
+  return EndOfRoad(source, hashes, digests, error);
 }
 
 std::error_code DigestFileOnRoad(const std::string& path, std::span<const HashRef> hashes,

@@ -151,6 +151,12 @@ inline constexpr std::size_t kFileBlockSize = 4096;
 std::error_code DigestSource(platform::ByteSource& source, std::span<const HashRef> hashes,
                              std::vector<Digest>& digests, std::size_t blockSize = kFileBlockSize);
 
+// The end of either road: closes the source; then, after an error (the one given,
+// or the close's), burns every hash and returns it, or else Final on each hash
+// into digests[i].
+std::error_code EndOfRoad(platform::ByteSource& source, std::span<const HashRef> hashes,
+                          std::vector<Digest>& digests, std::error_code error);
+
 // Two uppercase hexadecimal digits per byte, in array order, no separators.
 // Inline, so that a program using it alone (Cloakpad) links no digest it does not use.
 inline std::string DigestToHex(const std::uint8_t* digest, std::size_t size) {
