@@ -67,7 +67,7 @@ echo -e "\n## 16 files of 64 MiB" >>"$out"
 hyperfine --warmup 1 --runs "$runs" --export-markdown "$work/many.md" \
   -n "digestsum -j 1" "$digestsum -j 1 $work/part-*.bin" \
   -n "digestsum (default -j)" "$digestsum $work/part-*.bin" \
-  -n "digestsum -j 4" "$digestsum -j 4 $work/part-*.bin"
+  -n "digestsum -j 8" "$digestsum -j 8 $work/part-*.bin"
 cat "$work/many.md" >>"$out"
 
 echo -e "\n## Two cores (taskset -c 0,1), 1 GiB" >>"$out"
