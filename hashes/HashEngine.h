@@ -11,6 +11,7 @@
 #include <limits>
 #include <string_view>
 
+#include "hashes/Compression.h"
 #include "platform/Endian.h"
 #include "platform/Object.h"
 #include "platform/SecureWipe.h"
@@ -77,7 +78,8 @@ struct SingleCountFields {
 //   static constexpr std::size_t kDigestSize;       D, a whole number of state words
 //   static constexpr StateWord kInitialState[N];
 //   static void Compress(StateWord* state, const std::uint8_t* block);
-//     absorbs one full block; wipes its own working copy of the block.
+//     absorbs one full block; wipes its own working copy of the block. The
+//     algorithms call their CompressionChoice here (Compression.h).
 // Optional:
 //   static constexpr std::array<std::uint8_t, n> kTail;  bytes written just before
 //     the length field (HAVAL's version, passes and output size).

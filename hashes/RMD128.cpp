@@ -42,7 +42,7 @@ inline void Right(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint3
 
 }  // namespace
 
-void Ripemd128Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
+void Ripemd128Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t x[16];
   for (int j = 0; j < 16; ++j) x[j] = platform::LoadLe32(block + 4 * j);
 
@@ -129,6 +129,15 @@ void Ripemd128Traits::Compress(std::uint32_t* state, const std::uint8_t* block) 
   state[0] = t;
   platform::SecureWipe(x, sizeof x);
 }
+
+namespace {
+constexpr Compression<std::uint32_t> kRipemd128Compressions[] = {
+    {"portable", AlwaysSupported, Ripemd128Traits::CompressPortable},
+};
+}  // namespace
+
+constinit CompressionChoice<std::uint32_t> Ripemd128Traits::compressions{kRipemd128Compressions};
+[[maybe_unused]] const bool kRipemd128Chosen = Ripemd128Traits::compressions.Choose();
 
 template class HashEngine<Ripemd128Traits>;
 

@@ -46,7 +46,7 @@ inline void Right(std::uint32_t& a, std::uint32_t b, std::uint32_t& c, std::uint
 
 }  // namespace
 
-void Ripemd160Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
+void Ripemd160Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t x[16];
   for (int j = 0; j < 16; ++j) x[j] = platform::LoadLe32(block + 4 * j);
 
@@ -150,6 +150,15 @@ void Ripemd160Traits::Compress(std::uint32_t* state, const std::uint8_t* block) 
   state[0] = t;
   platform::SecureWipe(x, sizeof x);
 }
+
+namespace {
+constexpr Compression<std::uint32_t> kRipemd160Compressions[] = {
+    {"portable", AlwaysSupported, Ripemd160Traits::CompressPortable},
+};
+}  // namespace
+
+constinit CompressionChoice<std::uint32_t> Ripemd160Traits::compressions{kRipemd160Compressions};
+[[maybe_unused]] const bool kRipemd160Chosen = Ripemd160Traits::compressions.Choose();
 
 template class HashEngine<Ripemd160Traits>;
 

@@ -4,6 +4,9 @@
 
 #include <bit>
 
+#include "hashes/CpuFeatures.h"
+#include "hashes/X86Compressions.h"
+
 namespace hashes {
 namespace {
 
@@ -48,7 +51,7 @@ inline void Stage(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uin
 
 }  // namespace
 
-void Sha1Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
+void Sha1Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t w[80];
   for (int t = 0; t < 16; ++t) w[t] = platform::LoadBe32(block + 4 * t);
 #pragma GCC unroll 64
@@ -67,6 +70,18 @@ void Sha1Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
   state[4] += e;
   platform::SecureWipe(w, sizeof w);
 }
+
+namespace {
+constexpr Compression<std::uint32_t> kSha1Compressions[] = {
+    {"portable", AlwaysSupported, Sha1Traits::CompressPortable},
+#if DIGESTPAD_X86_64
+    {"sha-ni", cpu::HasShaNi, x86::Sha1CompressShaNi},
+#endif
+};
+}  // namespace
+
+constinit CompressionChoice<std::uint32_t> Sha1Traits::compressions{kSha1Compressions};
+[[maybe_unused]] const bool kSha1Chosen = Sha1Traits::compressions.Choose();
 
 template class HashEngine<Sha1Traits>;
 

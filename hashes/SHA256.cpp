@@ -4,6 +4,9 @@
 
 #include <bit>
 
+#include "hashes/CpuFeatures.h"
+#include "hashes/X86Compressions.h"
+
 #include "hashes/Sha2Round.h"
 
 namespace hashes {
@@ -28,7 +31,7 @@ constexpr auto& Round = sha2::Round<std::uint32_t, BigSigma0, BigSigma1>;
 
 }  // namespace
 
-void Sha256Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
+void Sha256Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t w[64];
   for (int t = 0; t < 16; ++t) w[t] = platform::LoadBe32(block + 4 * t);
 #pragma GCC unroll 4
@@ -85,6 +88,18 @@ void Sha256Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
   state[7] += h;
   platform::SecureWipe(w, sizeof w);
 }
+
+namespace {
+constexpr Compression<std::uint32_t> kSha256Compressions[] = {
+    {"portable", AlwaysSupported, Sha256Traits::CompressPortable},
+#if DIGESTPAD_X86_64
+    {"sha-ni", cpu::HasShaNi, x86::Sha256CompressShaNi},
+#endif
+};
+}  // namespace
+
+constinit CompressionChoice<std::uint32_t> Sha256Traits::compressions{kSha256Compressions};
+[[maybe_unused]] const bool kSha256Chosen = Sha256Traits::compressions.Choose();
 
 template class HashEngine<Sha256Traits>;
 

@@ -16,7 +16,12 @@ struct Sha256Traits {
   static constexpr std::uint32_t kInitialState[8] = {0x6A09E667, 0xBB67AE85, 0x3C6EF372,
                                                      0xA54FF53A, 0x510E527F, 0x9B05688C,
                                                      0x1F83D9AB, 0x5BE0CD19};
-  static void Compress(std::uint32_t* state, const std::uint8_t* block);
+  // The chosen compression of one block (Compression.h), portable or on a CPU extension.
+  static CompressionChoice<std::uint32_t> compressions;
+  static void Compress(std::uint32_t* state, const std::uint8_t* block) {
+    compressions(state, block);
+  }
+  static void CompressPortable(std::uint32_t* state, const std::uint8_t* block);
 };
 
 class Sha256Hash final : public HashEngine<Sha256Traits> {};

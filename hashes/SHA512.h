@@ -17,7 +17,12 @@ struct Sha512Traits {
       0x6A09E667F3BCC908, 0xBB67AE8584CAA73B, 0x3C6EF372FE94F82B, 0xA54FF53A5F1D36F1,
       0x510E527FADE682D1, 0x9B05688C2B3E6C1F, 0x1F83D9ABFB41BD6B, 0x5BE0CD19137E2179};
   // The SHA-512 compression function, which SHA-384 uses too (FIPS 180-4 6.4, 6.5).
-  static void Compress(std::uint64_t* state, const std::uint8_t* block);
+  // The chosen compression of one block (Compression.h), portable or on a CPU extension.
+  static CompressionChoice<std::uint64_t> compressions;
+  static void Compress(std::uint64_t* state, const std::uint8_t* block) {
+    compressions(state, block);
+  }
+  static void CompressPortable(std::uint64_t* state, const std::uint8_t* block);
 };
 
 class Sha512Hash final : public HashEngine<Sha512Traits> {};
