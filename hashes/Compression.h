@@ -8,19 +8,27 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/SecureWipe.h"
 
 namespace hashes {
 
 // One way to compress one block: a short name ("portable", "sha-ni"), whether
 // this CPU can run it, and the function, which keeps Compress's contract.
+// `blocks`, where given, does the same for `count` whole blocks of the caller's
+// data: each block is copied into `buffer` and compressed from there, the state
+// stays in registers between blocks, and `buffer` is zero at the end.
 template <class Word>
 struct Compression {
   std::string_view name;
   bool (*supported)();
   void (*fn)(Word* state, const std::uint8_t* block);
+  void (*blocks)(Word* state, std::uint8_t* buffer, const std::uint8_t* data,
+                 std::size_t count) = nullptr;
 };
 
 inline bool AlwaysSupported() {
@@ -54,14 +62,30 @@ template <class Word>
 class CompressionChoice final : public CompressionPaths {
  public:
   using Fn = void (*)(Word*, const std::uint8_t*);
+  using BlocksFn = void (*)(Word*, std::uint8_t*, const std::uint8_t*, std::size_t);
 
   // Constant-initialised with the portable path, so that a digest computed
   // before the start-up choice (another file's static initialiser) is still right.
   constexpr explicit CompressionChoice(std::span<const Compression<Word>> list)
-      : list_(list), fn_(list[0].fn) {}
+      : list_(list), fn_(list[0].fn), blocks_(list[0].blocks) {}
 
   void operator()(Word* state, const std::uint8_t* block) const {
     fn_.load(std::memory_order_relaxed)(state, block);
+  }
+
+  // `count` whole blocks through `buffer`, which is zero afterwards.
+  void Blocks(Word* state, std::uint8_t* buffer, const std::uint8_t* data, std::size_t count,
+              std::size_t blockSize) const {
+    if (const auto blocks = blocks_.load(std::memory_order_relaxed)) {
+      blocks(state, buffer, data, count);
+      return;
+    }
+    const auto fn = fn_.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < count; ++i, data += blockSize) {
+      std::memcpy(buffer, data, blockSize);
+      fn(state, buffer);
+    }
+    platform::SecureWipe(buffer, blockSize);
   }
 
   // The start-up choice; the algorithm's file calls it from a static initialiser.
@@ -92,10 +116,12 @@ class CompressionChoice final : public CompressionPaths {
   void Set(std::size_t i) {
     chosen_.store(i, std::memory_order_relaxed);
     fn_.store(list_[i].fn, std::memory_order_relaxed);
+    blocks_.store(list_[i].blocks, std::memory_order_relaxed);
   }
 
   std::span<const Compression<Word>> list_;
   std::atomic<Fn> fn_;
+  std::atomic<BlocksFn> blocks_;
   std::atomic<std::size_t> chosen_{0};
   std::size_t startUp_ = 0;
 };

@@ -136,6 +136,18 @@ class HashEngine : public platform::Object, public Traits::Fields {
         this->bufferIndex += size;
         return;
       }
+      if constexpr (requires { Traits::compressions; }) {
+        if (space == kBlockSize) {
+          // Whole blocks, each still copied into the buffer and compressed from
+          // there; a compression that can keeps the state in registers meanwhile.
+          const auto bytes = static_cast<std::uint32_t>(size - size % kBlockSize);
+          Traits::compressions.Blocks(this->state, this->buffer, in, bytes / kBlockSize,
+                                      kBlockSize);
+          in += bytes;
+          size -= bytes;
+          continue;
+        }
+      }
       if (space == kBlockSize)  // a whole block: a copy of known size, made inline
         std::memcpy(this->buffer, in, kBlockSize);
       else

@@ -75,7 +75,7 @@ namespace {
 constexpr Compression<std::uint32_t> kSha1Compressions[] = {
     {"portable", AlwaysSupported, Sha1Traits::CompressPortable},
 #if DIGESTPAD_X86_64
-    {"sha-ni", cpu::HasShaNi, x86::Sha1CompressShaNi},
+    {"sha-ni", cpu::HasShaNi, x86::Sha1CompressShaNi, x86::Sha1BlocksShaNi},
 #endif
 };
 }  // namespace

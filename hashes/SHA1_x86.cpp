@@ -3,9 +3,11 @@
 // 180-4 section 6.1.2. Compiled with -msha -mssse3 -msse4.1 and run only where the CPU has them.
 #include <immintrin.h>
 
+#include <cstring>
 #include <utility>
 
 #include "hashes/X86Compressions.h"
+#include "platform/SecureWipe.h"
 
 namespace hashes::x86 {
 namespace {
@@ -45,11 +47,21 @@ inline void AllGroups(__m128i& abcd, __m128i (&e)[2], Schedule& s,
 
 }  // namespace
 
-void Sha1CompressShaNi(std::uint32_t* state, const std::uint8_t* block) {
-  // A..D with A in the highest lane; E alone in the highest lane of its own.
-  __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
-  const __m128i eSaved = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
-  const __m128i abcdSaved = abcd;
+namespace {
+
+// A..D with A in the highest lane; E alone in the highest lane of its own.
+inline void LoadState(const std::uint32_t* state, __m128i& abcd, __m128i& e) {
+  abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
+  e = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
+}
+
+inline void StoreState(std::uint32_t* state, __m128i abcd, __m128i e) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
+  state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
+}
+
+inline void Block(__m128i& abcd, __m128i& eIn, const std::uint8_t* block) {
+  const __m128i abcdSaved = abcd, eSaved = eIn;
 
   // Big-endian message words, the first in the highest lane: reverse all 16 bytes.
   const __m128i reverse = _mm_set_epi64x(0x0001020304050607, 0x08090A0B0C0D0E0F);
@@ -61,10 +73,29 @@ void Sha1CompressShaNi(std::uint32_t* state, const std::uint8_t* block) {
   AllGroups(abcd, e, s, std::make_integer_sequence<int, 20>{});
 
   // After group 19, e[0] holds A of four rounds before: the new E.
-  const __m128i eNew = _mm_sha1nexte_epu32(e[0], eSaved);
+  eIn = _mm_sha1nexte_epu32(e[0], eSaved);
   abcd = _mm_add_epi32(abcd, abcdSaved);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
-  state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(eNew, 3));
+}
+
+}  // namespace
+
+void Sha1CompressShaNi(std::uint32_t* state, const std::uint8_t* block) {
+  __m128i abcd, e;
+  LoadState(state, abcd, e);
+  Block(abcd, e, block);
+  StoreState(state, abcd, e);
+}
+
+void Sha1BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                     std::size_t count) {
+  __m128i abcd, e;
+  LoadState(state, abcd, e);
+  for (std::size_t i = 0; i < count; ++i, data += 64) {
+    std::memcpy(buffer, data, 64);
+    Block(abcd, e, buffer);
+  }
+  StoreState(state, abcd, e);
+  platform::SecureWipe(buffer, 64);
 }
 
 }  // namespace hashes::x86

@@ -93,7 +93,7 @@ namespace {
 constexpr Compression<std::uint32_t> kSha256Compressions[] = {
     {"portable", AlwaysSupported, Sha256Traits::CompressPortable},
 #if DIGESTPAD_X86_64
-    {"sha-ni", cpu::HasShaNi, x86::Sha256CompressShaNi},
+    {"sha-ni", cpu::HasShaNi, x86::Sha256CompressShaNi, x86::Sha256BlocksShaNi},
 #endif
 };
 }  // namespace

@@ -3,7 +3,10 @@
 // section 6.2.2. Compiled with -msha -mssse3 -msse4.1 and run only where the CPU has them.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "hashes/X86Compressions.h"
+#include "platform/SecureWipe.h"
 
 namespace hashes::x86 {
 namespace {
@@ -38,15 +41,27 @@ inline __m128i NextWords(__m128i w0, __m128i w1, __m128i w2, __m128i w3) {
 
 }  // namespace
 
-void Sha256CompressShaNi(std::uint32_t* state, const std::uint8_t* block) {
-  // The state words A..H in memory become the two registers the instruction
-  // takes: ABEF and CDGH, with A and C in the highest lane.
+namespace {
+
+// The state words A..H in memory as the two registers the instruction takes:
+// ABEF and CDGH, with A and C in the highest lane.
+inline void LoadState(const std::uint32_t* state, __m128i& abef, __m128i& cdgh) {
   const __m128i abcd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
   const __m128i efgh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
   const __m128i badc = _mm_shuffle_epi32(abcd, 0xB1);
   const __m128i hgfe = _mm_shuffle_epi32(efgh, 0x1B);
-  __m128i abef = _mm_alignr_epi8(badc, hgfe, 8);
-  __m128i cdgh = _mm_blend_epi16(hgfe, badc, 0xF0);
+  abef = _mm_alignr_epi8(badc, hgfe, 8);
+  cdgh = _mm_blend_epi16(hgfe, badc, 0xF0);
+}
+
+inline void StoreState(std::uint32_t* state, __m128i abef, __m128i cdgh) {
+  const __m128i abfe = _mm_shuffle_epi32(abef, 0x1B);  // lanes A B E F from the lowest up
+  const __m128i ghcd = _mm_shuffle_epi32(cdgh, 0xB1);  // lanes G H C D
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(abfe, ghcd, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(ghcd, abfe, 8));
+}
+
+inline void Block(__m128i& abef, __m128i& cdgh, const std::uint8_t* block) {
   const __m128i abefSaved = abef, cdghSaved = cdgh;
 
   // Big-endian message words: reverse the bytes within each 32-bit lane.
@@ -74,10 +89,27 @@ void Sha256CompressShaNi(std::uint32_t* state, const std::uint8_t* block) {
 
   abef = _mm_add_epi32(abef, abefSaved);
   cdgh = _mm_add_epi32(cdgh, cdghSaved);
-  const __m128i abfe = _mm_shuffle_epi32(abef, 0x1B);  // lanes A B E F from the lowest up
-  const __m128i ghcd = _mm_shuffle_epi32(cdgh, 0xB1);  // lanes G H C D
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(abfe, ghcd, 0xF0));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(ghcd, abfe, 8));
+}
+
+}  // namespace
+
+void Sha256CompressShaNi(std::uint32_t* state, const std::uint8_t* block) {
+  __m128i abef, cdgh;
+  LoadState(state, abef, cdgh);
+  Block(abef, cdgh, block);
+  StoreState(state, abef, cdgh);
+}
+
+void Sha256BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                       std::size_t count) {
+  __m128i abef, cdgh;
+  LoadState(state, abef, cdgh);
+  for (std::size_t i = 0; i < count; ++i, data += 64) {
+    std::memcpy(buffer, data, 64);
+    Block(abef, cdgh, buffer);
+  }
+  StoreState(state, abef, cdgh);
+  platform::SecureWipe(buffer, 64);
 }
 
 }  // namespace hashes::x86

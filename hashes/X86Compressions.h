@@ -3,12 +3,19 @@
 // Each keeps Compress's contract: one full block into the state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace hashes::x86 {
 
-void Sha1CompressShaNi(std::uint32_t* state, const std::uint8_t* block);    // SHA1_x86.cpp
-void Sha256CompressShaNi(std::uint32_t* state, const std::uint8_t* block);  // SHA256_x86.cpp
-void Sha512CompressAvx2(std::uint64_t* state, const std::uint8_t* block);   // SHA512_x86.cpp
+// SHA1_x86.cpp
+void Sha1CompressShaNi(std::uint32_t* state, const std::uint8_t* block);
+void Sha1BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                     std::size_t count);
+// SHA256_x86.cpp
+void Sha256CompressShaNi(std::uint32_t* state, const std::uint8_t* block);
+void Sha256BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                       std::size_t count);
+void Sha512CompressAvx2(std::uint64_t* state, const std::uint8_t* block);  // SHA512_x86.cpp
 
 }  // namespace hashes::x86
