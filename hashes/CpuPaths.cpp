@@ -15,29 +15,27 @@
 #include "hashes/TIGER.h"
 
 namespace hashes {
-namespace {
 
-const AlgorithmPaths kAllPaths[] = {
-    {"haval", &HavalTraits::compressions},
-    {"md4", &Md4Traits::compressions},
-    {"md5", &Md5Traits::compressions},
-    {"ripemd128", &Ripemd128Traits::compressions},
-    {"ripemd160", &Ripemd160Traits::compressions},
-    {"sha1", &Sha1Traits::compressions},
-    {"sha256", &Sha256Traits::compressions},
-    {"sha384", &Sha512Traits::compressions},
-    {"sha512", &Sha512Traits::compressions},
-    {"tiger", &TigerTraits::compressions},
-};
-
-}  // namespace
-
+// Made at the first call, so that other files' static initialisers (test and
+// benchmark registration) may ask for it.
 std::span<const AlgorithmPaths> AllCompressionPaths() {
+  static const AlgorithmPaths kAllPaths[] = {
+      {"haval", &HavalTraits::compressions},
+      {"md4", &Md4Traits::compressions},
+      {"md5", &Md5Traits::compressions},
+      {"ripemd128", &Ripemd128Traits::compressions},
+      {"ripemd160", &Ripemd160Traits::compressions},
+      {"sha1", &Sha1Traits::compressions},
+      {"sha256", &Sha256Traits::compressions},
+      {"sha384", &Sha512Traits::compressions},
+      {"sha512", &Sha512Traits::compressions},
+      {"tiger", &TigerTraits::compressions},
+  };
   return kAllPaths;
 }
 
 CompressionPaths* CompressionPathsOf(std::string_view name) {
-  for (const auto& entry : kAllPaths) {
+  for (const auto& entry : AllCompressionPaths()) {
     if (entry.name == name) return entry.paths;
   }
   return nullptr;
@@ -45,7 +43,7 @@ CompressionPaths* CompressionPathsOf(std::string_view name) {
 
 std::string ChosenPathsText() {
   std::string text;
-  for (const auto& entry : kAllPaths) {
+  for (const auto& entry : AllCompressionPaths()) {
     if (!text.empty()) text += ' ';
     text.append(entry.name).append("=").append(entry.paths->ChosenName());
   }
