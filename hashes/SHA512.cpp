@@ -6,7 +6,9 @@
 #include <bit>
 #include <cstring>
 
+#include "hashes/CpuFeatures.h"
 #include "hashes/Sha2Round.h"
+#include "hashes/X86Compressions.h"
 
 namespace hashes {
 namespace {
@@ -177,6 +179,10 @@ void Sha512Traits::CompressPortable(std::uint64_t* state, const std::uint8_t* bl
 namespace {
 constexpr Compression<std::uint64_t> kSha512Compressions[] = {
     {"portable", AlwaysSupported, Sha512Traits::CompressPortable},
+#if DIGESTPAD_X86_64
+    {"avx2", cpu::HasAvx2, x86::Sha512CompressAvx2},
+    {"avx512vl", cpu::HasAvx512Vl, x86::Sha512CompressAvx512Vl},
+#endif
 };
 }  // namespace
 

@@ -16,6 +16,8 @@ void Sha1BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint
 void Sha256CompressShaNi(std::uint32_t* state, const std::uint8_t* block);
 void Sha256BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
                        std::size_t count);
-void Sha512CompressAvx2(std::uint64_t* state, const std::uint8_t* block);  // SHA512_x86.cpp
+// SHA512_avx2.cpp, SHA512_avx512.cpp
+void Sha512CompressAvx2(std::uint64_t* state, const std::uint8_t* block);
+void Sha512CompressAvx512Vl(std::uint64_t* state, const std::uint8_t* block);
 
 }  // namespace hashes::x86
