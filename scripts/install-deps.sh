@@ -12,9 +12,11 @@ packages=(
   # Cross builds of the digests and their known-answer runner (scripts/cross-kat.sh).
   g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static
   xvfb xauth imagemagick xdotool fonts-dejavu-core
-  # Window fonts: a face of Tahoma's widths where Tahoma is missing, and glyphs for
-  # the control pictures that stand for control bytes in a ciphertext box.
-  fonts-dejavu-extra fonts-freefont-ttf
+  # Window fonts: a face no wider than Tahoma where Tahoma is missing, and glyphs
+  # for the control pictures that stand for control bytes in a ciphertext box.
+  fonts-liberation fonts-dejavu-extra fonts-freefont-ttf
+  # Qt's own dialogs and buttons in Russian.
+  qt6-translations-l10n
 )
 
 missing=()
