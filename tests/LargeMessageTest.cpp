@@ -1,7 +1,8 @@
 // A message of more than 2^32 bits (512 MiB and 777 bytes), made in pieces and
 // never held whole, given in one pass to every digest that a streaming oracle
 // also has (OpenSSL; libgcrypt for Tiger, mhash for RIPEMD-128) and compared
-// with the oracle's digest. The length field of each digest then
+// with the oracle's digest, once on the portable compressions and once more for
+// each further compression the CPU runs. The length field of each digest then
 // carries a bit count past 32 bits: in the 32-bit halves its low half has wrapped
 // into the high half.
 #include <gcrypt.h>
