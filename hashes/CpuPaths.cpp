@@ -34,7 +34,7 @@ std::span<const AlgorithmPaths> AllCompressionPaths() {
   return kAllPaths;
 }
 
-CompressionPaths* CompressionPathsOf(std::string_view name) {
+CompressionChoice* CompressionPathsOf(std::string_view name) {
   for (const auto& entry : AllCompressionPaths()) {
     if (entry.name == name) return entry.paths;
   }

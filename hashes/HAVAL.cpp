@@ -141,13 +141,7 @@ void HavalTraits::CompressPortable(std::uint32_t* state, const std::uint8_t* blo
   platform::SecureWipe(w, sizeof w);
 }
 
-namespace {
-constexpr Compression<std::uint32_t> kHavalCompressions[] = {
-    {"portable", AlwaysSupported, HavalTraits::CompressPortable},
-};
-}  // namespace
-
-constinit CompressionChoice<std::uint32_t> HavalTraits::compressions{kHavalCompressions};
+constinit CompressionChoice HavalTraits::compressions{kHavalCompressions};
 [[maybe_unused]] const bool kHavalChosen = HavalTraits::compressions.Choose();
 
 template class HashEngine<HavalTraits>;

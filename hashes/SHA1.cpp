@@ -4,25 +4,27 @@
 
 #include <bit>
 
-#include "hashes/CpuFeatures.h"
-#include "hashes/X86Compressions.h"
+#include "hashes/BitFunctions.h"
 
 namespace hashes {
 namespace {
 
 using std::rotl;
 
+// The functions of the four stages, as template arguments.
 struct Ch {
   static std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return z ^ (x & (y ^ z));
+    return bits::Ch(x, y, z);
   }
 };
 struct Parity {
-  static std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
+  static std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return bits::Parity(x, y, z);
+  }
 };
 struct Maj {
   static std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return (x & y) | (z & (x | y));
+    return bits::Maj(x, y, z);
   }
 };
 
@@ -71,16 +73,7 @@ void Sha1Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* bloc
   platform::SecureWipe(w, sizeof w);
 }
 
-namespace {
-constexpr Compression<std::uint32_t> kSha1Compressions[] = {
-    {"portable", AlwaysSupported, Sha1Traits::CompressPortable},
-#if DIGESTPAD_X86_64
-    {"sha-ni", cpu::HasShaNi, x86::Sha1CompressShaNi, x86::Sha1BlocksShaNi},
-#endif
-};
-}  // namespace
-
-constinit CompressionChoice<std::uint32_t> Sha1Traits::compressions{kSha1Compressions};
+constinit CompressionChoice Sha1Traits::compressions{kSha1Compressions};
 [[maybe_unused]] const bool kSha1Chosen = Sha1Traits::compressions.Choose();
 
 template class HashEngine<Sha1Traits>;

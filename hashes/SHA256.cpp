@@ -4,9 +4,6 @@
 
 #include <bit>
 
-#include "hashes/CpuFeatures.h"
-#include "hashes/X86Compressions.h"
-
 #include "hashes/Sha2Round.h"
 
 namespace hashes {
@@ -89,16 +86,7 @@ void Sha256Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* bl
   platform::SecureWipe(w, sizeof w);
 }
 
-namespace {
-constexpr Compression<std::uint32_t> kSha256Compressions[] = {
-    {"portable", AlwaysSupported, Sha256Traits::CompressPortable},
-#if DIGESTPAD_X86_64
-    {"sha-ni", cpu::HasShaNi, x86::Sha256CompressShaNi, x86::Sha256BlocksShaNi},
-#endif
-};
-}  // namespace
-
-constinit CompressionChoice<std::uint32_t> Sha256Traits::compressions{kSha256Compressions};
+constinit CompressionChoice Sha256Traits::compressions{kSha256Compressions};
 [[maybe_unused]] const bool kSha256Chosen = Sha256Traits::compressions.Choose();
 
 template class HashEngine<Sha256Traits>;

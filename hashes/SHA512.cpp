@@ -6,9 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "hashes/CpuFeatures.h"
 #include "hashes/Sha2Round.h"
-#include "hashes/X86Compressions.h"
 
 namespace hashes {
 namespace {
@@ -176,17 +174,7 @@ void Sha512Traits::CompressPortable(std::uint64_t* state, const std::uint8_t* bl
   platform::SecureWipe(w, sizeof w);
 }
 
-namespace {
-constexpr Compression<std::uint64_t> kSha512Compressions[] = {
-    {"portable", AlwaysSupported, Sha512Traits::CompressPortable},
-#if DIGESTPAD_X86_64
-    {"avx2", cpu::HasAvx2, x86::Sha512CompressAvx2},
-    {"avx512vl", cpu::HasAvx512Vl, x86::Sha512CompressAvx512Vl},
-#endif
-};
-}  // namespace
-
-constinit CompressionChoice<std::uint64_t> Sha512Traits::compressions{kSha512Compressions};
+constinit CompressionChoice Sha512Traits::compressions{kSha512Compressions};
 [[maybe_unused]] const bool kSha512Chosen = Sha512Traits::compressions.Choose();
 
 template class HashEngine<Sha512Traits>;

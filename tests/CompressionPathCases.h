@@ -59,7 +59,7 @@ class ForcedPath {
   bool Used() const { return used_; }
 
  private:
-  hashes::CompressionPaths* paths_;
+  hashes::CompressionChoice* paths_;
   bool used_ = false;
 };
 
