@@ -3,7 +3,6 @@
 // 180-4 section 6.1.2. Compiled with -msha -mssse3 -msse4.1 and run only where the CPU has them.
 #include <immintrin.h>
 
-#include <cstring>
 #include <utility>
 
 #include "hashes/X86Compressions.h"
@@ -60,14 +59,24 @@ inline void StoreState(std::uint32_t* state, __m128i abcd, __m128i e) {
   state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
 }
 
-inline void Block(__m128i& abcd, __m128i& eIn, const std::uint8_t* block) {
+// The four 16-byte pieces of a block as loaded, before the byte swap.
+struct Message {
+  __m128i piece[4];
+};
+
+inline Message LoadMessage(const std::uint8_t* block) {
+  const auto* in = reinterpret_cast<const __m128i*>(block);
+  return {{_mm_loadu_si128(in), _mm_loadu_si128(in + 1), _mm_loadu_si128(in + 2),
+           _mm_loadu_si128(in + 3)}};
+}
+
+inline void Block(__m128i& abcd, __m128i& eIn, const Message& m) {
   const __m128i abcdSaved = abcd, eSaved = eIn;
 
   // Big-endian message words, the first in the highest lane: reverse all 16 bytes.
   const __m128i reverse = _mm_set_epi64x(0x0001020304050607, 0x08090A0B0C0D0E0F);
-  const auto* in = reinterpret_cast<const __m128i*>(block);
   Schedule s;
-  for (int i = 0; i < 4; ++i) s.w[i] = _mm_shuffle_epi8(_mm_loadu_si128(in + i), reverse);
+  for (int i = 0; i < 4; ++i) s.w[i] = _mm_shuffle_epi8(m.piece[i], reverse);
 
   __m128i e[2] = {eSaved, _mm_setzero_si128()};
   AllGroups(abcd, e, s, std::make_integer_sequence<int, 20>{});
@@ -82,7 +91,7 @@ inline void Block(__m128i& abcd, __m128i& eIn, const std::uint8_t* block) {
 void Sha1CompressShaNi(std::uint32_t* state, const std::uint8_t* block) {
   __m128i abcd, e;
   LoadState(state, abcd, e);
-  Block(abcd, e, block);
+  Block(abcd, e, LoadMessage(block));
   StoreState(state, abcd, e);
 }
 
@@ -90,9 +99,15 @@ void Sha1BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint
                      std::size_t count) {
   __m128i abcd, e;
   LoadState(state, abcd, e);
+  // Each block is copied into the buffer from the registers the rounds then
+  // take it from, as in SHA256_x86.cpp: a read back from the buffer would wait
+  // on the store of the piece that crosses a cache line there.
   for (std::size_t i = 0; i < count; ++i, data += 64) {
-    std::memcpy(buffer, data, 64);
-    Block(abcd, e, buffer);
+    const Message m = LoadMessage(data);
+    for (int k = 0; k < 4; ++k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer) + k, m.piece[k]);
+    }
+    Block(abcd, e, m);
   }
   StoreState(state, abcd, e);
   platform::SecureWipe(buffer, 64);

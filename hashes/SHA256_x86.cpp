@@ -3,8 +3,6 @@
 // section 6.2.2. Compiled with -msha -mssse3 -msse4.1 and run only where the CPU has them.
 #include <immintrin.h>
 
-#include <cstring>
-
 #include "hashes/X86Compressions.h"
 #include "platform/SecureWipe.h"
 
@@ -61,16 +59,26 @@ inline void StoreState(std::uint32_t* state, __m128i abef, __m128i cdgh) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(ghcd, abfe, 8));
 }
 
-inline void Block(__m128i& abef, __m128i& cdgh, const std::uint8_t* block) {
+// The four 16-byte pieces of a block as loaded, before the byte swap.
+struct Message {
+  __m128i piece[4];
+};
+
+inline Message LoadMessage(const std::uint8_t* block) {
+  const auto* in = reinterpret_cast<const __m128i*>(block);
+  return {{_mm_loadu_si128(in), _mm_loadu_si128(in + 1), _mm_loadu_si128(in + 2),
+           _mm_loadu_si128(in + 3)}};
+}
+
+inline void Block(__m128i& abef, __m128i& cdgh, const Message& m) {
   const __m128i abefSaved = abef, cdghSaved = cdgh;
 
   // Big-endian message words: reverse the bytes within each 32-bit lane.
   const __m128i swap = _mm_set_epi64x(0x0C0D0E0F08090A0B, 0x0405060700010203);
-  const auto* in = reinterpret_cast<const __m128i*>(block);
-  __m128i w0 = _mm_shuffle_epi8(_mm_loadu_si128(in), swap);
-  __m128i w1 = _mm_shuffle_epi8(_mm_loadu_si128(in + 1), swap);
-  __m128i w2 = _mm_shuffle_epi8(_mm_loadu_si128(in + 2), swap);
-  __m128i w3 = _mm_shuffle_epi8(_mm_loadu_si128(in + 3), swap);
+  __m128i w0 = _mm_shuffle_epi8(m.piece[0], swap);
+  __m128i w1 = _mm_shuffle_epi8(m.piece[1], swap);
+  __m128i w2 = _mm_shuffle_epi8(m.piece[2], swap);
+  __m128i w3 = _mm_shuffle_epi8(m.piece[3], swap);
 
   FourRounds(abef, cdgh, w0, 0);
   FourRounds(abef, cdgh, w1, 1);
@@ -96,7 +104,7 @@ inline void Block(__m128i& abef, __m128i& cdgh, const std::uint8_t* block) {
 void Sha256CompressShaNi(std::uint32_t* state, const std::uint8_t* block) {
   __m128i abef, cdgh;
   LoadState(state, abef, cdgh);
-  Block(abef, cdgh, block);
+  Block(abef, cdgh, LoadMessage(block));
   StoreState(state, abef, cdgh);
 }
 
@@ -104,9 +112,18 @@ void Sha256BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::ui
                        std::size_t count) {
   __m128i abef, cdgh;
   LoadState(state, abef, cdgh);
+  // Each block is copied into the buffer from the registers the rounds then
+  // take it from: read back from the buffer, the one 16-byte piece that
+  // crosses a cache line there (the buffer lies 8 bytes off a 16-byte
+  // boundary in the object) cannot be forwarded from its store, and the next
+  // block's rounds would wait for the store to retire (SHA-256 0.75x of
+  // OpenSSL so, 1.00x this way).
   for (std::size_t i = 0; i < count; ++i, data += 64) {
-    std::memcpy(buffer, data, 64);
-    Block(abef, cdgh, buffer);
+    const Message m = LoadMessage(data);
+    for (int k = 0; k < 4; ++k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer) + k, m.piece[k]);
+    }
+    Block(abef, cdgh, m);
   }
   StoreState(state, abef, cdgh);
   platform::SecureWipe(buffer, 64);
