@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Runs the hash and cipher benchmarks once on 16 MiB and prints, per algorithm,
-ours (the compression chosen for this CPU, and the portable one) beside every
-peer, each with its ratio to the fastest peer, as a Markdown table.
+"""Runs the hash and cipher benchmarks on 16 MiB (three repetitions, the median
+of each kept) and prints, per algorithm, ours (the compression chosen for this
+CPU, and the portable one) beside every peer, each with its ratio to the
+fastest peer, as a Markdown table.
 
     bench/table.py [BUILD_DIR]      (default: build/release)
 """
@@ -17,11 +18,14 @@ root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 def run(binary, extra):
     out = subprocess.run([os.path.join(build, "bench", binary), "--benchmark_format=json",
-                          "--benchmark_min_time=0.5"] + extra,
+                          "--benchmark_min_time=0.3", "--benchmark_repetitions=3",
+                          "--benchmark_report_aggregates_only=true"] + extra,
                          check=True, capture_output=True, text=True).stdout
     rows = {}
     for b in json.loads(out)["benchmarks"]:
-        name = re.sub(r"/16777216$", "", b["name"])
+        if b.get("aggregate_name") != "median":
+            continue
+        name = re.sub(r"/16777216$", "", b["run_name"])
         algorithm, who = name.split("/", 1)
         rows.setdefault(algorithm, {})[who] = b["bytes_per_second"] / 1e6
     return rows
