@@ -5,8 +5,8 @@
 
 #include <utility>
 
+#include "hashes/ShaNiBlocks.h"
 #include "hashes/X86Compressions.h"
-#include "platform/SecureWipe.h"
 
 namespace hashes::x86 {
 namespace {
@@ -59,17 +59,6 @@ inline void StoreState(std::uint32_t* state, __m128i abcd, __m128i e) {
   state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
 }
 
-// The four 16-byte pieces of a block as loaded, before the byte swap.
-struct Message {
-  __m128i piece[4];
-};
-
-inline Message LoadMessage(const std::uint8_t* block) {
-  const auto* in = reinterpret_cast<const __m128i*>(block);
-  return {{_mm_loadu_si128(in), _mm_loadu_si128(in + 1), _mm_loadu_si128(in + 2),
-           _mm_loadu_si128(in + 3)}};
-}
-
 inline void Block(__m128i& abcd, __m128i& eIn, const Message& m) {
   const __m128i abcdSaved = abcd, eSaved = eIn;
 
@@ -99,18 +88,8 @@ void Sha1BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint
                      std::size_t count) {
   __m128i abcd, e;
   LoadState(state, abcd, e);
-  // Each block is copied into the buffer from the registers the rounds then
-  // take it from, as in SHA256_x86.cpp: a read back from the buffer would wait
-  // on the store of the piece that crosses a cache line there.
-  for (std::size_t i = 0; i < count; ++i, data += 64) {
-    const Message m = LoadMessage(data);
-    for (int k = 0; k < 4; ++k) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer) + k, m.piece[k]);
-    }
-    Block(abcd, e, m);
-  }
+  EachBlockThroughBuffer(buffer, data, count, [&](const Message& m) { Block(abcd, e, m); });
   StoreState(state, abcd, e);
-  platform::SecureWipe(buffer, 64);
 }
 
 }  // namespace hashes::x86

@@ -3,8 +3,8 @@
 // section 6.2.2. Compiled with -msha -mssse3 -msse4.1 and run only where the CPU has them.
 #include <immintrin.h>
 
+#include "hashes/ShaNiBlocks.h"
 #include "hashes/X86Compressions.h"
-#include "platform/SecureWipe.h"
 
 namespace hashes::x86 {
 namespace {
@@ -59,17 +59,6 @@ inline void StoreState(std::uint32_t* state, __m128i abef, __m128i cdgh) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(ghcd, abfe, 8));
 }
 
-// The four 16-byte pieces of a block as loaded, before the byte swap.
-struct Message {
-  __m128i piece[4];
-};
-
-inline Message LoadMessage(const std::uint8_t* block) {
-  const auto* in = reinterpret_cast<const __m128i*>(block);
-  return {{_mm_loadu_si128(in), _mm_loadu_si128(in + 1), _mm_loadu_si128(in + 2),
-           _mm_loadu_si128(in + 3)}};
-}
-
 inline void Block(__m128i& abef, __m128i& cdgh, const Message& m) {
   const __m128i abefSaved = abef, cdghSaved = cdgh;
 
@@ -112,21 +101,8 @@ void Sha256BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::ui
                        std::size_t count) {
   __m128i abef, cdgh;
   LoadState(state, abef, cdgh);
-  // Each block is copied into the buffer from the registers the rounds then
-  // take it from: read back from the buffer, the one 16-byte piece that
-  // crosses a cache line there (the buffer lies 8 bytes off a 16-byte
-  // boundary in the object) cannot be forwarded from its store, and the next
-  // block's rounds would wait for the store to retire (SHA-256 0.75x of
-  // OpenSSL so, 1.00x this way).
-  for (std::size_t i = 0; i < count; ++i, data += 64) {
-    const Message m = LoadMessage(data);
-    for (int k = 0; k < 4; ++k) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer) + k, m.piece[k]);
-    }
-    Block(abef, cdgh, m);
-  }
+  EachBlockThroughBuffer(buffer, data, count, [&](const Message& m) { Block(abef, cdgh, m); });
   StoreState(state, abef, cdgh);
-  platform::SecureWipe(buffer, 64);
 }
 
 }  // namespace hashes::x86
