@@ -8,6 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   libssl-dev libgcrypt20-dev libmhash-dev librhash-dev nettle-dev php-cli
+  libcrypto++-dev libtomcrypt-dev
+  # Cross builds of the digests and their known-answer runner (scripts/cross-kat.sh).
+  g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static
   # bench/road.sh: timing, the peer on the command line, the plot.
   hyperfine rhash gnuplot-nox
   xvfb xauth imagemagick xdotool fonts-dejavu-core
