@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DigestsumFixture.h"
 #include "RunProcess.h"
 #include "hashes/DigestSet.h"
 
@@ -23,34 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_process::Result;
 
-class DigestsumRoad : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("digestsum-road-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ / name, std::ios::binary) << content;
-    return name;
-  }
-  static std::string Program() { return testing_process::Program("apps/digestsum/digestsum"); }
-  Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-    return testing_process::Run(Program(), args, input, dir_.string());
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  fs::path dir_;
-};
+using DigestsumRoad = testing_process::DigestsumFixture;
 
 // Files of many sizes, missing ones and a folder among them: every -j gives
 // exactly what one file at a time gives, on both outputs, and -c too.
