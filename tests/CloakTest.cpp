@@ -102,6 +102,40 @@ TEST(Cloak, PassesMatchLibgcryptFromAFreshKeyEveryTime) {
   }
 }
 
+// One click of a row, as the window runs it, for both ciphers: the ciphertext of
+// the text under the pass phrase's key, the text back from it, and every
+// algorithm object burnt afterwards.
+TEST(Cloak, EncryptAndCheckGivesTheCiphertextAndTheTextBack) {
+  std::mt19937 rng(22);
+  auto sha256 = hashes::NewSha256Hash();
+  auto rc4 = ciphers::NewRc4Cipher();
+  auto gost = ciphers::NewGostCipher();
+  const std::string_view phrases[] = {kPhrase, "\xCF\xE0\xF0\xEE\xEB\xFC"};  // "Пароль"
+  for (auto phrase : phrases) {
+    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 29u, 1023u, 1024u, 40000u}) {
+      SCOPED_TRACE(std::to_string(length) + " " + std::string(phrase));
+      std::string text(length, '\0');
+      for (auto& c : text) c = static_cast<char>(rng());
+      for (std::string_view cipher : {"rc4", "gost"}) {
+        SCOPED_TRACE(cipher);
+        Bytes cipherText(length, 0x55), decrypted(length, 0x55);
+        if (cipher == "rc4") {
+          ciphers::EncryptAndCheck(*sha256, *rc4, phrase, text, cipherText, decrypted);
+        } else {
+          ciphers::EncryptAndCheck(*sha256, *gost, phrase, text, cipherText, decrypted);
+        }
+        EXPECT_EQ(cipherText, Expected(cipher, phrase, AsBytes(text)));
+        EXPECT_EQ(decrypted, AsBytes(text));
+      }
+      EXPECT_FALSE(sha256->initialized);
+      for (auto w : sha256->state) EXPECT_EQ(w, 0u);
+      EXPECT_EQ(Bytes(rc4->perm, rc4->perm + 256), Bytes(256, 0xFF));
+      for (auto k : gost->subkeys) EXPECT_EQ(k, 0u);
+      EXPECT_EQ(Bytes(gost->cv, gost->cv + 8), Bytes(8, 0xFF));
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // cloakcrypt as a process.
 

@@ -61,36 +61,26 @@ void Wipe(std::vector<std::uint8_t>& bytes) {
   platform::SecureWipe(bytes.data(), bytes.size());
 }
 
+// The click of one row: reads the two boxes, runs ciphers::EncryptAndCheck with
+// the row's cipher and shows the results in the row's boxes.
 template <class Cipher>
-using Pass = void (*)(Cipher&, const std::uint8_t (&)[ciphers::kKeySize], const std::uint8_t*,
-                      std::uint8_t*, std::uint32_t);
-
-// The click of one row, with `pass` (Rc4Pass or GostPass: InitKey, one run over
-// the bytes, Burn) on the row's cipher.
-template <class Cipher>
-void EncryptRow(CipherForm& form, Cipher& cipher, Pass<Cipher> pass, gui::EditBox& cipherBox,
-                gui::EditBox& checkBox) {
+void EncryptRow(CipherForm& form, Cipher& cipher, gui::EditBox& cipherBox, gui::EditBox& checkBox) {
   std::optional<std::string> passphrase;
   std::optional<std::string> text;
-  std::uint8_t key[ciphers::kKeySize];
-  // Each holds the text, and one zero byte behind it: the boxes show the bytes
-  // up to the first zero.
   std::vector<std::uint8_t> cipherText;
   std::vector<std::uint8_t> decrypted;
   struct WipeAtExit {
     std::optional<std::string>& passphrase;
     std::optional<std::string>& text;
-    std::uint8_t (&key)[ciphers::kKeySize];
     std::vector<std::uint8_t>& cipherText;
     std::vector<std::uint8_t>& decrypted;
     ~WipeAtExit() {
       Wipe(passphrase);
       Wipe(text);
-      platform::SecureWipe(key, sizeof key);
       Wipe(cipherText);
       Wipe(decrypted);
     }
-  } wipe{passphrase, text, key, cipherText, decrypted};
+  } wipe{passphrase, text, cipherText, decrypted};
 
   // The box shows what the user typed; hashing or encrypting anything else than
   // those characters would give a key or a ciphertext for a different text.
@@ -109,31 +99,24 @@ void EncryptRow(CipherForm& form, Cipher& cipher, Pass<Cipher> pass, gui::EditBo
     return;
   }
 
-  ciphers::DeriveKey(*form.sha256, *passphrase, key);
-
   // A line edit holds fewer than 2^31 characters, one byte each.
-  const auto length = static_cast<std::uint32_t>(text->size());
-  cipherText.assign(length + std::size_t{1}, 0);
-  decrypted.assign(length + std::size_t{1}, 0);
+  cipherText.assign(text->size(), 0);
+  decrypted.assign(text->size(), 0);
+  ciphers::EncryptAndCheck(*form.sha256, cipher, *passphrase, *text, cipherText, decrypted);
 
-  pass(cipher, key, reinterpret_cast<const std::uint8_t*>(text->data()), cipherText.data(), length);
   cipherBox.ShowBytes(AsText(cipherText));
-  cipherBox.SetToolTip(HexLines(cipherText.data(), length));
-
-  // Keyed afresh: RC4 restarts its indices at every call, and the GOST register
-  // has moved on. The decryption reads all the ciphertext, not the box.
-  pass(cipher, key, cipherText.data(), decrypted.data(), length);
+  cipherBox.SetToolTip(HexLines(cipherText.data(), cipherText.size()));
   checkBox.SetCodePageText(AsText(decrypted));
 }
 
 }  // namespace
 
 void CipherForm::EncryptRc4Click() {
-  EncryptRow(*this, *rc4, ciphers::Rc4Pass, rc4CipherEdit, rc4DecryptedEdit);
+  EncryptRow(*this, *rc4, rc4CipherEdit, rc4DecryptedEdit);
 }
 
 void CipherForm::EncryptGostClick() {
-  EncryptRow(*this, *gost, ciphers::GostPass, gostCipherEdit, gostDecryptedEdit);
+  EncryptRow(*this, *gost, gostCipherEdit, gostDecryptedEdit);
 }
 
 gui::OwnedForm<CipherForm> NewCipherForm() {
