@@ -14,9 +14,10 @@ using Pass = void (*)(Cipher&, const std::uint8_t (&)[kKeySize], const std::uint
                       std::uint32_t);
 
 template <class Cipher>
-void EncryptAndCheckWith(Pass<Cipher> pass, hashes::Sha256Hash& sha256, Cipher& cipher,
+bool EncryptAndCheckWith(Pass<Cipher> pass, hashes::Sha256Hash& sha256, Cipher& cipher,
                          std::string_view passphrase, std::string_view text,
                          std::span<std::uint8_t> cipherText, std::span<std::uint8_t> decrypted) {
+  if (passphrase.empty()) return false;
   std::uint8_t key[kKeySize];
   DeriveKey(sha256, passphrase, key);
   const auto length = static_cast<std::uint32_t>(text.size());
@@ -24,6 +25,7 @@ void EncryptAndCheckWith(Pass<Cipher> pass, hashes::Sha256Hash& sha256, Cipher& 
   // The decryption reads the ciphertext itself, not anything shown of it.
   pass(cipher, key, cipherText.data(), decrypted.data(), length);
   platform::SecureWipe(key, sizeof key);
+  return true;
 }
 
 }  // namespace
@@ -51,16 +53,16 @@ void GostPass(GostCipher& gost, const std::uint8_t (&key)[kKeySize], const std::
   gost.Burn();
 }
 
-void EncryptAndCheck(hashes::Sha256Hash& sha256, Rc4Cipher& rc4, std::string_view passphrase,
+bool EncryptAndCheck(hashes::Sha256Hash& sha256, Rc4Cipher& rc4, std::string_view passphrase,
                      std::string_view text, std::span<std::uint8_t> cipherText,
                      std::span<std::uint8_t> decrypted) {
-  EncryptAndCheckWith(&Rc4Pass, sha256, rc4, passphrase, text, cipherText, decrypted);
+  return EncryptAndCheckWith(&Rc4Pass, sha256, rc4, passphrase, text, cipherText, decrypted);
 }
 
-void EncryptAndCheck(hashes::Sha256Hash& sha256, GostCipher& gost, std::string_view passphrase,
+bool EncryptAndCheck(hashes::Sha256Hash& sha256, GostCipher& gost, std::string_view passphrase,
                      std::string_view text, std::span<std::uint8_t> cipherText,
                      std::span<std::uint8_t> decrypted) {
-  EncryptAndCheckWith(&GostPass, sha256, gost, passphrase, text, cipherText, decrypted);
+  return EncryptAndCheckWith(&GostPass, sha256, gost, passphrase, text, cipherText, decrypted);
 }
 
 }  // namespace ciphers

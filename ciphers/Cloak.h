@@ -34,10 +34,12 @@ void GostPass(GostCipher& gost, const std::uint8_t (&key)[kKeySize], const std::
 // indices at every keying, and the GOST register has moved on). The key is wiped
 // before returning; the hash and the cipher are burnt after every use. Both
 // outputs hold text.size() bytes, fewer than 2^32.
-void EncryptAndCheck(hashes::Sha256Hash& sha256, Rc4Cipher& rc4, std::string_view passphrase,
+// An empty pass phrase is refused: its key, the digest of nothing, is one that
+// anybody can derive. The result is then false, and nothing is written.
+bool EncryptAndCheck(hashes::Sha256Hash& sha256, Rc4Cipher& rc4, std::string_view passphrase,
                      std::string_view text, std::span<std::uint8_t> cipherText,
                      std::span<std::uint8_t> decrypted);
-void EncryptAndCheck(hashes::Sha256Hash& sha256, GostCipher& gost, std::string_view passphrase,
+bool EncryptAndCheck(hashes::Sha256Hash& sha256, GostCipher& gost, std::string_view passphrase,
                      std::string_view text, std::span<std::uint8_t> cipherText,
                      std::span<std::uint8_t> decrypted);
 

@@ -1,15 +1,19 @@
 // The windows toolkit over Qt Widgets; see Toolkit.h.
 #include "gui/Toolkit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>
@@ -54,6 +58,26 @@ QString CodePageToQString(std::string_view bytes) {
 
 QString ToQString(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// Whether the user's file sets `key`, in the general section, with a value that
+// is not in quotes and holds a semicolon: the settings format takes the rest of
+// the line from the semicolon on as a comment, so the value read is cut short.
+bool CutByComment(const QByteArray& file, const QString& key) {
+  bool general = true;  // the lines before any section belong to the general one
+  for (const QByteArray& rawLine : file.split('\n')) {
+    const QByteArray line = rawLine.trimmed();
+    if (line.startsWith('[')) {
+      general = line == "[General]";
+      continue;
+    }
+    const qsizetype equals = line.indexOf('=');
+    if (!general || equals < 0) continue;
+    if (QString::fromUtf8(line.left(equals).trimmed()) != key) continue;
+    const QByteArray value = line.mid(equals + 1).trimmed();
+    if (!value.startsWith('"') && value.contains(';')) return true;
+  }
+  return false;
 }
 
 // Up to the first zero byte: what a box shows of a zero-terminated string.
@@ -139,6 +163,18 @@ void Control::SetWidth(int width) {
   widget_->resize(width, widget_->height());
 }
 
+void Control::SetFocus() {
+  widget_->setFocus(Qt::OtherFocusReason);
+}
+
+void SetTabOrder(std::initializer_list<Control> controls) {
+  const Control* previous = nullptr;
+  for (const Control& control : controls) {
+    if (previous != nullptr) QWidget::setTabOrder(previous->Widget(), control.Widget());
+    previous = &control;
+  }
+}
+
 void Control::SetFont(std::string_view face, int pixelHeight) {
   QFont font(ToQString(face));
   font.setPixelSize(pixelHeight);
@@ -176,7 +212,7 @@ void EditBox::SetCodePageText(std::string_view text) {
 }
 
 void EditBox::ShowBytes(std::string_view bytes) {
-  Widget()->setText(ToQString(UpToZero(bytes), VisibleCharacter));
+  Widget()->setText(ToQString(bytes, VisibleCharacter));
   Widget()->setCursorPosition(0);
 }
 
@@ -195,11 +231,58 @@ void EditBox::SetBackground(SystemColour colour) {
   }
 }
 
-void EditBox::SetTextFromSetting(std::string_view key, std::string_view fallback) {
+void EditBox::SetReadOnly(bool readOnly) {
+  Widget()->setReadOnly(readOnly);
+}
+
+void EditBox::AddContextAction(std::string_view text, std::function<void()> handler) {
+  QLineEdit* edit = Widget();
+  auto* action = new QAction(ToQString(text), edit);
+  QObject::connect(action, &QAction::triggered, action,
+                   [handler = std::move(handler)] { handler(); });
+  edit->addAction(action);
+  if (edit->contextMenuPolicy() == Qt::CustomContextMenu) return;
+  // The box's own menu, with its actions after the usual items.
+  edit->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [edit](const QPoint& at) {
+    QMenu* menu = edit->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addActions(edit->actions());
+    menu->popup(edit->mapToGlobal(at));
+  });
+}
+
+SettingStatus EditBox::SetTextFromSetting(std::string_view key) {
   const QSettings settings;
-  const QVariant value = settings.value(ToQString(key));
-  Widget()->setText(value.isValid() ? value.toString() : ToQString(fallback));
+  // QSettings reads a file that it cannot open as an empty one, and may even
+  // answer from what it read of the file before: the file is checked here.
+  const QFileInfo info(settings.fileName());
+  if (!info.exists()) return SettingStatus::kNoFile;
+  QFile file(settings.fileName());
+  if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return SettingStatus::kUnreadable;
+  // QSettings parses the lines of a section only when a key is first asked
+  // for: status() tells of their errors after that.
+  const QString name = ToQString(key);
+  const bool present = settings.contains(name);
+  switch (settings.status()) {
+    case QSettings::NoError:
+      break;
+    case QSettings::AccessError:
+      return SettingStatus::kUnreadable;
+    case QSettings::FormatError:
+      return SettingStatus::kUnparsable;
+  }
+  if (!present) return SettingStatus::kAbsent;
+  // The file holds the phrase in the clear; this copy is wiped before it is freed.
+  QByteArray content = file.readAll();
+  const bool cut = CutByComment(content, name);
+  platform::SecureWipe(content.data(), static_cast<std::size_t>(content.size()));
+  const QVariant value = settings.value(name);
+  if (cut || value.typeId() != QMetaType::QString) return SettingStatus::kNotOneText;
+  Widget()->setText(value.toString());
   Widget()->setCursorPosition(0);
+  return SettingStatus::kFound;
 }
 
 Button::Button(QPushButton* button) : Control(button) {}
@@ -349,6 +432,14 @@ void ShowError(MainWindow& owner, std::string_view text) {
     return;
   }
   QMessageBox::critical(owner.Widget(), owner.Widget()->windowTitle(), ToQString(text));
+}
+
+void SetClipboardText(std::string_view text) {
+  QGuiApplication::clipboard()->setText(ToQString(text));
+}
+
+std::string SettingsFileName() {
+  return QSettings().fileName().toStdString();
 }
 
 std::string FileNameText(const std::string& path) {

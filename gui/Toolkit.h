@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -57,6 +58,9 @@ class Control {
   // `face` is a font family; `pixelHeight` the height of its characters (the em
   // size, what Windows calls a negative font height).
   void SetFont(std::string_view face, int pixelHeight);
+  // Gives the control the keyboard focus, or, while its window is hidden, the
+  // focus that the window gives on showing.
+  void SetFocus();
 
   QWidget* Widget() const { return widget_; }
 
@@ -90,6 +94,19 @@ enum class SystemColour {
   kWindowBackground,  // the background of text fields (Windows' COLOR_WINDOW)
 };
 
+// How a setting was found in the user's settings file of the program
+// (SettingsFileName()).
+enum class SettingStatus {
+  kFound,       // there, as one text
+  kNoFile,      // there is no settings file
+  kAbsent,      // the file is there and was read, but holds no such setting
+  kUnreadable,  // the file is there but cannot be read (no permission, a folder)
+  kUnparsable,  // the file is not in the settings format
+  // Not one text as written: a list (a comma outside quotes), a text cut short by
+  // a comment (a semicolon outside quotes) or a value of another type.
+  kNotOneText,
+};
+
 // A single-line edit box with a border, 22 pixels high.
 class EditBox : public Control {
  public:
@@ -102,15 +119,22 @@ class EditBox : public Control {
   void SetText(std::string_view text);
   // Shows the Windows-1251 `text` up to its first zero byte, from its start.
   void SetCodePageText(std::string_view text);
-  // Shows `bytes` up to the first zero byte, each byte as the character that
+  // Shows every one of `bytes`, zero bytes included, each as the character that
   // VisibleCharacter gives for it, from the start.
   void ShowBytes(std::string_view bytes);
   void SetToolTip(std::string_view text);
   void SetBackground(SystemColour colour);
-  // Fills the box with the user's setting `key` of this program, or with
-  // `fallback` (UTF-8) when there is none. The setting goes in as the user wrote it, so
-  // that Text() treats a character outside Windows-1251 as it treats typed text.
-  void SetTextFromSetting(std::string_view key, std::string_view fallback);
+  // A read-only box keeps its text from the user's keys; selecting and copying
+  // it stay.
+  void SetReadOnly(bool readOnly);
+  // Adds an item with the UTF-8 `text` to the box's context menu, after the
+  // usual items (copy, select all, ...); `handler` runs when it is chosen.
+  void AddContextAction(std::string_view text, std::function<void()> handler);
+  // Fills the box with the user's setting `key` of this program, if it is there
+  // as one text (SettingStatus::kFound); otherwise leaves the box as it was. The
+  // setting goes in as the user wrote it, so that Text() treats a character
+  // outside Windows-1251 as it treats typed text.
+  SettingStatus SetTextFromSetting(std::string_view key);
 
   QLineEdit* Widget() const;
 
@@ -240,6 +264,9 @@ void CreateControls(MainWindow& window, Record& record, std::span<const LayoutRo
   }
 }
 
+// Tab moves through `controls` in this order, Shift+Tab back.
+void SetTabOrder(std::initializer_list<Control> controls);
+
 // An open-file dialog: one existing file, in an existing folder.
 class OpenFileDialog final : public platform::Object {
  public:
@@ -263,6 +290,13 @@ std::unique_ptr<OpenFileDialog> NewOpenFileDialog();
 
 // Shows the UTF-8 `text` in a modal error box over `owner`, with the owner's caption.
 void ShowError(MainWindow& owner, std::string_view text);
+
+// The UTF-8 `text` on the system clipboard, as the text that paste gives.
+void SetClipboardText(std::string_view text);
+
+// The path of the program's user settings file, as UTF-8 for a message:
+// $XDG_CONFIG_HOME/<name>/<name>.conf (see Application).
+std::string SettingsFileName();
 
 // A path in the file system's own encoding (as OpenFileDialog::Run gives it), as
 // UTF-8 for a message: every character as the file system gives it.

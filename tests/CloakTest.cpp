@@ -103,8 +103,8 @@ TEST(Cloak, PassesMatchLibgcryptFromAFreshKeyEveryTime) {
 }
 
 // One click of a row, as the window runs it, for both ciphers: the ciphertext of
-// the text under the pass phrase's key, the text back from it, and every
-// algorithm object burnt afterwards.
+// the text under the pass phrase's key, the text back from it, every algorithm
+// object burnt afterwards, and an empty pass phrase refused.
 TEST(Cloak, EncryptAndCheckGivesTheCiphertextAndTheTextBack) {
   std::mt19937 rng(22);
   auto sha256 = hashes::NewSha256Hash();
@@ -118,14 +118,22 @@ TEST(Cloak, EncryptAndCheckGivesTheCiphertextAndTheTextBack) {
       for (auto& c : text) c = static_cast<char>(rng());
       for (std::string_view cipher : {"rc4", "gost"}) {
         SCOPED_TRACE(cipher);
+        const auto run = [&](std::string_view passphrase, Bytes& cipherText, Bytes& decrypted) {
+          return cipher == "rc4" ? ciphers::EncryptAndCheck(*sha256, *rc4, passphrase, text,
+                                                            cipherText, decrypted)
+                                 : ciphers::EncryptAndCheck(*sha256, *gost, passphrase, text,
+                                                            cipherText, decrypted);
+        };
         Bytes cipherText(length, 0x55), decrypted(length, 0x55);
-        if (cipher == "rc4") {
-          ciphers::EncryptAndCheck(*sha256, *rc4, phrase, text, cipherText, decrypted);
-        } else {
-          ciphers::EncryptAndCheck(*sha256, *gost, phrase, text, cipherText, decrypted);
-        }
+        EXPECT_TRUE(run(phrase, cipherText, decrypted));
         EXPECT_EQ(cipherText, Expected(cipher, phrase, AsBytes(text)));
         EXPECT_EQ(decrypted, AsBytes(text));
+
+        // No key from an empty pass phrase: refused, and nothing written.
+        Bytes untouched(length, 0x55), alsoUntouched(length, 0x55);
+        EXPECT_FALSE(run("", untouched, alsoUntouched));
+        EXPECT_EQ(untouched, Bytes(length, 0x55));
+        EXPECT_EQ(alsoUntouched, Bytes(length, 0x55));
       }
       EXPECT_FALSE(sha256->initialized);
       for (auto w : sha256->state) EXPECT_EQ(w, 0u);
