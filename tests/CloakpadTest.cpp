@@ -376,12 +376,15 @@ TEST_P(RowTest, ToolTipOfALongCiphertextFitsTheScreen) {
     ASSERT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), box->toolTip());
     const QRect screen = box->screen()->availableGeometry();
+    int shown = 0;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (widget->objectName() == "qtooltip_label" && widget->isVisible()) {
+        ++shown;
         EXPECT_LE(widget->height(), screen.height() / 2);
         EXPECT_LE(widget->width(), screen.width());
       }
     }
+    EXPECT_EQ(shown, 1);
     QToolTip::hideText();
   }
 }
