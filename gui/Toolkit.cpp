@@ -258,7 +258,8 @@ SettingStatus EditBox::SetTextFromSetting(std::string_view key) {
   // QSettings reads a file that it cannot open as an empty one, and may even
   // answer from what it read of the file before: the file is checked here.
   const QFileInfo info(settings.fileName());
-  if (!info.exists()) return SettingStatus::kNoFile;
+  // A link to nowhere is a file that cannot be read, not a missing one.
+  if (!info.exists() && !info.isSymLink()) return SettingStatus::kNoFile;
   QFile file(settings.fileName());
   if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return SettingStatus::kUnreadable;
   // QSettings parses the lines of a section only when a key is first asked

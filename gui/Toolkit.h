@@ -100,7 +100,7 @@ enum class SettingStatus {
   kFound,       // there, as one text
   kNoFile,      // there is no settings file
   kAbsent,      // the file is there and was read, but holds no such setting
-  kUnreadable,  // the file is there but cannot be read (no permission, a folder)
+  kUnreadable,  // the file is there but cannot be read (no permission, a folder, a broken link)
   kUnparsable,  // the file is not in the settings format
   // Not one text as written: a list (a comma outside quotes), a text cut short by
   // a comment (a semicolon outside quotes) or a value of another type.

@@ -684,8 +684,11 @@ TEST_F(SettingsFileTest, FileThatIsNotOneTextIsRefused) {
   }
 }
 
-TEST_F(SettingsFileTest, FolderInPlaceOfTheFileIsUnreadable) {
+TEST_F(SettingsFileTest, FolderOrBrokenLinkInPlaceOfTheFileIsUnreadable) {
   ASSERT_TRUE(QDir().mkpath(path_));
+  ExpectRefused(Open(), "не удаётся прочитать");
+  ASSERT_TRUE(QDir(path_).removeRecursively());
+  ASSERT_TRUE(QFile::link(path_ + ".nowhere", path_));
   ExpectRefused(Open(), "не удаётся прочитать");
 }
 
