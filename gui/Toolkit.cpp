@@ -167,14 +167,6 @@ void Control::SetFocus() {
   widget_->setFocus(Qt::OtherFocusReason);
 }
 
-void SetTabOrder(std::initializer_list<Control> controls) {
-  const Control* previous = nullptr;
-  for (const Control& control : controls) {
-    if (previous != nullptr) QWidget::setTabOrder(previous->Widget(), control.Widget());
-    previous = &control;
-  }
-}
-
 void Control::SetFont(std::string_view face, int pixelHeight) {
   QFont font(ToQString(face));
   font.setPixelSize(pixelHeight);
@@ -385,6 +377,14 @@ Button MainWindow::AddButton(std::string_view caption) {
   auto* button = new QPushButton(ToQString(caption), widget_.get());
   button->resize(64, 22);
   return Button(button);
+}
+
+void MainWindow::SetTabOrder(std::initializer_list<Control> controls) {
+  const Control* previous = nullptr;
+  for (const Control& control : controls) {
+    if (previous != nullptr) QWidget::setTabOrder(previous->Widget(), control.Widget());
+    previous = &control;
+  }
 }
 
 void MainWindow::RemoveMaximiseButton() {

@@ -58,8 +58,7 @@ class Control {
   // `face` is a font family; `pixelHeight` the height of its characters (the em
   // size, what Windows calls a negative font height).
   void SetFont(std::string_view face, int pixelHeight);
-  // Gives the control the keyboard focus, or, while its window is hidden, the
-  // focus that the window gives on showing.
+  // Gives the control the keyboard focus, now or when its window is first shown.
   void SetFocus();
 
   QWidget* Widget() const { return widget_; }
@@ -192,6 +191,8 @@ class MainWindow {
   // window (the path in the file system's own encoding, as OpenFileDialog::Run
   // gives it). Call it once the controls exist: they pass such drops on to it.
   void OnFileDropped(std::function<void(const std::string& path)> handler);
+  // The order in which Tab moves the focus.
+  void SetTabOrder(std::initializer_list<Control> controls);
 
   void RemoveMaximiseButton();
   // Puts the window in the middle of the screen's work area, by the size of its
@@ -263,9 +264,6 @@ void CreateControls(MainWindow& window, Record& record, std::span<const LayoutRo
     if (row.width != kOwnWidth) control->SetWidth(row.width);
   }
 }
-
-// Tab moves through `controls` in this order, Shift+Tab back.
-void SetTabOrder(std::initializer_list<Control> controls);
 
 // An open-file dialog: one existing file, in an existing folder.
 class OpenFileDialog final : public platform::Object {

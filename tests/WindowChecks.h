@@ -38,7 +38,7 @@ struct Placed {
   std::variant<gui::Label Record::*, gui::EditBox Record::*, gui::Button Record::*> member;
   const char* text;
   int left, top, width;   // width 0: the label's own
-  bool readOnly = false;  // an edit box that the user's keys do not change
+  bool readOnly = false;  // edit boxes
 };
 
 // Every control was created in table order, has its text, place and width, the
