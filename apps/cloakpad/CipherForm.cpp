@@ -211,9 +211,9 @@ gui::OwnedForm<CipherForm> NewCipherForm() {
   form->gostButton.OnClick(*form, &CipherForm::EncryptGostClick);
 
   // The inputs first, then the buttons in row order; the result boxes after them.
-  window->SetTabOrder({form->textEdit, form->keyEdit, form->rc4Button, form->gostButton,
-                       form->rc4CipherEdit, form->rc4DecryptedEdit, form->gostCipherEdit,
-                       form->gostDecryptedEdit});
+  gui::SetTabOrder({form->textEdit, form->keyEdit, form->rc4Button, form->gostButton,
+                    form->rc4CipherEdit, form->rc4DecryptedEdit, form->gostCipherEdit,
+                    form->gostDecryptedEdit});
   form->textEdit.SetFocus();
 
   window->CentreOnScreen();
