@@ -73,35 +73,6 @@ TEST(Cloak, DeriveKeyIsSha256OfThePassPhraseAndBurnsTheHash) {
   }
 }
 
-TEST(Cloak, PassesMatchLibgcryptFromAFreshKeyEveryTime) {
-  std::mt19937 rng(20);
-  auto sha256 = hashes::NewSha256Hash();
-  auto rc4 = ciphers::NewRc4Cipher();
-  auto gost = ciphers::NewGostCipher();
-  std::uint8_t key[ciphers::kKeySize];
-  ciphers::DeriveKey(*sha256, kPhrase, key);
-  for (std::uint32_t length : {0u, 1u, 8u, 13u, 29u, 1023u, 5000u}) {
-    SCOPED_TRACE(length);
-    Bytes data(length);
-    for (auto& b : data) b = static_cast<std::uint8_t>(rng());
-    for (int round = 0; round < 2; ++round) {  // the same result on a second click
-      Bytes out(length);
-      ciphers::Rc4Pass(*rc4, key, data.data(), out.data(), length);
-      EXPECT_EQ(out, Expected("rc4", kPhrase, data));
-      EXPECT_EQ(Bytes(rc4->perm, rc4->perm + 256), Bytes(256, 0xFF));
-      ciphers::Rc4Pass(*rc4, key, out.data(), out.data(), length);  // in place, back
-      EXPECT_EQ(out, data);
-
-      ciphers::GostPass(*gost, key, data.data(), out.data(), length);
-      EXPECT_EQ(out, Expected("gost", kPhrase, data));
-      for (auto k : gost->subkeys) EXPECT_EQ(k, 0u);
-      EXPECT_EQ(Bytes(gost->cv, gost->cv + 8), Bytes(8, 0xFF));
-      ciphers::GostPass(*gost, key, out.data(), out.data(), length);
-      EXPECT_EQ(out, data);
-    }
-  }
-}
-
 // One click of a row, as the window runs it, for both ciphers: the ciphertext of
 // the text under the pass phrase's key, the text back from it, every algorithm
 // object burnt afterwards, and an empty pass phrase refused.
@@ -140,6 +111,35 @@ TEST(Cloak, EncryptAndCheckGivesTheCiphertextAndTheTextBack) {
       EXPECT_EQ(Bytes(rc4->perm, rc4->perm + 256), Bytes(256, 0xFF));
       for (auto k : gost->subkeys) EXPECT_EQ(k, 0u);
       EXPECT_EQ(Bytes(gost->cv, gost->cv + 8), Bytes(8, 0xFF));
+    }
+  }
+}
+
+TEST(Cloak, PassesMatchLibgcryptFromAFreshKeyEveryTime) {
+  std::mt19937 rng(20);
+  auto sha256 = hashes::NewSha256Hash();
+  auto rc4 = ciphers::NewRc4Cipher();
+  auto gost = ciphers::NewGostCipher();
+  std::uint8_t key[ciphers::kKeySize];
+  ciphers::DeriveKey(*sha256, kPhrase, key);
+  for (std::uint32_t length : {0u, 1u, 8u, 13u, 29u, 1023u, 5000u}) {
+    SCOPED_TRACE(length);
+    Bytes data(length);
+    for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+    for (int round = 0; round < 2; ++round) {  // the same result on a second click
+      Bytes out(length);
+      ciphers::Rc4Pass(*rc4, key, data.data(), out.data(), length);
+      EXPECT_EQ(out, Expected("rc4", kPhrase, data));
+      EXPECT_EQ(Bytes(rc4->perm, rc4->perm + 256), Bytes(256, 0xFF));
+      ciphers::Rc4Pass(*rc4, key, out.data(), out.data(), length);  // in place, back
+      EXPECT_EQ(out, data);
+
+      ciphers::GostPass(*gost, key, data.data(), out.data(), length);
+      EXPECT_EQ(out, Expected("gost", kPhrase, data));
+      for (auto k : gost->subkeys) EXPECT_EQ(k, 0u);
+      EXPECT_EQ(Bytes(gost->cv, gost->cv + 8), Bytes(8, 0xFF));
+      ciphers::GostPass(*gost, key, out.data(), out.data(), length);
+      EXPECT_EQ(out, data);
     }
   }
 }
