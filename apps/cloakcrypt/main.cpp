@@ -2,11 +2,9 @@
 // in OFB mode, keyed with the SHA-256 digest of the pass phrase in Windows-1251.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +18,8 @@
 #include "ciphers/Cloak.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
+#include "platform/PassPrompt.h"
+#include "platform/SecretBytes.h"
 #include "platform/SecureWipe.h"
 
 namespace {
@@ -48,7 +48,7 @@ constexpr const char kHelp[] =
     "Exit status: 0 done; 1 an input could not be read or used; 2 a usage error,\n"
     "or no pass phrase.\n";
 
-constexpr std::size_t kMaxPassPhrase = 64 * 1024;
+using platform::kMaxPassPhrase;
 constexpr std::uint64_t kMaxData = 0xFFFFFFFF;  // lengths are 32-bit
 
 void Say(std::string_view message) {
@@ -65,72 +65,7 @@ int UsageError(std::string_view message) {
   return kExitUsage;
 }
 
-// Bytes that are wiped when dropped; growing wipes the old store as well, so
-// that no copy of a pass phrase or of data is left in freed memory.
-class SecretBytes {
- public:
-  SecretBytes() = default;
-  SecretBytes(const SecretBytes&) = delete;
-  SecretBytes& operator=(const SecretBytes&) = delete;
-  ~SecretBytes() { Clear(); }
-
-  std::uint8_t* data() { return store_.get(); }
-  std::size_t size() const { return size_; }
-  std::string_view view() const { return {reinterpret_cast<const char*>(store_.get()), size_}; }
-
-  void Reserve(std::size_t capacity) {
-    if (capacity <= capacity_) return;
-    auto bigger = std::make_unique<std::uint8_t[]>(capacity);
-    const std::size_t size = size_;
-    if (size > 0) std::memcpy(bigger.get(), store_.get(), size);
-    Clear();
-    store_ = std::move(bigger);
-    size_ = size;
-    capacity_ = capacity;
-  }
-  // Room for `n` more bytes at data() + size(), which Grow then takes in.
-  std::uint8_t* Room(std::size_t n) {
-    if (capacity_ - size_ < n) Reserve(size_ + n > 2 * capacity_ ? size_ + n : 2 * capacity_);
-    return store_.get() + size_;
-  }
-  void Grow(std::size_t n) { size_ += n; }
-  void Truncate(std::size_t n) {
-    if (n >= size_) return;
-    platform::SecureWipe(store_.get() + n, size_ - n);
-    size_ = n;
-  }
-  void Assign(std::string_view bytes) {
-    Truncate(0);
-    if (bytes.empty()) return;
-    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
-    Grow(bytes.size());
-  }
-  void Clear() {
-    if (store_) platform::SecureWipe(store_.get(), capacity_);
-    store_.reset();
-    size_ = capacity_ = 0;
-  }
-
- private:
-  std::unique_ptr<std::uint8_t[]> store_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-};
-
-void WipeString(std::string& s) {
-  platform::SecureWipe(s.data(), s.size());
-  s.clear();
-}
-
-// UTF-8 to Windows-1251 into `out`. The message never shows the text: it may
-// be a pass phrase.
-bool ToCp1251(std::string_view utf8, SecretBytes& out) {
-  std::optional<std::string> bytes = platform::Utf8ToCp1251(utf8);
-  if (!bytes) return false;
-  out.Assign(*bytes);
-  WipeString(*bytes);
-  return true;
-}
+using platform::SecretBytes;
 
 // ---------------------------------------------------------------------------
 // The pass phrase.
@@ -176,126 +111,12 @@ bool ReadPassFile(const std::string& path, SecretBytes& utf8) {
   return true;
 }
 
-// A signal that comes while the pass phrase is typed ends the read, so that the
-// terminal gets its echo back before the signal takes its course.
-volatile std::sig_atomic_t g_signal = 0;
-extern "C" void NoteSignal(int sig) {
-  g_signal = sig;
-}
-constexpr int kTtySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU};
-
-bool WriteAll(int fd, const void* data, std::size_t size, std::error_code& error);
-
-enum class Prompt { kDone, kNothing, kTooLong, kFailed, kSignal };
-
-// One prompt and one line read with echo off; the terminal and the signal
-// dispositions are as before when it returns.
-Prompt PromptOnce(int fd, SecretBytes& utf8, int& failure) {
-  termios saved;
-  if (tcgetattr(fd, &saved) != 0) {
-    failure = errno;
-    return Prompt::kFailed;
-  }
-  g_signal = 0;
-  struct sigaction note {};
-  struct sigaction previous[std::size(kTtySignals)];
-  note.sa_handler = NoteSignal;  // and no SA_RESTART: the read must end
-  sigemptyset(&note.sa_mask);
-  for (std::size_t i = 0; i < std::size(kTtySignals); ++i) {
-    sigaction(kTtySignals[i], &note, &previous[i]);
-  }
-
-  termios quiet = saved;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK);
-  quiet.c_lflag |= ECHONL;  // the line end still shows
-  static constexpr char kPrompt[] = "Pass phrase: ";
-  std::error_code error;
-  Prompt result = Prompt::kDone;
-  bool newline = false;
-  if (tcsetattr(fd, TCSAFLUSH, &quiet) != 0 || !WriteAll(fd, kPrompt, sizeof kPrompt - 1, error)) {
-    failure = error ? error.value() : errno;
-    result = g_signal ? Prompt::kSignal : Prompt::kFailed;
-  }
-  while (result == Prompt::kDone) {
-    if (g_signal) {
-      result = Prompt::kSignal;
-      break;
-    }
-    char c;
-    const ssize_t n = ::read(fd, &c, 1);
-    if (n < 0) {
-      if (errno != EINTR) {
-        failure = errno;
-        result = Prompt::kFailed;
-      }
-      continue;
-    }
-    if (n == 0) {  // end of input: what was typed, if anything
-      if (utf8.size() == 0) result = Prompt::kNothing;
-      break;
-    }
-    if (c == '\n') {
-      newline = true;
-      break;
-    }
-    if (utf8.size() == kMaxPassPhrase) {
-      result = Prompt::kTooLong;
-      break;
-    }
-    *utf8.Room(1) = static_cast<std::uint8_t>(c);
-    utf8.Grow(1);
-  }
-  platform::SecureWipe(&quiet, sizeof quiet);
-  tcsetattr(fd, TCSAFLUSH, &saved);
-  for (std::size_t i = 0; i < std::size(kTtySignals); ++i) {
-    sigaction(kTtySignals[i], &previous[i], nullptr);
-  }
-  if (!newline) WriteAll(fd, "\n", 1, error);
-  return result;
-}
-
-// Asks for the pass phrase on the controlling terminal. Returns false, having
-// said why, when there is none.
+// Asks on the terminal; returns false, having said why, when there is none.
 bool PromptPassPhrase(SecretBytes& utf8) {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    Say(std::string("cannot open the terminal to ask for the pass phrase: ") +
-        std::strerror(errno));
-    return false;
-  }
-  for (;;) {
-    int failure = 0;
-    const Prompt result = PromptOnce(fd, utf8, failure);
-    if (result == Prompt::kDone) {
-      ::close(fd);
-      return true;
-    }
-    utf8.Clear();
-    if (result == Prompt::kSignal) {
-      // With the terminal restored, the signal does what it did before:
-      // most end the program here; a stop returns when continued.
-      const int sig = g_signal;
-      std::raise(sig);
-      if (sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU) continue;  // ask again
-    }
-    ::close(fd);
-    switch (result) {
-      case Prompt::kNothing:
-        Say("no pass phrase was entered");
-        break;
-      case Prompt::kTooLong:
-        Say("the pass phrase is longer than 64 KiB");
-        break;
-      case Prompt::kFailed:
-        Say(std::string("cannot read the pass phrase from the terminal: ") +
-            std::strerror(failure));
-        break;
-      default:
-        Say("interrupted");
-        break;
-    }
-    return false;
-  }
+  const platform::PromptResult result = platform::AskPassPhrase(false, utf8);
+  if (result.status == platform::PromptStatus::kDone) return true;
+  Say(platform::PromptMessage(result));
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -383,7 +204,7 @@ bool WriteResult(const std::uint8_t* data, std::size_t size, bool hex) {
     }
     line[used++] = '\n';
     ok = ok && WriteAll(STDOUT_FILENO, line, used, error);
-    platform::SecureWipe(line, sizeof line);  // with -d, it held plain text
+    platform::SecureWipe(line);  // with -d, it held plain text
   }
   if (!ok) Say("standard output: " + error.message());
   return ok;
@@ -477,7 +298,7 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
   SecretBytes passphrase;
-  const bool converted = ToCp1251(passUtf8.view(), passphrase);
+  const bool converted = platform::Utf8ToCp1251(passUtf8.view(), passphrase);
   passUtf8.Clear();
   if (!converted) {
     Say("the pass phrase is not valid UTF-8 or has a character that Windows-1251 cannot hold");
@@ -487,13 +308,10 @@ int Run(int argc, char** argv) {
   SecretBytes data;
   if (options.text) {
     platform::Cp1251Error error;
-    std::optional<std::string> bytes = platform::Utf8ToCp1251(*options.text, &error);
-    if (!bytes) {
+    if (!platform::Utf8ToCp1251(*options.text, data, &error)) {
       Say("--text: " + error.Message());
       return kExitInput;
     }
-    data.Assign(*bytes);
-    WipeString(*bytes);
   } else if (!ReadData(options.file, data)) {
     return kExitInput;
   }
@@ -508,7 +326,7 @@ int Run(int argc, char** argv) {
   } else {
     ciphers::GostPass(*ciphers::NewGostCipher(), key, data.data(), data.data(), length);
   }
-  platform::SecureWipe(key, sizeof key);
+  platform::SecureWipe(key);
 
   return WriteResult(data.data(), data.size(), options.hex) ? 0 : kExitInput;
 }
