@@ -1,6 +1,7 @@
 #include "platform/ByteSource.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,23 @@ void InputFile::Close(std::error_code& error) {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) error.assign(errno, std::generic_category());
+}
+
+namespace {
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}  // namespace
+
+bool InputFile::SameFileAs(const InputFile& other) const {
+  struct stat a, b;
+  return ::fstat(fd_, &a) == 0 && ::fstat(other.fd_, &b) == 0 && SameFile(a, b);
+}
+
+bool InputFile::IsStandardInput(const std::string& path) {
+  struct stat named, in;
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &in) == 0 &&
+         SameFile(named, in);
 }
 
 }  // namespace platform

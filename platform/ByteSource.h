@@ -32,6 +32,11 @@ class InputFile final : public ByteSource {
   ~InputFile() override;
   std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) override;
   void Close(std::error_code& error) override;
+  // Whether this and `other` are one file (the same device and inode): two
+  // descriptors of one pipe are, as are two names of one file.
+  bool SameFileAs(const InputFile& other) const;
+  // Whether `path` names the file that standard input is, as "/dev/stdin" does.
+  static bool IsStandardInput(const std::string& path);
 
  private:
   InputFile(int fd, bool owned) : fd_(fd), owned_(owned) {}
