@@ -15,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using testing_process::Result;
 
 std::string OpenSslHex(const char* name, const std::string& data, bool lower = false) {
@@ -290,8 +291,9 @@ TEST(SumFile, Tags) {
 TEST(SumFile, MalformedLines) {
   const std::string h = OpenSslHex("SHA256", "");
   for (const std::string& line :
-       {h, h + " ", h + "  ", h + " x", h.substr(1) + "  x", h + "0  x", "SHA256 (x) = " + h + "0",
-        "SHA256 (x) " + h, "SHA256 x) = " + h, "\\" + h + "  bad\\escape", "SHA1 (x) = " + h}) {
+       {h, h + " ", h + "  ", h + " *", h + "\t", h.substr(1) + "  x", h + "0  x",
+        "SHA256 (x) = " + h + "0", "SHA256 (x) " + h, "SHA256 x) = " + h,
+        "\\" + h + "  bad\\escape", "SHA1 (x) = " + h}) {
     EXPECT_FALSE(digestsum::ParseCheckLine(line, {})) << line;
   }
   const auto* sha1 = hashes::FindAlgorithm("sha1");
@@ -300,6 +302,71 @@ TEST(SumFile, MalformedLines) {
   const auto parsed = digestsum::ParseCheckLine("SHA256 (a (b) = c) = " + h, {});
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->name, "a (b) = c");
+}
+
+TEST(SumFile, BlanksBetweenDigestAndNameAsCoreutilsReadsThem) {
+  const std::string h = OpenSslHex("SHA256", "");
+  const std::pair<std::string, std::string> cases[] = {
+      {h + "  x", "x"},
+      {h + " *x", "x"},
+      {h + " x", "x"},  // BSD -r
+      {h + "\tx", "x"},
+      {h + "   x", " x"},
+      {h + " \tx", "\tx"},
+      {h + "  na\0me"s, "na"},  // a name ends at a NUL byte
+      {" \t" + h + " x y", "x y"},
+  };
+  for (const auto& [line, name] : cases) {
+    const auto parsed = digestsum::ParseCheckLine(line, {});
+    ASSERT_TRUE(parsed) << line;
+    EXPECT_EQ(parsed->name, name) << line;
+    EXPECT_EQ(parsed->algorithm, hashes::FindAlgorithm("sha256"));
+  }
+  EXPECT_FALSE(digestsum::ParseCheckLine("SHA256 (a\0b) = "s + h, {}));
+  for (const char* skipped : {"", "\r", "  \t", "# comment", "  #", "#\r"}) {
+    EXPECT_TRUE(digestsum::IsCommentOrBlank(skipped)) << skipped;
+  }
+  EXPECT_FALSE(digestsum::IsCommentOrBlank(h + "  #"));
+}
+
+TEST(SumFile, AnUntaggedLineMayBeEveryAlgorithmOfItsLength) {
+  const auto f = [](const char* name) { return hashes::FindAlgorithm(name); };
+  const std::pair<std::size_t, std::vector<const char*>> cases[] = {
+      {32, {"md5", "md4", "ripemd128"}},
+      {40, {"sha1", "ripemd160"}},
+      {48, {"tiger"}},
+      {64, {"sha256", "haval"}},
+      {96, {"sha384"}},
+      {128, {"sha512"}},
+  };
+  for (const auto& [digits, names] : cases) {
+    const auto parsed = digestsum::ParseCheckLine(std::string(digits, 'a') + "  x", {});
+    ASSERT_TRUE(parsed) << digits;
+    std::vector<const hashes::DigestAlgorithm*> expected, got = {parsed->algorithm};
+    for (const char* name : names) expected.push_back(f(name));
+    got.insert(got.end(), parsed->alternatives.begin(), parsed->alternatives.end());
+    EXPECT_EQ(got, expected) << digits;
+  }
+  const hashes::DigestAlgorithm* const md4AndSha1[] = {f("md4"), f("sha1")};
+  const auto md4 = digestsum::ParseCheckLine(std::string(32, 'a') + "  x", md4AndSha1);
+  ASSERT_TRUE(md4);
+  EXPECT_EQ(md4->algorithm, f("md4"));
+  EXPECT_TRUE(md4->alternatives.empty());
+}
+
+TEST(SumFile, ListNamesTellTheAlgorithm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"l.md4", "md4"},           {"dir/x.MD5", "md5"},         {"MD5SUMS", "md5"},
+      {"a/SHA256SUMS", "sha256"}, {"sums.sha256", "sha256"},    {"f.sha512", "sha512"},
+      {"f.rmd160", "ripemd160"},  {"f.ripemd128", "ripemd128"}, {"f.haval", "haval"},
+      {"f.tiger", "tiger"},       {"SHA1SUMS", "sha1"},
+  };
+  for (const auto& [name, algorithm] : cases) {
+    EXPECT_EQ(digestsum::AlgorithmForListName(name), hashes::FindAlgorithm(algorithm)) << name;
+  }
+  for (const char* none : {"sums", "list.txt", ".md5", "md5", "-", "CHECKSUMS", "sha256/list"}) {
+    EXPECT_EQ(digestsum::AlgorithmForListName(none), nullptr) << none;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace digestsum {
 namespace {
@@ -21,27 +22,43 @@ bool Allowed(const hashes::DigestAlgorithm* algorithm,
   return allowed.empty() || std::find(allowed.begin(), allowed.end(), algorithm) != allowed.end();
 }
 
-// The algorithm of an untagged line: the only one allowed, or the allowed one
-// whose digest has this many hex digits. Where several have (MD4, MD5 and
-// RIPEMD-128 all have 32), the one that md5sum, sha1sum or sha256sum would
-// have written wins.
-const hashes::DigestAlgorithm* ByLength(std::size_t hexDigits,
-                                        std::span<const hashes::DigestAlgorithm* const> allowed) {
-  if (allowed.size() == 1) return allowed[0];
-  const hashes::DigestAlgorithm* found = nullptr;
-  int candidates = 0;
+// What digestsum asks of the family's descriptions when it reads lists: whether
+// an untagged line of the algorithm's length is read as it first (what md5sum,
+// sha1sum and sha256sum write), and the list file names that hold its digests.
+bool ReadByDefault(const hashes::DigestAlgorithm& algorithm) {
+  return algorithm.name == "md5" || algorithm.name == "sha1" || algorithm.name == "sha256";
+}
+std::string ListNames(const hashes::DigestAlgorithm& algorithm) {
+  std::string names = "*." + std::string(algorithm.name);
+  if (algorithm.name == "ripemd128") names += " *.rmd128";
+  if (algorithm.name == "ripemd160") names += " *.rmd160";
+  if (algorithm.name.substr(0, 2) == "md" || algorithm.name.substr(0, 3) == "sha") {
+    names += " " + Upper(algorithm.name) + "SUMS";
+  }
+  return names;
+}
+
+// The algorithms an untagged line may be, by the length of its hex: the only one
+// allowed, or each allowed one of that length, the one read by default first.
+std::vector<const hashes::DigestAlgorithm*> ByLength(
+    std::size_t hexDigits, std::span<const hashes::DigestAlgorithm* const> allowed) {
+  std::vector<const hashes::DigestAlgorithm*> found;
+  if (allowed.size() == 1) {
+    if (2 * allowed[0]->digestSize == hexDigits) found.push_back(allowed[0]);
+    return found;
+  }
   for (const auto& algorithm : hashes::DisplayOrder()) {
     if (2 * algorithm.digestSize != hexDigits || !Allowed(&algorithm, allowed)) continue;
-    ++candidates;
-    if (!found || algorithm.name == "md5" || algorithm.name == "sha1" ||
-        algorithm.name == "sha256") {
-      found = &algorithm;
-    }
-  }
-  if (candidates > 1 && found->name != "md5" && found->name != "sha1" && found->name != "sha256") {
-    return nullptr;
+    if (ReadByDefault(algorithm))
+      found.insert(found.begin(), &algorithm);
+    else
+      found.push_back(&algorithm);
   }
   return found;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
 }
 
 std::optional<CheckLine> ParseTagged(std::string_view s,
@@ -64,19 +81,25 @@ std::optional<CheckLine> ParseTagged(std::string_view s,
   while (end > 0 && rest[end - 1] == ' ') --end;
   if (end == 0 || rest[end - 1] != ')') return std::nullopt;
   if (hex.size() != 2 * algorithm->digestSize) return std::nullopt;
-  return CheckLine{algorithm, Upper(hex), std::string(rest.substr(0, end - 1))};
+  return CheckLine{algorithm, Upper(hex), std::string(rest.substr(0, end - 1)), {}};
 }
 
+// "HEX  NAME" (text), "HEX *NAME" (binary), or "HEX NAME" with one blank, a
+// space or a tab (BSD's reversed form, `-r`), as coreutils reads them: the
+// character after the blank is a mode flag only when it is a space or '*'.
 std::optional<CheckLine> ParseGnu(std::string_view s,
                                   std::span<const hashes::DigestAlgorithm* const> allowed) {
   std::size_t i = 0;
   while (i < s.size() && IsHex(s[i])) ++i;
-  // The digest, a blank, then " " (text) or "*" (binary), then a name.
-  if (i == 0 || i + 2 >= s.size()) return std::nullopt;
-  if (s[i] != ' ' || (s[i + 1] != ' ' && s[i + 1] != '*')) return std::nullopt;
-  const auto* algorithm = ByLength(i, allowed);
-  if (!algorithm || i != 2 * algorithm->digestSize) return std::nullopt;
-  return CheckLine{algorithm, Upper(s.substr(0, i)), std::string(s.substr(i + 2))};
+  if (i == 0 || i + 1 >= s.size() || !IsBlank(s[i])) return std::nullopt;
+  std::size_t name = i + 1;
+  if (s[name] == ' ' || s[name] == '*') ++name;
+  if (name >= s.size()) return std::nullopt;
+  auto algorithms = ByLength(i, allowed);
+  if (algorithms.empty()) return std::nullopt;
+  CheckLine line{algorithms.front(), Upper(s.substr(0, i)), std::string(s.substr(name)), {}};
+  line.alternatives.assign(algorithms.begin() + 1, algorithms.end());
+  return line;
 }
 
 }  // namespace
@@ -172,8 +195,37 @@ std::string FormatLine(const hashes::DigestAlgorithm& algorithm, std::string_vie
   return line;
 }
 
+bool IsCommentOrBlank(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  return line.empty() || line.front() == '#';
+}
+
+const hashes::DigestAlgorithm* AlgorithmForListName(std::string_view path) {
+  const auto slash = path.rfind('/');
+  const std::string name = Upper(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    const std::string patterns = ListNames(algorithm);
+    std::string_view rest = patterns;
+    while (!rest.empty()) {
+      const auto space = std::min(rest.find(' '), rest.size());
+      const std::string pattern = Upper(rest.substr(0, space));
+      rest.remove_prefix(std::min(space + 1, rest.size()));
+      if (pattern.rfind('*', 0) == 0) {
+        const std::string_view suffix = std::string_view(pattern).substr(1);
+        if (name.size() > suffix.size() && name.ends_with(suffix)) return &algorithm;
+      } else if (name == pattern) {
+        return &algorithm;
+      }
+    }
+  }
+  return nullptr;
+}
+
 std::optional<CheckLine> ParseCheckLine(std::string_view line,
                                         std::span<const hashes::DigestAlgorithm* const> allowed) {
+  // A name ends at a NUL byte, as in coreutils, which reads it as a C string.
+  line = line.substr(0, line.find('\0'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
   const bool escaped = !line.empty() && line.front() == '\\';
