@@ -23,6 +23,7 @@
 
 #include "GcryptOracle.h"
 #include "RunProcess.h"
+#include "apps/cloakcrypt/Arguments.h"
 #include "ciphers/Cloak.h"
 
 namespace {
@@ -101,6 +102,43 @@ TEST(Cloak, PassesMatchLibgcryptFromAFreshKeyEveryTime) {
       EXPECT_EQ(out, data);
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// cloakcrypt's parsing, without a process.
+
+TEST(CloakcryptArguments, FormsAndRefusals) {
+  using cloakcrypt::Parsed;
+  struct Case {
+    std::vector<std::string_view> args;
+    Parsed::Action action;
+    const char* file;  // for kRun: the FILE, or "" for none
+  };
+  const Case cases[] = {
+      {{"rc4"}, Parsed::kRun, ""},
+      {{"gost", "-d", "--hex", "--pass-file", "p", "f"}, Parsed::kRun, "f"},
+      {{"--pass-file=p", "gost", "--", "-f"}, Parsed::kRun, "-f"},
+      {{"gost", "-"}, Parsed::kRun, "-"},
+      {{"gost", "--help", "--bogus"}, Parsed::kHelp, ""},
+      {{"--version"}, Parsed::kVersion, ""},
+      {{}, Parsed::kUsage, ""},
+      {{"gost", "--pass-file"}, Parsed::kUsage, ""},
+      {{"gost", "--text", "a", "f"}, Parsed::kUsage, ""},
+      {{"gost", "--pass-file", "a", "--pass-file=b"}, Parsed::kUsage, ""},
+  };
+  for (const auto& c : cases) {
+    cloakcrypt::Options options;
+    const Parsed parsed = cloakcrypt::ParseArguments(c.args, options);
+    EXPECT_EQ(parsed.action, c.action) << parsed.message;
+    if (c.action != Parsed::kRun) continue;
+    EXPECT_EQ(options.file.value_or(""), c.file);
+  }
+  cloakcrypt::Options options;
+  cloakcrypt::ParseArguments(std::vector<std::string_view>{"gost", "-d", "--pass-file", "p"},
+                             options);
+  EXPECT_EQ(options.cipher, cloakcrypt::Cipher::kGost);
+  EXPECT_TRUE(options.decrypt);
+  EXPECT_EQ(options.passFile, "p");
 }
 
 // ---------------------------------------------------------------------------
