@@ -681,7 +681,7 @@ TEST(Rc4Stream, RandomSplitsGiveTheOneCallStream) {
   auto stream = ciphers::NewRc4StreamCipher();
   auto once = ciphers::NewRc4Cipher();
   for (int round = 0; round < 40; ++round) {
-    const std::size_t keySize = 1 + rng() % 64;
+    const std::size_t keySize = 5 + rng() % 60;  // libgcrypt takes no RC4 key below 40 bits
     const Bytes key = RandomBytes(rng, keySize);
     const std::size_t length = rng() % 5000;
     const Bytes plain = RandomBytes(rng, length);
