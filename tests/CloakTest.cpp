@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "GcryptOracle.h"
+#include "PseudoTerminal.h"
 #include "RunProcess.h"
 #include "apps/cloakcrypt/Arguments.h"
 #include "ciphers/Cloak.h"
@@ -405,23 +406,17 @@ TEST_F(CloakcryptTest, NamesWithControlCharactersAreQuoted) {
 // ---------------------------------------------------------------------------
 // The prompt, on a pseudo-terminal that is the program's controlling terminal.
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public testing_pty::PseudoTerminalTest {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slaveName_ = ptsname(master_);
-    // Held open here too, so that the terminal outlives the program and its
-    // settings can be read afterwards.
-    slave_ = open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
+    PseudoTerminalTest::SetUp();
     ASSERT_EQ(pipe(out_), 0);
   }
   void TearDown() override {
-    for (int fd : {master_, slave_, out_[0], out_[1]}) {
+    PseudoTerminalTest::TearDown();
+    for (int& fd : out_) {
       if (fd >= 0) close(fd);
+      fd = -1;
     }
   }
 
@@ -446,19 +441,6 @@ class TerminalTest : public ::testing::Test {
     return pid;
   }
 
-  // What the terminal shows, until `until` appears or the time runs out.
-  std::string Screen(std::string_view until, int timeoutMs = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (screen_.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
-      pollfd p = {master_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[256];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n > 0) screen_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return screen_;
-  }
-
   std::string ReadOut() {
     std::string out;
     char buffer[4096];
@@ -469,13 +451,7 @@ class TerminalTest : public ::testing::Test {
     return out;
   }
 
-  bool EchoIsOn() {
-    termios t;
-    return tcgetattr(slave_, &t) == 0 && (t.c_lflag & ECHO) != 0;
-  }
-
-  int master_ = -1, slave_ = -1, out_[2] = {-1, -1};
-  std::string slaveName_, screen_;
+  int out_[2] = {-1, -1};
 };
 
 TEST_F(TerminalTest, AsksForThePassPhraseWithoutEcho) {
@@ -567,7 +543,6 @@ TEST_F(TerminalTest, DecryptionAsksOnceAndEncryptionStopsOnAMismatchOrAnEmptyPhr
     SCOPED_TRACE(c.typed.size());
     TearDown();  // a fresh terminal for each case
     SetUp();
-    screen_.clear();
     const pid_t pid = Start(c.args);
     std::size_t shown = 0;
     for (const auto& line : c.typed) {

@@ -13,6 +13,7 @@
 #include <future>
 #include <string>
 
+#include "PseudoTerminal.h"
 #include "platform/Cp1251.h"
 #include "platform/PassPrompt.h"
 #include "platform/SecretBytes.h"
@@ -93,41 +94,7 @@ TEST(Cp1251, ConversionIntoASecretLeavesNothingWhenItFails) {
 // ---------------------------------------------------------------------------
 // ReadHiddenLine on a pseudo-terminal, read on a second thread.
 
-class HiddenLineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-  }
-  void TearDown() override {
-    close(master_);
-    close(slave_);
-  }
-
-  // What the terminal shows, until `until` appears (or 20 s pass).
-  std::string Screen(std::string_view until) {
-    for (int n = 0; n < 200 && screen_.find(until) == std::string::npos; ++n) {
-      pollfd p = {master_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[256];
-      const ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got > 0) screen_.append(buffer, static_cast<std::size_t>(got));
-    }
-    return screen_;
-  }
-
-  bool EchoIsOn() {
-    termios t;
-    return tcgetattr(slave_, &t) == 0 && (t.c_lflag & ECHO) != 0;
-  }
-
-  int master_ = -1, slave_ = -1;
-  std::string screen_;
-};
+using HiddenLineTest = testing_pty::PseudoTerminalTest;
 
 TEST_F(HiddenLineTest, ReadsOneLineWithoutEchoAndRestoresTheTerminal) {
   ASSERT_TRUE(EchoIsOn());
