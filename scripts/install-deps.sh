@@ -11,9 +11,11 @@ packages=(
   qt6-base-dev
   libssl-dev libgcrypt20-dev libmhash-dev librhash-dev nettle-dev php-cli
   xvfb xauth imagemagick xdotool fonts-dejavu-core
-  # Window fonts: a face of Tahoma's widths where Tahoma is missing, and glyphs for
-  # the control pictures that stand for control bytes in a ciphertext box.
-  fonts-dejavu-extra fonts-freefont-ttf
+  # Window fonts: a face no wider than Tahoma where Tahoma is missing, and glyphs
+  # for the control pictures that stand for control bytes in a ciphertext box.
+  fonts-liberation fonts-dejavu-extra fonts-freefont-ttf
+  # Qt's own dialogs and buttons in Russian.
+  qt6-translations-l10n
 )
 
 missing=()
