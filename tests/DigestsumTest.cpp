@@ -367,6 +367,19 @@ TEST(SumFile, ListNamesTellTheAlgorithm) {
   for (const char* none : {"sums", "list.txt", ".md5", "md5", "-", "CHECKSUMS", "sha256/list"}) {
     EXPECT_EQ(digestsum::AlgorithmForListName(none), nullptr) << none;
   }
+  // The name's algorithm is that of untagged lines; a tagged line names its own.
+  const auto* md4 = hashes::FindAlgorithm("md4");
+  const auto untagged = digestsum::ParseCheckLine(std::string(32, 'a') + "  x", {}, md4);
+  ASSERT_TRUE(untagged);
+  EXPECT_EQ(untagged->algorithm, md4);
+  EXPECT_TRUE(untagged->alternatives.empty());
+  EXPECT_FALSE(digestsum::ParseCheckLine(std::string(40, 'a') + "  x", {}, md4));
+  const auto tagged = digestsum::ParseCheckLine("SHA1 (x) = " + std::string(40, 'a'), {}, md4);
+  ASSERT_TRUE(tagged);
+  EXPECT_EQ(tagged->algorithm, hashes::FindAlgorithm("sha1"));
+  const hashes::DigestAlgorithm* const sha1[] = {hashes::FindAlgorithm("sha1")};
+  EXPECT_EQ(digestsum::ImproperLine(sha1), "improperly formatted SHA1 checksum line");
+  EXPECT_EQ(digestsum::ImproperLine({}), "improperly formatted checksum line");
 }
 
 }  // namespace

@@ -195,6 +195,17 @@ std::string FormatLine(const hashes::DigestAlgorithm& algorithm, std::string_vie
   return line;
 }
 
+std::vector<const hashes::DigestAlgorithm*> Candidates(const CheckLine& line) {
+  std::vector<const hashes::DigestAlgorithm*> all = {line.algorithm};
+  all.insert(all.end(), line.alternatives.begin(), line.alternatives.end());
+  return all;
+}
+
+std::string ImproperLine(std::span<const hashes::DigestAlgorithm* const> allowed) {
+  if (allowed.size() != 1) return "improperly formatted checksum line";
+  return "improperly formatted " + std::string(allowed[0]->label) + " checksum line";
+}
+
 bool IsCommentOrBlank(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
@@ -223,15 +234,17 @@ const hashes::DigestAlgorithm* AlgorithmForListName(std::string_view path) {
 }
 
 std::optional<CheckLine> ParseCheckLine(std::string_view line,
-                                        std::span<const hashes::DigestAlgorithm* const> allowed) {
+                                        std::span<const hashes::DigestAlgorithm* const> allowed,
+                                        const hashes::DigestAlgorithm* untagged) {
   // A name ends at a NUL byte, as in coreutils, which reads it as a C string.
   line = line.substr(0, line.find('\0'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
   const bool escaped = !line.empty() && line.front() == '\\';
   if (escaped) line.remove_prefix(1);
+  const hashes::DigestAlgorithm* const named[] = {untagged};
   auto parsed = ParseTagged(line, allowed);
-  if (!parsed) parsed = ParseGnu(line, allowed);
+  if (!parsed) parsed = ParseGnu(line, untagged && allowed.empty() ? named : allowed);
   if (!parsed || parsed->name.empty()) return std::nullopt;
   if (escaped) {
     auto name = Unescape(parsed->name);

@@ -43,6 +43,13 @@ struct CheckLine {
   std::vector<const hashes::DigestAlgorithm*> alternatives;
 };
 
+// The algorithms to check an entry with: its own first, then its alternatives.
+std::vector<const hashes::DigestAlgorithm*> Candidates(const CheckLine& line);
+
+// The warning for a line that is not a checksum line, naming the algorithm when
+// only one is allowed, as coreutils does: "improperly formatted SHA256 checksum line".
+std::string ImproperLine(std::span<const hashes::DigestAlgorithm* const> allowed);
+
 // Whether a line of a checksum file is left out of the check without a word: a
 // blank line, or a comment that starts with '#'.
 bool IsCommentOrBlank(std::string_view line);
@@ -56,7 +63,10 @@ const hashes::DigestAlgorithm* AlgorithmForListName(std::string_view path);
 // when empty); an untagged line takes the only one of them, or those whose
 // digest length its hex has. Empty when the line is not a properly formatted
 // checksum line.
+// `untagged`, when set and `allowed` is empty, is the one algorithm of untagged
+// lines (the list's name tells it); tagged lines still name their own.
 std::optional<CheckLine> ParseCheckLine(std::string_view line,
-                                        std::span<const hashes::DigestAlgorithm* const> allowed);
+                                        std::span<const hashes::DigestAlgorithm* const> allowed,
+                                        const hashes::DigestAlgorithm* untagged = nullptr);
 
 }  // namespace digestsum
