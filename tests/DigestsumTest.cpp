@@ -86,7 +86,11 @@ TEST_F(Digestsum, OutputForms) {
            "\nSHA1 (abc) = " + OpenSslHex("SHA1", "abc", true) + "\n"},
       {{"-a", "sha1"}, "abc", sha1 + "  -\n"},
       {{"-a", "sha1", "-", "abc"}, "abc", sha1 + "  -\n" + sha1 + "  abc\n"},
-      {{"-a", "sha1", "--text", "abc"}, "", sha1 + "  \"abc\"\n"},
+      {{"-a", "sha1", "--message", "abc"}, "", sha1 + "  \"abc\"\n"},
+      {{"-a", "sha1", "-mabc"}, "", sha1 + "  \"abc\"\n"},
+      // -t, --text, -b, --binary as coreutils takes them: no argument, no change.
+      {{"-a", "sha1", "--text", "abc"}, "", sha1 + "  abc\n"},
+      {{"-a", "sha1", "-t", "-b", "--binary", "abc"}, "", sha1 + "  abc\n"},
       {{"-a", "sha1", "--", "-a"}, "", ""},  // after "--" every word is a file name
   };
   for (const auto& c : cases) {
@@ -135,14 +139,29 @@ TEST_F(Digestsum, AgreesWithOpenSslOnFilesOfAnyLength) {
 TEST_F(Digestsum, TextIsHashedAsItsWindows1251Bytes) {
   // "Тест" in Windows-1251
   const std::string bytes = "\xD2\xE5\xF1\xF2";
-  const Result r = Run({"-a", "sha256", "--text", "Тест"});
+  const Result r = Run({"-a", "sha256", "--message", "Тест"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, OpenSslHex("SHA256", bytes) + "  \"Тест\"\n");
+  EXPECT_EQ(Run({"-a", "sha256", "--encoding=cp1251", "-m", "Тест"}).out, r.out);
 
-  const Result bad = Run({"-a", "sha256", "--text", "日本", "--text", "ok"});
+  const Result bad = Run({"-a", "sha256", "-m", "日本", "--message", "ok"});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "digestsum: --text: character U+65E5 at byte 0 has no Windows-1251 code\n");
+  EXPECT_EQ(bad.err, "digestsum: --message: character U+65E5 at byte 0 has no Windows-1251 code\n");
   EXPECT_EQ(bad.out, OpenSslHex("SHA256", "ok") + "  \"ok\"\n");  // the others are still done
+}
+
+TEST_F(Digestsum, Utf8MessagesAreHashedAsGiven) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--encoding", "utf-8"},
+                                        std::vector<std::string>{"--encoding=UTF8"}}) {
+    args.insert(args.end(), {"-a", "sha256", "-m", "Тест", "-m", "日本"});
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, OpenSslHex("SHA256", "Тест") + "  \"Тест\"\n" + OpenSslHex("SHA256", "日本") +
+                         "  \"日本\"\n");
+  }
+  const Result bad = Run({"--encoding", "koi8-r", "-m", "x"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("unknown encoding 'koi8-r' (cp1251 or utf-8)"), std::string::npos);
 }
 
 TEST_F(Digestsum, UnreadableInputsAreReportedAndTheRestDone) {
@@ -158,7 +177,7 @@ TEST_F(Digestsum, UnreadableInputsAreReportedAndTheRestDone) {
 
 TEST_F(Digestsum, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {{"-a", "crc32"},  {"--bogus"},
-                                                       {"-a"},           {"-c", "--text", "x"},
+                                                       {"-a"},           {"-c", "--message", "x"},
                                                        {"--quiet", "x"}, {"-c", "--tag"}};
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0]);

@@ -31,8 +31,12 @@ const char kHelp[] =
     "      --tag              BSD-style lines 'LABEL (NAME) = HEX' (the default with\n"
     "                         more than one algorithm)\n"
     "      --lower            lowercase hexadecimal (default: uppercase)\n"
-    "      --text=TEXT        digest TEXT, taken as its Windows-1251 bytes, as the\n"
+    "  -m, --message=TEXT     digest TEXT, taken as its Windows-1251 bytes, as the\n"
     "                         Digestpad window hashes its input line\n"
+    "      --encoding=ENC     the bytes of each --message TEXT: cp1251 (default), or\n"
+    "                         utf-8 for TEXT's bytes as given\n"
+    "  -b, --binary, -t, --text  accepted as coreutils accepts them; files are always\n"
+    "                         read as bytes\n"
     "  -c, --check            read digests from the SUMFILEs and check them\n"
     "\n"
     "Options for --check:\n"
@@ -55,6 +59,7 @@ struct Input {
 
 struct Options {
   std::vector<const hashes::DigestAlgorithm*> algorithms;  // empty: all
+  bool utf8Messages = false;  // --encoding utf-8: a message's bytes as given
   bool tag = false;
   bool lower = false;
   bool check = false;
@@ -120,8 +125,19 @@ Options ParseArguments(int argc, char** argv) {
       endOfOptions = true;
     } else if (auto list = value("--algorithm", "-a")) {
       AddAlgorithms(options, *list);
-    } else if (auto text = value("--text", nullptr)) {
+    } else if (auto text = value("--message", "-m")) {
       options.inputs.push_back({Input::kText, *text});
+    } else if (auto encoding = value("--encoding", nullptr)) {
+      const std::string name = Lower(*encoding);
+      if (name == "utf-8" || name == "utf8") {
+        options.utf8Messages = true;
+      } else if (name == "cp1251" || name == "windows-1251") {
+        options.utf8Messages = false;
+      } else {
+        UsageError("unknown encoding '" + *encoding + "' (cp1251 or utf-8)");
+      }
+    } else if (arg == "-t" || arg == "--text" || arg == "-b" || arg == "--binary") {
+      // As in coreutils on this platform: text and binary reads are the same.
     } else if (arg == "--tag") {
       options.tag = true;
     } else if (arg == "--lower") {
@@ -150,7 +166,7 @@ Options ParseArguments(int argc, char** argv) {
   }
   if (options.check) {
     for (const auto& input : options.inputs) {
-      if (input.kind == Input::kText) UsageError("--text cannot be used with --check");
+      if (input.kind == Input::kText) UsageError("--message cannot be used with --check");
     }
     if (options.tag || options.lower) UsageError("--tag and --lower make no sense with --check");
   } else if (options.ignoreMissing || options.quiet || options.status || options.strict ||
@@ -190,9 +206,10 @@ int Digest(const Options& options) {
     std::string name = input.value;
     if (input.kind == Input::kText) {
       platform::Cp1251Error why;
-      const auto bytes = platform::Utf8ToCp1251(input.value, &why);
+      const auto bytes = options.utf8Messages ? std::optional<std::string>(input.value)
+                                              : platform::Utf8ToCp1251(input.value, &why);
       if (!bytes) {
-        Error("--text", why.Message());
+        Error("--message", why.Message());
         status = 1;
         continue;
       }
