@@ -277,6 +277,104 @@ TEST_F(Digestsum, NamesWithBackslashOrNewlineAreEscapedBothWays) {
   EXPECT_EQ(check.out, "back\\slash: OK\n\\new\\nline: OK\n\\new\\nline: OK\n");
 }
 
+TEST_F(Digestsum, AListOnStandardInputCannotHashStandardInput) {
+  Write("good", "abc");
+  // Before, the "-" entry took the rest of standard input as its data.
+  const std::string list =
+      OpenSslHex("SHA256", "") + "  -\n" + OpenSslHex("SHA256", "abc") + "  good\n";
+  const Result r = Run({"-c", "-"}, list);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "good: OK\n");
+  EXPECT_EQ(r.err, "digestsum: WARNING: 1 line is improperly formatted\n");
+  const Result warn = Run({"-c", "-w", "--strict"}, list);
+  EXPECT_EQ(warn.status, 1);
+  EXPECT_NE(warn.err.find("standard input: 1: improperly formatted checksum line"),
+            std::string::npos)
+      << warn.err;
+  // From a list in a file, "-" is standard input, as in coreutils.
+  Write("list", OpenSslHex("SHA256", "data") + "  -\n");
+  EXPECT_EQ(Run({"-c", "list"}, "data").out, "-: OK\n");
+}
+
+TEST_F(Digestsum, OurOwnUntaggedListsOfEveryAlgorithmCheck) {
+  Write("f", "The quick brown fox");
+  Write("g", "jumps");
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    const std::string name(algorithm.name);
+    SCOPED_TRACE(name);
+    const Result sums = Run({"-a", name, "f", "g"});
+    ASSERT_EQ(sums.status, 0);
+    Write("list", sums.out);
+    const Result check = Run({"-c", "list"});
+    EXPECT_EQ(check.status, 0) << check.err;
+    // The algorithm is named where the length alone would have said another.
+    const bool shared =
+        name == "md4" || name == "ripemd128" || name == "ripemd160" || name == "haval";
+    const std::string ok = shared ? ": OK (" + std::string(algorithm.label) + ")\n" : ": OK\n";
+    EXPECT_EQ(check.out, "f" + ok + "g" + ok);
+    // As rhash reads them, a list's name tells its algorithm.
+    Write("sums." + name, sums.out);
+    EXPECT_EQ(Run({"-c", "sums." + name}).out, "f: OK\ng: OK\n");
+  }
+  Write("SHA256SUMS", OpenSslHex("SHA256", "jumps") + "  g\n" + OpenSslHex("SHA1", "jumps") +
+                          "  g\n" + "SHA1 (g) = " + OpenSslHex("SHA1", "jumps") + "\n");
+  const Result named = Run({"-c", "-w", "SHA256SUMS"});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.out, "g: OK\ng: OK\n");  // the tagged line names its own
+  EXPECT_NE(named.err.find("SHA256SUMS: 2: improperly formatted SHA256 checksum line"),
+            std::string::npos)
+      << named.err;
+  // A wrong digest of a shared length fails against every candidate.
+  Write("wrong", std::string(32, 'A') + "  f\n");
+  const Result wrong = Run({"-c", "wrong"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.out, "f: FAILED\n");
+}
+
+TEST_F(Digestsum, CheckTakesBsdReversedLinesBlanksAndComments) {
+  Write("a", "abc");
+  const std::string h = OpenSslHex("SHA256", "abc", true);
+  const std::string list = "# made by hand\n\n" + h + " a\n" + h + "\ta\n   \n\t# indented\n" + h +
+                           "  a\0ignored\n"s + h + "  a\r\n";
+  Write("list", list);
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"-c", "list"}, std::vector<std::string>{"-c", "--strict", "list"},
+        std::vector<std::string>{"-c", "-w", "list"}}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "a: OK\na: OK\na: OK\na: OK\n");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// The statuses and lines of sha256sum -c on the same lists, where coreutils is here.
+TEST_F(Digestsum, CheckGivesWhatSha256sumGives) {
+  if (!fs::exists("/usr/bin/sha256sum")) GTEST_SKIP() << "no coreutils sha256sum";
+  Write("a", "abc");
+  Write("b", "abd");
+  const std::string h = OpenSslHex("SHA256", "abc", true);
+  const std::string lists[] = {
+      h + "  a\n",
+      h + " a\n" + h + " b\n",
+      h + "  a\n" + h + "  b\n" + h + "  gone\n",
+      "# comment\n\n" + h + "  a\n",
+      "SHA256 (a) = " + h + "\n" + "junk\n",
+      h + "  a\0b\n"s,
+      "junk\n",
+  };
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list);
+    Write("list", list);
+    for (const char* extra : {"--quiet", "--strict", "--status"}) {
+      const Result theirs =
+          testing_process::Run("/usr/bin/sha256sum", {"-c", extra, "list"}, "", dir_.string());
+      const Result ours = Run({"-c", extra, "-a", "sha256", "list"});
+      EXPECT_EQ(ours.status, theirs.status) << extra << "\n" << theirs.err << ours.err;
+      EXPECT_EQ(ours.out, theirs.out) << extra;
+    }
+  }
+}
+
 // The parsing details that the process tests above do not reach.
 TEST(SumFile, Tags) {
   const std::pair<const char*, const char*> cases[] = {

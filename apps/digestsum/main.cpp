@@ -253,35 +253,52 @@ int CheckList(const Options& options, const std::string& sumFile) {
     }
     in = &file;
   }
+  // Without -a, the list's name may tell the algorithm of its untagged lines.
+  const hashes::DigestAlgorithm* named =
+      options.algorithms.empty() ? digestsum::AlgorithmForListName(sumFile) : nullptr;
+  std::vector<const hashes::DigestAlgorithm*> told = options.algorithms;
+  if (named) told.push_back(named);
   std::size_t improper = 0, unreadable = 0, mismatched = 0, verified = 0, lineNumber = 0;
   bool anyValid = false;
   std::string line;
   while (std::getline(*in, line)) {
     ++lineNumber;
-    const auto entry = digestsum::ParseCheckLine(line, options.algorithms);
-    if (!entry) {
+    if (digestsum::IsCommentOrBlank(line)) continue;
+    const auto entry = digestsum::ParseCheckLine(line, options.algorithms, named);
+    // A list read from standard input cannot also be hashed from it.
+    const bool stdinTwice = entry && sumFile == "-" && entry->name == "-";
+    if (!entry || stdinTwice) {
       ++improper;
       if (options.warn) {
-        Error(shownFile, std::to_string(lineNumber) + ": improperly formatted checksum line");
+        Error(shownFile, std::to_string(lineNumber) + ": " + digestsum::ImproperLine(told));
       }
       continue;
     }
     anyValid = true;
     const std::string shown = digestsum::ShownName(entry->name);
     std::vector<hashes::Digest> digests;
-    const hashes::DigestAlgorithm* const algorithm[] = {entry->algorithm};
-    if (const auto error = DigestInput({Input::kFile, entry->name}, algorithm, digests)) {
+    // Every algorithm the entry may be, in one pass; right when one of them matches.
+    const auto candidates = digestsum::Candidates(*entry);
+    if (const auto error = DigestInput({Input::kFile, entry->name}, candidates, digests)) {
       if (options.ignoreMissing && error == std::errc::no_such_file_or_directory) continue;
-      Error(shown, error.message());
+      Error(entry->name, error.message());
       ++unreadable;
       if (!options.status) std::cout << shown << ": FAILED open or read\n";
       continue;
     }
     ++verified;
-    const bool ok = hashes::DigestToHex(digests[0]) == entry->digestHex;
+    std::size_t match = 0;
+    while (match < candidates.size() && hashes::DigestToHex(digests[match]) != entry->digestHex) {
+      ++match;
+    }
+    const bool ok = match < candidates.size();
     if (!ok) ++mismatched;
     if (!options.status && (!ok || !options.quiet)) {
-      std::cout << shown << (ok ? ": OK\n" : ": FAILED\n");
+      // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
+      std::cout << shown
+                << (!ok         ? ": FAILED\n"
+                    : match > 0 ? ": OK (" + std::string(candidates[match]->label) + ")\n"
+                                : ": OK\n");
     }
   }
   if (in->bad()) {
