@@ -375,6 +375,33 @@ TEST_F(Digestsum, CheckGivesWhatSha256sumGives) {
   }
 }
 
+TEST_F(Digestsum, AWriteErrorIsReportedWithItsCause) {
+  Write("big", std::string(200000, 'x'));
+  const std::string program = testing_process::Program("apps/digestsum/digestsum");
+  for (std::string args : {"--help", "--version", "-a sha1 big", "big big big"}) {
+    SCOPED_TRACE(args);
+    const Result r = testing_process::Run(
+        "/bin/sh", {"-c", "\"$0\" " + args + " > /dev/full", program}, "", dir_.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "digestsum: write error: No space left on device\n");
+  }
+}
+
+TEST_F(Digestsum, NamesWithControlCharactersAreQuotedInMessages) {
+  const Result r = Run({"-a", "sha1", "a\nb", "\x1b[31mred", "it's\tx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,  // as coreutils 9.1 quotes them
+            "digestsum: 'a'$'\\n''b': No such file or directory\n"
+            "digestsum: ''$'\\033''[31mred': No such file or directory\n"
+            "digestsum: 'it'\\''s'$'\\t''x': No such file or directory\n");
+  Write("list", "\\" + OpenSslHex("SHA1", "") + "  a\\nb\n");
+  const Result check = Run({"-c", "list"});
+  EXPECT_EQ(check.out, "\\a\\nb: FAILED open or read\n");  // escaped on the output
+  EXPECT_NE(check.err.find("digestsum: 'a'$'\\n''b': No such file or directory\n"),
+            std::string::npos)
+      << check.err;
+}
+
 // The parsing details that the process tests above do not reach.
 TEST(SumFile, Tags) {
   const std::pair<const char*, const char*> cases[] = {

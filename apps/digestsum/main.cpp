@@ -1,5 +1,7 @@
 // digestsum: the digests of Digestpad for files, standard input and texts, in
 // the GNU and BSD checksum formats, and the checking of such lists.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "apps/digestsum/SumFile.h"
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
+#include "platform/QuoteName.h"
 
 namespace {
 
@@ -72,8 +75,71 @@ struct Options {
   std::exit(2);
 }
 
+// A name with control characters is quoted, as coreutils quotes it, so that
+// it cannot rewrite the terminal or pass for another message.
 void Error(const std::string& name, const std::string& reason) {
-  std::cerr << kProgram << ": " << name << ": " << reason << '\n';
+  std::cerr << kProgram << ": " << platform::QuoteName(name) << ": " << reason << '\n';
+}
+
+// Standard output through write(2), keeping the error of the first write that
+// fails: by the time std::cout reports a failure, errno may hold another one.
+class StdoutBuffer final : public std::streambuf {
+ public:
+  StdoutBuffer() : original_(std::cout.rdbuf(this)) { setp(buffer_, buffer_ + sizeof buffer_); }
+  ~StdoutBuffer() override {
+    Flush();
+    std::cout.rdbuf(original_);
+  }
+  std::error_code error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (Flush() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Flush(); }
+
+ private:
+  int Flush() {
+    const char* p = pbase();
+    auto left = static_cast<std::size_t>(pptr() - pbase());
+    while (left > 0 && !error_) {
+      const ssize_t n = ::write(STDOUT_FILENO, p, left);
+      if (n < 0) {
+        if (errno != EINTR) error_.assign(errno, std::generic_category());
+        continue;
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return error_ ? -1 : 0;
+  }
+
+  std::streambuf* original_;
+  char buffer_[64 * 1024];
+  std::error_code error_;
+};
+
+StdoutBuffer* gStdout = nullptr;
+
+// The exit status once everything is written: 1 with the cause when standard
+// output could not take it all.
+int Finish(int status) {
+  std::cout.flush();
+  if (gStdout && gStdout->error()) {
+    Error("write error", gStdout->error().message());
+    return 1;
+  }
+  if (!std::cout) {
+    Error("write error", "standard output failed");
+    return 1;
+  }
+  return status;
 }
 
 std::string Lower(std::string s) {
@@ -156,10 +222,10 @@ Options ParseArguments(int argc, char** argv) {
       options.warn = true;
     } else if (arg == "--help") {
       std::cout << kHelp;
-      std::exit(0);
+      std::exit(Finish(0));
     } else if (arg == "--version") {
       std::cout << "digestsum (Digestpad) " DIGESTPAD_VERSION "\n";
-      std::exit(0);
+      std::exit(Finish(0));
     } else {
       UsageError("unknown option '" + arg + "'");
     }
@@ -336,6 +402,8 @@ int CheckList(const Options& options, const std::string& sumFile) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  StdoutBuffer out;
+  gStdout = &out;
   const Options options = ParseArguments(argc, argv);
   int status = 0;
   if (options.check) {
@@ -343,10 +411,5 @@ int main(int argc, char** argv) {
   } else {
     status = Digest(options);
   }
-  std::cout.flush();
-  if (!std::cout) {
-    Error("write error", std::strerror(errno));
-    return 1;
-  }
-  return status;
+  return Finish(status);
 }
