@@ -22,22 +22,6 @@ bool Allowed(const hashes::DigestAlgorithm* algorithm,
   return allowed.empty() || std::find(allowed.begin(), allowed.end(), algorithm) != allowed.end();
 }
 
-// What digestsum asks of the family's descriptions when it reads lists: whether
-// an untagged line of the algorithm's length is read as it first (what md5sum,
-// sha1sum and sha256sum write), and the list file names that hold its digests.
-bool ReadByDefault(const hashes::DigestAlgorithm& algorithm) {
-  return algorithm.name == "md5" || algorithm.name == "sha1" || algorithm.name == "sha256";
-}
-std::string ListNames(const hashes::DigestAlgorithm& algorithm) {
-  std::string names = "*." + std::string(algorithm.name);
-  if (algorithm.name == "ripemd128") names += " *.rmd128";
-  if (algorithm.name == "ripemd160") names += " *.rmd160";
-  if (algorithm.name.substr(0, 2) == "md" || algorithm.name.substr(0, 3) == "sha") {
-    names += " " + Upper(algorithm.name) + "SUMS";
-  }
-  return names;
-}
-
 // The algorithms an untagged line may be, by the length of its hex: the only one
 // allowed, or each allowed one of that length, the one read by default first.
 std::vector<const hashes::DigestAlgorithm*> ByLength(
@@ -49,12 +33,24 @@ std::vector<const hashes::DigestAlgorithm*> ByLength(
   }
   for (const auto& algorithm : hashes::DisplayOrder()) {
     if (2 * algorithm.digestSize != hexDigits || !Allowed(&algorithm, allowed)) continue;
-    if (ReadByDefault(algorithm))
+    if (algorithm.defaultForLength)
       found.insert(found.begin(), &algorithm);
     else
       found.push_back(&algorithm);
   }
   return found;
+}
+
+// A tag as tags are compared: uppercase, without '-', '_', '/' and ','; empty
+// when it holds any other character that is not a letter or a digit.
+std::string TagKey(std::string_view tag) {
+  std::string key;
+  for (char c : tag) {
+    if (c == '-' || c == '_' || c == '/' || c == ',') continue;
+    if (!std::isalnum(static_cast<unsigned char>(c))) return {};
+    key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  return key;
 }
 
 bool IsBlank(char c) {
@@ -105,27 +101,12 @@ std::optional<CheckLine> ParseGnu(std::string_view s,
 }  // namespace
 
 const hashes::DigestAlgorithm* AlgorithmForTag(std::string_view tag) {
-  if (tag.empty()) return nullptr;
-  std::string key;
-  for (char c : tag) {
-    if (c == '-' || c == '_' || c == '/' || c == ',') continue;
-    if (!std::isalnum(static_cast<unsigned char>(c))) return nullptr;
-    key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-  }
-  static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
-      {"HAVAL", "haval"},      {"HAVAL256", "haval"},
-      {"HAVAL2565", "haval"},  {"MD4", "md4"},
-      {"MD5", "md5"},          {"RIPEMD128", "ripemd128"},
-      {"RMD128", "ripemd128"}, {"RIPEMD160", "ripemd160"},
-      {"RMD160", "ripemd160"}, {"RIPEMD", "ripemd160"},
-      {"SHA1", "sha1"},        {"SHA256", "sha256"},
-      {"SHA2256", "sha256"},   {"SHA384", "sha384"},
-      {"SHA2384", "sha384"},   {"SHA512", "sha512"},
-      {"SHA2512", "sha512"},   {"TIGER", "tiger"},
-      {"TIGER192", "tiger"},   {"TIGER1923", "tiger"},
-  };
-  for (const auto& [alias, name] : kAliases) {
-    if (key == alias) return hashes::FindAlgorithm(name);
+  const std::string key = TagKey(tag);
+  if (key.empty()) return nullptr;
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    for (std::string_view known : algorithm.tags) {
+      if (TagKey(known) == key) return &algorithm;
+    }
   }
   return nullptr;
 }
@@ -216,12 +197,8 @@ const hashes::DigestAlgorithm* AlgorithmForListName(std::string_view path) {
   const auto slash = path.rfind('/');
   const std::string name = Upper(slash == std::string_view::npos ? path : path.substr(slash + 1));
   for (const auto& algorithm : hashes::DisplayOrder()) {
-    const std::string patterns = ListNames(algorithm);
-    std::string_view rest = patterns;
-    while (!rest.empty()) {
-      const auto space = std::min(rest.find(' '), rest.size());
-      const std::string pattern = Upper(rest.substr(0, space));
-      rest.remove_prefix(std::min(space + 1, rest.size()));
+    for (std::string_view listName : algorithm.listNames) {
+      const std::string pattern = Upper(listName);
       if (pattern.rfind('*', 0) == 0) {
         const std::string_view suffix = std::string_view(pattern).substr(1);
         if (name.size() > suffix.size() && name.ends_with(suffix)) return &algorithm;

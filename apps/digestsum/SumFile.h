@@ -14,7 +14,8 @@
 namespace digestsum {
 
 // The algorithm a BSD tag names, as this and other tools write it ("SHA256",
-// "SHA2-256", "SHA-256", "RMD160", "RIPEMD-160", "RipeMD128", "TIGER", "HAVAL-256/5"...).
+// "SHA2-256", "SHA-256", "RMD160", "RIPEMD-160", "RipeMD128", "TIGER", "HAVAL-256/5"...):
+// one of the tags of its description, compared without case and separators.
 const hashes::DigestAlgorithm* AlgorithmForTag(std::string_view tag);
 
 // Whether a name must be escaped: it holds a backslash or a line break.
