@@ -37,8 +37,8 @@ const char kHelp[] =
     "                         Digestpad window hashes its input line\n"
     "      --encoding=ENC     the bytes of each --message TEXT: cp1251 (default), or\n"
     "                         utf-8 for TEXT's bytes as given\n"
-    "  -b, --binary, -t, --text  accepted as coreutils accepts them; files are always\n"
-    "                         read as bytes\n"
+    "  -b, --binary, -t, --text\n"
+    "                         accepted as in coreutils; files are always read as bytes\n"
     "  -c, --check            read digests from the SUMFILEs and check them\n"
     "\n"
     "Options for --check:\n"
@@ -47,12 +47,15 @@ const char kHelp[] =
     "      --status           don't output anything, the exit status shows success\n"
     "      --strict           exit non-zero for improperly formatted checksum lines\n"
     "  -w, --warn             warn about improperly formatted checksum lines\n"
+    "Blank lines and lines starting with '#' are skipped. An untagged line takes its\n"
+    "algorithm from -a, the list's name (*.md4, SHA256SUMS...) or its length; a\n"
+    "length that several digests share is checked against each of them.\n"
     "\n"
     "      --help             display this help and exit\n"
     "      --version          output version information and exit\n"
     "\n"
-    "Exit status: 0 on success, 1 if a file could not be read or a digest did not\n"
-    "match, 2 for a usage error.\n";
+    "Exit status: 0 on success, 1 if a file could not be read, a digest did not\n"
+    "match or the output could not be written, 2 for a usage error.\n";
 
 // kHelp with {names} replaced by the family's names, wrapped as the lines
 // around them are: continuation lines indented to the descriptions' column.
