@@ -42,12 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string theirs;
   std::size_t stop = 0;
   const bool theirsOk = Iconv(input, theirs, stop);
-  Check(bytes.has_value() == theirsOk);
+  // glibc's iconv drops the tag characters U+E0000-U+E007F where the target has
+  // none; they have no Windows-1251 byte, and we refuse them as any other.
+  const bool tag = !bytes && error.character >> 7 == 0xE0000 >> 7;
+  if (!tag) Check(bytes.has_value() == theirsOk);
   if (bytes) {
     Check(*bytes == theirs);
     Check(platform::Cp1251ToUtf8(*bytes) == input);
   } else {
-    Check(error.offset == stop);
+    if (!tag) Check(error.offset == stop);
     Check(error.offset < size);
     Check(platform::Utf8ToCp1251(input.substr(0, error.offset)).has_value());
   }

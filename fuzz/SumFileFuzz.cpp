@@ -38,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   digestsum::IsCommentOrBlank(line);
   digestsum::AlgorithmForListName(line);
   digestsum::Unescape(line);
+  // One algorithm given as the list name's, for untagged lines only.
+  if (const auto named = digestsum::ParseCheckLine(line, {}, one[0]); named && one[0]) {
+    Check(named->alternatives.empty());
+    Check(named->algorithm->digestSize == one[0]->digestSize || named->algorithm != one[0]);
+  }
   const auto parsed = digestsum::ParseCheckLine(line, allowed);
   if (!parsed) return 0;
 
