@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <gcrypt.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,23 @@ void Rc4Ours(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
 }
 
+// The streaming form as cloakcrypt runs it: pieces of 64 KiB, indices carried on.
+void Rc4StreamOurs(benchmark::State& state) {
+  auto data = Data();
+  auto rc4 = ciphers::NewRc4StreamCipher();
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (auto _ : state) {
+    rc4->InitKey(kKey, 256);
+    for (std::size_t p = 0; p < data.size(); p += kPiece) {
+      const std::size_t n = std::min(kPiece, data.size() - p);
+      rc4->Encrypt(data.data() + p, data.data() + p, static_cast<std::uint32_t>(n));
+    }
+    benchmark::DoNotOptimize(data.data());
+  }
+  rc4->Burn();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+
 void Rc4Libgcrypt(benchmark::State& state) {
   gcry_check_version(nullptr);
   auto data = Data();
@@ -84,4 +102,5 @@ void Rc4Libgcrypt(benchmark::State& state) {
 BENCHMARK(GostOfbOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(GostOfbLibgcrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rc4Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rc4StreamOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rc4Libgcrypt)->Unit(benchmark::kMillisecond);

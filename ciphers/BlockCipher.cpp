@@ -69,10 +69,13 @@ void RunOfb(Block64Cipher& cipher, const std::uint8_t* input, std::uint8_t* outp
 // the data stores out of the way of the permutation's loads and stores this
 // runs about a third faster than byte by byte. The key stream does not depend
 // on the data, so reading eight input bytes before writing them is right in place.
-// The key stream from the indices `i` and `j`, which it leaves where the last
-// byte left them.
-void RunRc4(std::uint8_t* perm, unsigned& i, unsigned& j, const std::uint8_t* input,
+// The key stream from the indices `iAt` and `jAt`, which it leaves where the
+// last byte left them. They are copied to locals: stores to the permutation,
+// bytes that may alias anything, would otherwise reload them at every step
+// (RC4 ran at 40% of its speed that way).
+void RunRc4(std::uint8_t* perm, unsigned& iAt, unsigned& jAt, const std::uint8_t* input,
             std::uint8_t* output, std::uint32_t length) {
+  unsigned i = iAt, j = jAt;
   const auto next = [&]() -> std::uint8_t {
     i = (i + 1) & 0xFF;
     const std::uint8_t si = perm[i];
@@ -89,6 +92,8 @@ void RunRc4(std::uint8_t* perm, unsigned& i, unsigned& j, const std::uint8_t* in
     platform::StoreLe64(output + p, platform::LoadLe64(input + p) ^ stream);
   }
   for (; p < length; ++p) output[p] = static_cast<std::uint8_t>(input[p] ^ next());
+  iAt = i;
+  jAt = j;
 }
 
 }  // namespace
