@@ -15,14 +15,15 @@ std::string QuoteName(std::string_view name) {
   for (char c : name) any = any || IsControl(static_cast<unsigned char>(c));
   if (!any) return std::string(name);
 
+  // Plain runs in '...', runs of control characters in $'...' between them.
   std::string out = "'";
-  bool inQuotes = true;
+  bool escaping = false;
   for (char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
     if (IsControl(c)) {
-      if (inQuotes) out += "'";
-      inQuotes = false;
-      out += "$'\\";
+      if (!escaping) out += "'$'";
+      escaping = true;
+      out += '\\';
       switch (c) {
         case '\a':
           out += 'a';
@@ -50,17 +51,16 @@ std::string QuoteName(std::string_view name) {
           out += static_cast<char>('0' + ((c >> 3) & 7));
           out += static_cast<char>('0' + (c & 7));
       }
-      out += "'";
       continue;
     }
-    if (!inQuotes) out += "'";
-    inQuotes = true;
+    if (escaping) out += "''";
+    escaping = false;
     if (c == '\'')
       out += "'\\''";
     else
       out.push_back(ch);
   }
-  if (inQuotes) out += "'";
+  out += "'";
   return out;
 }
 
