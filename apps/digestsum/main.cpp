@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/digestsum/SumFile.h"
+#include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
 #include "platform/QuoteName.h"
@@ -254,7 +255,8 @@ Options ParseArguments(int argc, char** argv) {
       std::cout << Help();
       std::exit(Finish(0));
     } else if (arg == "--version") {
-      std::cout << "digestsum (Digestpad) " DIGESTPAD_VERSION "\n";
+      std::cout << "digestsum (Digestpad) " DIGESTPAD_VERSION "\n"
+                << "compressions: " << hashes::ChosenPathsText() << "\n";
       std::exit(Finish(0));
     } else {
       UsageError("unknown option '" + arg + "'");
