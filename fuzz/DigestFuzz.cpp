@@ -1,7 +1,8 @@
-// Every digest over the fuzzer's data in the pieces it chooses, against an
-// independent implementation: OpenSSL where it has the algorithm, libgcrypt's
-// Tiger, mhash's RIPEMD-128; HAVAL-256/5, which none of them has right, over the
-// messages of PHP's vectors (tests/data/haval-php.vec) in the chosen pieces.
+// Every digest, on every compression this CPU runs, over the fuzzer's data in
+// the pieces it chooses, against an independent implementation: OpenSSL where
+// it has the algorithm, libgcrypt's Tiger, mhash's RIPEMD-128; HAVAL-256/5,
+// which none of them has, over the messages of PHP's vectors
+// (tests/data/haval-php.vec) in the chosen pieces.
 #include <gcrypt.h>
 #include <mhash.h>
 #include <openssl/evp.h>
@@ -17,6 +18,7 @@
 #include "FuzzInput.h"
 #include "OpenSslProviders.h"
 #include "VecFile.h"
+#include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
 
 namespace {
@@ -113,19 +115,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view message = input.Rest();
 
   for (const auto& algorithm : hashes::DisplayOrder()) {
-    fuzzing::Splits splits(seed, maxPiece);
-    if (algorithm.name == "haval") {
-      const auto& answer = HavalVectors()[vector % HavalVectors().size()];
-      std::string repeated;
-      for (std::uint64_t r = 0; r < answer.repeat; ++r) repeated += answer.message;
-      Check(hashes::DigestToHex(Ours(algorithm, repeated, splits)) == answer.digestHex);
-      // And the fuzzer's own message: pieces give what one call gives.
-      fuzzing::Splits whole({}, message.size());
-      fuzzing::Splits again(seed, maxPiece);
-      Check(Ours(algorithm, message, again) == Ours(algorithm, message, whole));
-      continue;
+    // Every compression this CPU can run, not only the chosen one.
+    hashes::CompressionChoice* paths = hashes::CompressionPathsOf(algorithm.name);
+    Check(paths != nullptr);
+    for (std::size_t path = 0; path < paths->Count(); ++path) {
+      if (!paths->Use(path)) continue;
+      fuzzing::Splits splits(seed, maxPiece);
+      if (algorithm.name == "haval") {
+        const auto& answer = HavalVectors()[vector % HavalVectors().size()];
+        std::string repeated;
+        for (std::uint64_t r = 0; r < answer.repeat; ++r) repeated += answer.message;
+        Check(hashes::DigestToHex(Ours(algorithm, repeated, splits)) == answer.digestHex);
+        // And the fuzzer's own message: pieces give what one call gives.
+        fuzzing::Splits whole({}, message.size());
+        fuzzing::Splits again(seed, maxPiece);
+        Check(Ours(algorithm, message, again) == Ours(algorithm, message, whole));
+        continue;
+      }
+      Check(Ours(algorithm, message, splits) == Oracle(algorithm.name, message));
     }
-    Check(Ours(algorithm, message, splits) == Oracle(algorithm.name, message));
+    paths->UseStartUpChoice();
   }
   return 0;
 }
