@@ -233,6 +233,14 @@ std::optional<std::string> EditBox::Text() const {
   return bytes;
 }
 
+bool EditBox::Text(platform::SecretBytes& out) const {
+  QByteArray utf8 = Widget()->text().toUtf8();
+  const bool converted =
+      platform::Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size()), out);
+  platform::SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  return converted;
+}
+
 void EditBox::SetText(std::string_view text) {
   Widget()->setText(ToQString(text));
   Widget()->setCursorPosition(0);

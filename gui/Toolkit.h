@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "platform/SecretBytes.h"
 
 class QAction;
 class QApplication;
@@ -146,6 +147,9 @@ class EditBox : public Control {
   // The text as Windows-1251 bytes, or nothing if it holds a character that the
   // code page lacks (the caller reports that; it never gets a substitute).
   std::optional<std::string> Text() const;
+  // The same into a secret buffer (a pass phrase): false, with `out` empty, when
+  // a character lacks a byte in the code page.
+  bool Text(platform::SecretBytes& out) const;
   // Shows the UTF-8 `text`, from its start.
   void SetText(std::string_view text);
   // Shows the Windows-1251 `text` up to its first zero byte, from its start.

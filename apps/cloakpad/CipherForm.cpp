@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ciphers/Cloak.h"
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
-#include "platform/SecureWipe.h"
+#include "platform/SecretBytes.h"
 
 namespace cloakpad {
 namespace {
@@ -63,7 +62,7 @@ const char* BytesWord(std::size_t n) {
   return "байт";
 }
 
-std::string HexToolTip(const std::vector<std::uint8_t>& bytes) {
+std::string HexToolTip(const platform::SecretBytes& bytes) {
   const std::size_t shown = std::min(bytes.size(), kToolTipLineBytes * kToolTipLines);
   std::string tip;
   for (std::size_t i = 0; i < shown; i += kToolTipLineBytes) {
@@ -76,15 +75,11 @@ std::string HexToolTip(const std::vector<std::uint8_t>& bytes) {
   return tip;
 }
 
-std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-void Wipe(std::optional<std::string>& text) {
-  if (text) platform::SecureWipe(text->data(), text->size());
-}
-void Wipe(std::vector<std::uint8_t>& bytes) {
-  platform::SecureWipe(bytes.data(), bytes.size());
+// `size` more bytes at the end of `buffer`, for an output to fill.
+std::span<std::uint8_t> MoreRoom(platform::SecretBytes& buffer, std::size_t size) {
+  std::uint8_t* room = buffer.Room(size);
+  buffer.Grow(size);
+  return {room, size};
 }
 
 // The click of one row: reads the two boxes, runs ciphers::EncryptAndCheck with
@@ -93,34 +88,21 @@ void Wipe(std::vector<std::uint8_t>& bytes) {
 template <class Cipher>
 void EncryptRow(CipherForm& form, Cipher& cipher, gui::EditBox& cipherBox, gui::EditBox& checkBox,
                 std::string& cipherHex) {
-  std::optional<std::string> passphrase;
-  std::optional<std::string> text;
-  std::vector<std::uint8_t> cipherText;
-  std::vector<std::uint8_t> decrypted;
-  struct WipeAtExit {
-    std::optional<std::string>& passphrase;
-    std::optional<std::string>& text;
-    std::vector<std::uint8_t>& cipherText;
-    std::vector<std::uint8_t>& decrypted;
-    ~WipeAtExit() {
-      Wipe(passphrase);
-      Wipe(text);
-      Wipe(cipherText);
-      Wipe(decrypted);
-    }
-  } wipe{passphrase, text, cipherText, decrypted};
+  // Each buffer wipes itself however the click ends.
+  platform::SecretBytes passphrase;
+  platform::SecretBytes text;
+  platform::SecretBytes cipherText;
+  platform::SecretBytes decrypted;
 
   // The box shows what the user typed; hashing or encrypting anything else than
   // those characters would give a key or a ciphertext for a different text.
-  passphrase = form.keyEdit.Text();
-  if (!passphrase) {
+  if (!form.keyEdit.Text(passphrase)) {
     gui::ShowError(*form.form,
                    "Ключ содержит символы, которых нет в кодировке "
                    "Windows-1251. Шифрование не выполнено.");
     return;
   }
-  text = form.textEdit.Text();
-  if (!text) {
+  if (!form.textEdit.Text(text)) {
     gui::ShowError(*form.form,
                    "Строка содержит символы, которых нет в кодировке "
                    "Windows-1251. Шифрование не выполнено.");
@@ -128,18 +110,18 @@ void EncryptRow(CipherForm& form, Cipher& cipher, gui::EditBox& cipherBox, gui::
   }
 
   // A line edit holds fewer than 2^31 characters, one byte each.
-  cipherText.assign(text->size(), 0);
-  decrypted.assign(text->size(), 0);
-  if (!ciphers::EncryptAndCheck(*form.sha256, cipher, *passphrase, *text, cipherText, decrypted)) {
+  if (!ciphers::EncryptAndCheck(*form.sha256, cipher, passphrase.view(), text.view(),
+                                MoreRoom(cipherText, text.size()),
+                                MoreRoom(decrypted, text.size()))) {
     gui::ShowError(*form.form,
                    "Ключ не задан: введите пароль в поле «Ключ:». Шифрование не выполнено.");
     return;
   }
 
-  cipherBox.ShowBytes(AsText(cipherText));
+  cipherBox.ShowBytes(cipherText.view());
   cipherBox.SetToolTip(HexToolTip(cipherText));
   cipherHex = hashes::DigestToHex(cipherText.data(), cipherText.size());
-  checkBox.SetCodePageText(AsText(decrypted));
+  checkBox.SetCodePageText(decrypted.view());
 }
 
 // Why the key box starts empty, for a settings file that is there but gives no
