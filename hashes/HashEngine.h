@@ -249,7 +249,7 @@ class alignas(kHashObjectAlignment) HashEngine : public platform::Object, public
   }
 
   // Zeroes every field: the count, bufferIndex, buffer, state and initialized.
-  void Burn() { platform::SecureWipeObject(static_cast<Fields&>(*this)); }
+  void Burn() { platform::SecureWipe(static_cast<Fields*>(this), sizeof(Fields)); }
 
  private:
   static void Store(std::uint8_t* out, auto word) {

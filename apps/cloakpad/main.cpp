@@ -6,5 +6,5 @@
 int main(int argc, char* argv[]) {
   gui::Application application(argc, argv, "Cloakpad");
   const auto form = cloakpad::NewCipherForm();
-  return application.Run(*form->form);
+  return application.Run(*form->form, [&form] { form->ShowStartMessage(); });
 }
