@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -301,6 +302,11 @@ Button MainWindow::AddButton(std::string_view caption) {
   auto* button = new QPushButton(ToQString(caption), widget_.get());
   button->resize(64, 22);
   return Button(button);
+}
+
+void MainWindow::SetIcon(std::string_view name) {
+  const QString icon = ToQString(name);
+  widget_->setWindowIcon(QIcon::fromTheme(icon, QIcon(":/icons/" + icon + ".svg")));
 }
 
 void MainWindow::RemoveMaximiseButton() {

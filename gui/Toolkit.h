@@ -169,6 +169,11 @@ class MainWindow {
   // gives it). Call it once the controls exist: they pass such drops on to it.
   void OnFileDropped(std::function<void(const std::string& path)> handler);
 
+  // The window's icon: `name` from the desktop's icon theme (where the installed
+  // programs put theirs), else the SVG built into the toolkit as
+  // ":/icons/<name>.svg". Drawing it needs Qt's SVG plugin at run time.
+  void SetIcon(std::string_view name);
+
   void RemoveMaximiseButton();
   // Puts the window in the middle of the screen's work area, by the size of its
   // client area: the frame belongs to the window manager, which tells its size

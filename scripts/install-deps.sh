@@ -7,11 +7,16 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
+  # Qt's SVG plugin draws the windows' icons.
+  libqt6svg6
   libssl-dev libgcrypt20-dev libmhash-dev librhash-dev nettle-dev php-cli
   xvfb xauth imagemagick xdotool fonts-dejavu-core
   # Window fonts: a face of Tahoma's widths where Tahoma is missing, and glyphs for
   # the control pictures that stand for control bytes in a ciphertext box.
   fonts-dejavu-extra fonts-freefont-ttf
+  # The Debian package and the checks of what it installs (scripts/package.sh):
+  # dependencies, desktop entries, manual pages, shell completion.
+  dpkg-dev fakeroot lintian desktop-file-utils groff-base man-db bash-completion
 )
 
 missing=()
