@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Checks the manual pages, desktop entries and changelog that the package
+# installs, with the tools that Debian and the desktops read them with:
+#   docs.sh man PAGE...              groff reads each page without a warning
+#   docs.sh desktop ENTRY...         desktop-file-validate finds no error
+#   docs.sh changelog FILE VERSION   the newest entry is VERSION
+#   docs.sh options PROGRAM PAGE COMPLETION
+#       every option that PROGRAM --help lists is in its manual page and its
+#       bash completion
+# Exits 77 (skipped) when the tool a check needs is missing.
+set -euo pipefail
+kind=$1
+shift
+need() { command -v "$1" >/dev/null || { echo "$1 is not installed"; exit 77; }; }
+
+case $kind in
+  man)
+    need groff
+    status=0
+    for page in "$@"; do
+      warnings=$(groff -ww -man -Tutf8 -z "$page" 2>&1)
+      [ -z "$warnings" ] || { echo "$page:"; echo "$warnings"; status=1; }
+    done
+    exit $status
+    ;;
+  desktop)
+    need desktop-file-validate
+    desktop-file-validate --no-hints "$@"
+    ;;
+  changelog)
+    need dpkg-parsechangelog
+    version=$(dpkg-parsechangelog -l "$1" -S Version)
+    [ "$version" = "$2" ] || { echo "$1 ends at $version; the project is $2: add an entry"; exit 1; }
+    ;;
+  options)
+    program=$1 page=$2 completion=$3
+    # "-a, --algorithm=ALGO", "  --tag", "-d, --decrypt": the options at the
+    # start of a help line.
+    options=$("$program" --help | grep -oE '^ +(-[a-zA-Z]|--[a-z][a-z0-9-]*)(, --[a-z][a-z0-9-]*)?' |
+              grep -oE -- '--?[a-zA-Z][a-z0-9-]*' | sort -u)
+    [ -n "$options" ] || { echo "no options found in $program --help"; exit 1; }
+    status=0
+    for option in $options; do
+      roff=${option//-/\\-}
+      grep -qF -- "$roff" "$page" || { echo "$(basename "$page") lacks $option"; status=1; }
+      grep -qE -- "(^|[ \"])$option([ =\"]|$)" "$completion" ||
+        { echo "completion $(basename "$completion") lacks $option"; status=1; }
+    done
+    exit $status
+    ;;
+  *)
+    echo "docs.sh: unknown check $kind" >&2
+    exit 2
+    ;;
+esac
