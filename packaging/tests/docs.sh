@@ -3,7 +3,8 @@
 # installs, with the tools that Debian and the desktops read them with:
 #   docs.sh man PAGE...              groff reads each page without a warning
 #   docs.sh desktop ENTRY...         desktop-file-validate finds no error
-#   docs.sh changelog FILE VERSION   the newest entry is VERSION
+#   docs.sh version VERSION CHANGELOG PAGE...
+#       the changelog's newest entry and each page's title line are of VERSION
 #   docs.sh options PROGRAM PAGE COMPLETION
 #       every option that PROGRAM --help lists is in its manual page and its
 #       bash completion
@@ -27,10 +28,19 @@ case $kind in
     need desktop-file-validate
     desktop-file-validate --no-hints "$@"
     ;;
-  changelog)
+  version)
     need dpkg-parsechangelog
-    version=$(dpkg-parsechangelog -l "$1" -S Version)
-    [ "$version" = "$2" ] || { echo "$1 ends at $version; the project is $2: add an entry"; exit 1; }
+    project=$1 changelog=$2
+    shift 2
+    status=0
+    version=$(dpkg-parsechangelog -l "$changelog" -S Version)
+    [ "$version" = "$project" ] ||
+      { echo "$changelog ends at $version; the project is $project: add an entry"; status=1; }
+    for page in "$@"; do
+      grep -q "^\.TH .* \"Digestpad $project\"" "$page" ||
+        { echo "$page: its .TH line is not of Digestpad $project"; status=1; }
+    done
+    exit $status
     ;;
   options)
     program=$1 page=$2 completion=$3

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build under a staging folder (DESTDIR) and checks that every part
 # lands where Debian and the desktops look for it, with the right modes.
-#   install-tree.sh BUILD_DIR WORK_DIR WITH_WINDOWS(ON|OFF)
+#   install-tree.sh CMAKE BUILD_DIR WORK_DIR WITH_WINDOWS(ON|OFF)
 set -euo pipefail
-build=$1 work=$2 windows=$3
+cmake=$1 build=$2 work=$3 windows=$4
 rm -rf "$work"
-DESTDIR="$work" cmake --install "$build" --prefix /usr/local >/dev/null
+DESTDIR="$work" "$cmake" --install "$build" --prefix /usr/local >/dev/null
 root="$work/usr/local"
 
 expected=(
