@@ -1,7 +1,9 @@
 // The windows toolkit over Qt Widgets; see Toolkit.h.
 #include "gui/Toolkit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -10,7 +12,10 @@
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>
@@ -19,7 +24,9 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
+#include <algorithm>
 #include <limits>
 
 #include "platform/Cp1251.h"
@@ -116,10 +123,21 @@ Application::Application(int& argc, char** argv, std::string_view name) {
   QCoreApplication::setApplicationName(program);
   // The windows were laid out for Tahoma. Where it is missing, fontconfig's
   // usual stand-in, DejaVu Sans, is about a seventh wider and pushes texts at the
-  // right edge out of the window; these faces keep close to Tahoma's widths.
-  QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                             {QStringLiteral("DejaVu Sans Condensed"),
-                              QStringLiteral("Liberation Sans"), QStringLiteral("FreeSans")});
+  // right edge out of the window. Even Tahoma's own widths end "RipeMD128" on
+  // its box's border (55 of the 56 pixels before it); Liberation Sans Narrow
+  // leaves a gap of 8, and the others, wider, are for systems without it.
+  QFont::insertSubstitutions(
+      QStringLiteral("Tahoma"),
+      {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
+       QStringLiteral("Liberation Sans"), QStringLiteral("FreeSans")});
+  // Qt's own dialogs and buttons in the window's language, where the user reads it.
+  if (QLocale().language() == QLocale::Russian) {
+    auto* translator = new QTranslator(app_.get());
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      QCoreApplication::installTranslator(translator);
+    }
+  }
 }
 
 Application::~Application() = default;
@@ -144,6 +162,35 @@ void Control::SetFont(std::string_view face, int pixelHeight) {
   QFont font(ToQString(face));
   font.setPixelSize(pixelHeight);
   widget_->setFont(font);
+}
+
+void SetTabOrder(std::initializer_list<Control> controls) {
+  const Control* previous = nullptr;
+  for (const Control& control : controls) {
+    if (previous != nullptr) QWidget::setTabOrder(previous->Widget(), control.Widget());
+    previous = &control;
+  }
+}
+
+void Control::SetEnabled(bool enabled) {
+  widget_->setEnabled(enabled);
+}
+
+void Control::SetFocus() {
+  widget_->setFocus(Qt::OtherFocusReason);
+}
+
+void Action::SetChecked(bool checked) {
+  action_->setCheckable(true);
+  action_->setChecked(checked);
+}
+
+bool Action::IsChecked() const {
+  return action_->isChecked();
+}
+
+void Action::Trigger() {
+  action_->trigger();
 }
 
 Label::Label(QLabel* label) : Control(label) {}
@@ -181,6 +228,13 @@ void EditBox::ShowBytes(std::string_view bytes) {
   Widget()->setCursorPosition(0);
 }
 
+std::string EditBox::Utf8Text() const {
+  QByteArray utf8 = Widget()->text().toUtf8();
+  std::string text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  platform::SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  return text;
+}
+
 void EditBox::SetToolTip(std::string_view text) {
   Widget()->setToolTip(ToQString(text));
 }
@@ -196,6 +250,59 @@ void EditBox::SetBackground(SystemColour colour) {
   }
 }
 
+void EditBox::SetHighlight(Highlight highlight) {
+  QPalette palette = Widget()->palette();
+  const QPalette& system = QGuiApplication::palette();
+  switch (highlight) {
+    case Highlight::kNone:
+      palette.setBrush(QPalette::Base, system.brush(QPalette::Base));
+      palette.setBrush(QPalette::Text, system.brush(QPalette::Text));
+      break;
+    case Highlight::kMatch:
+      palette.setColor(QPalette::Base, QColor(0xC6, 0xEF, 0xCE));
+      palette.setColor(QPalette::Text, Qt::black);
+      break;
+    case Highlight::kMismatch:
+      palette.setColor(QPalette::Base, QColor(0xFF, 0xC7, 0xCE));
+      palette.setColor(QPalette::Text, Qt::black);
+      break;
+  }
+  Widget()->setPalette(palette);
+}
+
+void EditBox::SetReadOnly(bool readOnly) {
+  Widget()->setReadOnly(readOnly);
+}
+
+void EditBox::OnTextChanged(std::function<void()> handler) {
+  QObject::connect(Widget(), &QLineEdit::textChanged, Widget(),
+                   [handler = std::move(handler)] { handler(); });
+}
+
+void EditBox::OnEnter(std::function<void()> handler) {
+  QObject::connect(Widget(), &QLineEdit::returnPressed, Widget(),
+                   [handler = std::move(handler)] { handler(); });
+}
+
+Action EditBox::AddContextAction(std::string_view text, std::function<void()> handler) {
+  QLineEdit* edit = Widget();
+  auto* action = new QAction(ToQString(text), edit);
+  QObject::connect(action, &QAction::triggered, action,
+                   [handler = std::move(handler)] { handler(); });
+  if (edit->contextMenuPolicy() != Qt::CustomContextMenu) {
+    edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [edit](QPoint at) {
+      QMenu* menu = edit->createStandardContextMenu();
+      menu->addSeparator();
+      menu->addActions(edit->actions());
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(edit->mapToGlobal(at));
+    });
+  }
+  edit->addAction(action);
+  return Action(action);
+}
+
 void EditBox::SetTextFromSetting(std::string_view key, std::string_view fallback) {
   const QSettings settings;
   const QVariant value = settings.value(ToQString(key));
@@ -209,6 +316,10 @@ QPushButton* Button::Widget() const {
   return static_cast<QPushButton*>(Control::Widget());
 }
 
+void Button::SetText(std::string_view text) {
+  Widget()->setText(ToQString(text));
+}
+
 void Button::OnClick(std::function<void()> handler) {
   QObject::connect(Widget(), &QPushButton::clicked, Widget(),
                    [handler = std::move(handler)] { handler(); });
@@ -218,20 +329,26 @@ void Button::OnClick(std::function<void()> handler) {
 
 namespace {
 
-// The one local file that a drag carries, in the file system's encoding.
-std::optional<std::string> DroppedFile(const QMimeData* data) {
-  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
-  const QUrl& url = data->urls().front();
-  if (!url.isLocalFile()) return std::nullopt;
-  return QFile::encodeName(url.toLocalFile()).toStdString();
+// The local files that a drag carries, in the file system's encoding; nothing
+// when it carries anything else.
+std::optional<std::vector<std::string>> DroppedFiles(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
+  std::vector<std::string> paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return std::nullopt;
+    paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  return paths;
 }
 
-// Takes the drags of a single local file from the window and its controls (an
-// edit box would otherwise insert the file's address as text) to a handler.
+// Takes the drags of local files from the window and its controls (an edit box
+// would otherwise insert the files' addresses as text) to a handler, while the
+// window takes drops.
 class FileDropFilter final : public QObject {
  public:
-  FileDropFilter(QObject* parent, std::function<void(const std::string&)> handler)
-      : QObject(parent), handler_(std::move(handler)) {}
+  using Handler = std::function<void(const std::vector<std::string>&)>;
+  FileDropFilter(QObject* parent, const bool& enabled, Handler handler)
+      : QObject(parent), enabled_(enabled), handler_(std::move(handler)) {}
 
  protected:
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
@@ -239,16 +356,24 @@ class FileDropFilter final : public QObject {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!DroppedFile(drag->mimeData())) return false;
-        drag->acceptProposedAction();
+        if (!DroppedFiles(drag->mimeData())) return false;
+        if (enabled_) {
+          drag->acceptProposedAction();
+        } else {
+          drag->ignore();
+        }
         return true;
       }
       case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const auto path = DroppedFile(drop->mimeData());
-        if (!path) return false;
+        const auto paths = DroppedFiles(drop->mimeData());
+        if (!paths) return false;
+        if (!enabled_) {
+          drop->ignore();
+          return true;
+        }
         drop->acceptProposedAction();
-        handler_(*path);
+        handler_(*paths);
         return true;
       }
       default:
@@ -257,13 +382,15 @@ class FileDropFilter final : public QObject {
   }
 
  private:
-  std::function<void(const std::string&)> handler_;
+  const bool& enabled_;
+  Handler handler_;
 };
 
 }  // namespace
 
-void MainWindow::OnFileDropped(std::function<void(const std::string& path)> handler) {
-  auto* filter = new FileDropFilter(widget_.get(), std::move(handler));
+void MainWindow::OnFilesDropped(
+    std::function<void(const std::vector<std::string>& paths)> handler) {
+  auto* filter = new FileDropFilter(widget_.get(), dropsEnabled_, std::move(handler));
   widget_->setAcceptDrops(true);
   widget_->installEventFilter(filter);
   for (QWidget* child : widget_->findChildren<QWidget*>()) child->installEventFilter(filter);
@@ -302,6 +429,23 @@ Button MainWindow::AddButton(std::string_view caption) {
   auto* button = new QPushButton(ToQString(caption), widget_.get());
   button->resize(64, 22);
   return Button(button);
+}
+
+void MainWindow::SetFileDropsEnabled(bool enabled) {
+  dropsEnabled_ = enabled;
+}
+
+Action MainWindow::AddContextAction(std::string_view text, std::function<void()> handler) {
+  auto* action = new QAction(ToQString(text), widget_.get());
+  QObject::connect(action, &QAction::triggered, action,
+                   [handler = std::move(handler)] { handler(); });
+  widget_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  widget_->addAction(action);
+  return Action(action);
+}
+
+void MainWindow::SetCaption(std::string_view caption) {
+  widget_->setWindowTitle(ToQString(caption));
 }
 
 void MainWindow::SetIcon(std::string_view name) {
@@ -349,6 +493,20 @@ std::unique_ptr<OpenFileDialog> NewOpenFileDialog() {
   return std::make_unique<OpenFileDialog>();
 }
 
+std::optional<std::string> SaveFileDialog::Run(const std::string& proposed) {
+  if (Seam().saveFile) return Seam().saveFile(proposed);
+  QFileDialog dialog(owner_ != nullptr ? owner_->Widget() : nullptr);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(proposed)));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+}
+
+std::unique_ptr<SaveFileDialog> NewSaveFileDialog() {
+  return std::make_unique<SaveFileDialog>();
+}
+
 void ShowError(MainWindow& owner, std::string_view text) {
   if (Seam().error) {
     Seam().error(text);
@@ -363,6 +521,28 @@ std::string FileNameText(const std::string& path) {
 
 void SetModalSeam(ModalSeam seam) {
   Seam() = std::move(seam);
+}
+
+void SetClipboardText(std::string_view text) {
+  QGuiApplication::clipboard()->setText(ToQString(text));
+}
+
+std::optional<std::string> ReadSetting(std::string_view key) {
+  const QSettings settings;
+  const QVariant value = settings.value(ToQString(key));
+  if (!value.isValid()) return std::nullopt;
+  return value.toString().toStdString();
+}
+
+void WriteSetting(std::string_view key, std::string_view value) {
+  QSettings settings;
+  settings.setValue(ToQString(key), ToQString(value));
+}
+
+std::string DataSizeText(std::uint64_t bytes) {
+  const auto size =
+      static_cast<qint64>(std::min<std::uint64_t>(bytes, std::numeric_limits<qint64>::max()));
+  return QLocale().formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat).toStdString();
 }
 
 }  // namespace gui

@@ -5,7 +5,9 @@
 // bytes: an edit box's Text(), SetCodePageText() and ShowBytes().
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +19,7 @@
 
 #include "platform/Object.h"
 
+class QAction;
 class QApplication;
 class QLabel;
 class QLineEdit;
@@ -57,6 +60,11 @@ class Control {
   // `face` is a font family; `pixelHeight` the height of its characters (the em
   // size, what Windows calls a negative font height).
   void SetFont(std::string_view face, int pixelHeight);
+  // A disabled control takes no clicks, keys or drops and is drawn greyed.
+  void SetEnabled(bool enabled);
+  // Gives the control the keyboard focus, or, while its window is hidden, the
+  // focus that the window gives on showing.
+  void SetFocus();
 
   QWidget* Widget() const { return widget_; }
 
@@ -90,6 +98,33 @@ enum class SystemColour {
   kWindowBackground,  // the background of text fields (Windows' COLOR_WINDOW)
 };
 
+// A mark on an edit box: light green or light red behind black text, readable
+// in any theme (contrast far above 4.5:1).
+enum class Highlight {
+  kNone,  // the box's own colours
+  kMatch,
+  kMismatch,
+};
+
+// A handle on a menu item made by AddContextAction; it belongs to its window.
+class Action {
+ public:
+  Action() = default;
+  // Makes the item one that shows a check mark, and sets or clears the mark.
+  void SetChecked(bool checked);
+  bool IsChecked() const;
+  // Runs the item's handler, as a choice in the menu does.
+  void Trigger();
+
+  QAction* Widget() const { return action_; }
+
+ private:
+  friend class EditBox;
+  friend class MainWindow;
+  explicit Action(QAction* action) : action_(action) {}
+  QAction* action_ = nullptr;
+};
+
 // A single-line edit box with a border, 22 pixels high.
 class EditBox : public Control {
  public:
@@ -105,8 +140,21 @@ class EditBox : public Control {
   // Shows `bytes` up to the first zero byte, each byte as the character that
   // VisibleCharacter gives for it, from the start.
   void ShowBytes(std::string_view bytes);
+  // The text as UTF-8, whatever its characters.
+  std::string Utf8Text() const;
   void SetToolTip(std::string_view text);
   void SetBackground(SystemColour colour);
+  void SetHighlight(Highlight highlight);
+  // A read-only box keeps its text from the user's keys; selecting and copying
+  // it stay.
+  void SetReadOnly(bool readOnly);
+  // Runs `handler` after every change of the text, by the user or the program.
+  void OnTextChanged(std::function<void()> handler);
+  // Runs `handler` when Enter is pressed in the box.
+  void OnEnter(std::function<void()> handler);
+  // Adds an item with the UTF-8 `text` to the box's context menu, after the
+  // usual items (copy, select all, ...); `handler` runs when it is chosen.
+  Action AddContextAction(std::string_view text, std::function<void()> handler);
   // Fills the box with the user's setting `key` of this program, or with
   // `fallback` (UTF-8) when there is none. The setting goes in as the user wrote it, so
   // that Text() treats a character outside Windows-1251 as it treats typed text.
@@ -124,6 +172,7 @@ class Button : public Control {
  public:
   Button() = default;
 
+  void SetText(std::string_view text);
   // Runs `handler` on every click, on the window's thread.
   void OnClick(std::function<void()> handler);
   // Runs `(record.*handler)()` on every click: the click event of a window
@@ -164,16 +213,20 @@ class MainWindow {
     return raw;
   }
 
-  // Runs `handler` with the path of a single local file dropped anywhere on the
-  // window (the path in the file system's own encoding, as OpenFileDialog::Run
-  // gives it). Call it once the controls exist: they pass such drops on to it.
-  void OnFileDropped(std::function<void(const std::string& path)> handler);
-
+  // Runs `handler` with the paths of the local files dropped anywhere on the
+  // window (each in the file system's own encoding, as OpenFileDialog::Run gives
+  // it). Call it once the controls exist: they pass such drops on to it.
+  void OnFilesDropped(std::function<void(const std::vector<std::string>& paths)> handler);
+  // While disabled, the window refuses drags of files.
+  void SetFileDropsEnabled(bool enabled);
+  // Adds an item to the context menu of the window's background, its labels and
+  // its buttons.
+  Action AddContextAction(std::string_view text, std::function<void()> handler);
+  void SetCaption(std::string_view caption);
   // The window's icon: `name` from the desktop's icon theme (where the installed
   // programs put theirs), else the SVG built into the toolkit as
   // ":/icons/<name>.svg". Drawing it needs Qt's SVG plugin at run time.
   void SetIcon(std::string_view name);
-
   void RemoveMaximiseButton();
   // Puts the window in the middle of the screen's work area, by the size of its
   // client area: the frame belongs to the window manager, which tells its size
@@ -188,6 +241,7 @@ class MainWindow {
  private:
   std::unique_ptr<QWidget> widget_;
   std::vector<std::unique_ptr<platform::Object>> objects_;
+  bool dropsEnabled_ = true;
 };
 
 // A window record together with the main window that owns it (the record is one
@@ -245,6 +299,9 @@ void CreateControls(MainWindow& window, Record& record, std::span<const LayoutRo
   }
 }
 
+// Tab moves through `controls` in this order, Shift+Tab back.
+void SetTabOrder(std::initializer_list<Control> controls);
+
 // An open-file dialog: one existing file, in an existing folder.
 class OpenFileDialog final : public platform::Object {
  public:
@@ -266,6 +323,23 @@ class OpenFileDialog final : public platform::Object {
 
 std::unique_ptr<OpenFileDialog> NewOpenFileDialog();
 
+// A save-file dialog: a name in an existing folder; choosing an existing file
+// asks first whether to replace it.
+class SaveFileDialog final : public platform::Object {
+ public:
+  void SetOwner(MainWindow& owner) { owner_ = &owner; }
+
+  // Runs the dialog modally over its owner, starting at `proposed` (a path in the
+  // file system's encoding). Returns the chosen path in that encoding, or nothing
+  // when the user cancels.
+  std::optional<std::string> Run(const std::string& proposed);
+
+ private:
+  MainWindow* owner_ = nullptr;
+};
+
+std::unique_ptr<SaveFileDialog> NewSaveFileDialog();
+
 // Shows the UTF-8 `text` in a modal error box over `owner`, with the owner's caption.
 void ShowError(MainWindow& owner, std::string_view text);
 
@@ -279,8 +353,20 @@ std::string FileNameText(const std::string& path);
 struct ModalSeam {
   std::function<std::optional<std::string>(const OpenFileDialog&)> openFile;
   std::function<void(std::string_view text)> error;
+  std::function<std::optional<std::string>(const std::string& proposed)> saveFile;
 };
 void SetModalSeam(ModalSeam seam);
+
+// The UTF-8 `text` on the system clipboard, as the text that paste gives.
+void SetClipboardText(std::string_view text);
+
+// The program's user setting `key` (see Application), as UTF-8; nothing when unset.
+std::optional<std::string> ReadSetting(std::string_view key);
+void WriteSetting(std::string_view key, std::string_view value);
+
+// A count of bytes in the units and number format of the user's locale, with
+// one decimal: "2,0 ГБ", "512 байт", "1.2 GB".
+std::string DataSizeText(std::uint64_t bytes);
 
 // The character that ShowBytes draws for one Windows-1251 byte: the code page's
 // own, except for bytes that would draw nothing, act on the text or have no

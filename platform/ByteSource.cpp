@@ -1,6 +1,7 @@
 #include "platform/ByteSource.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,43 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::error_c
   }
   error.clear();
   return std::unique_ptr<InputFile>(new InputFile(fd, true));
+}
+
+std::unique_ptr<InputFile> InputFile::OpenRegular(const std::string& path, std::error_code& error) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error.assign(errno, std::generic_category());
+    return nullptr;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    error.assign(errno, std::generic_category());
+    ::close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error = NotRegularFileError();
+    ::close(fd);
+    return nullptr;
+  }
+  // Reads of a regular file never wait anyway; the flag goes for clarity.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  error.clear();
+  return std::unique_ptr<InputFile>(new InputFile(fd, true));
+}
+
+std::error_code NotRegularFileError() {
+  class Category final : public std::error_category {
+   public:
+    const char* name() const noexcept override { return "platform.file"; }
+    std::string message(int) const override { return "not a regular file"; }
+  };
+  static const Category category;
+  return {1, category};
 }
 
 std::unique_ptr<InputFile> InputFile::StandardInput() {

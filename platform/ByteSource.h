@@ -26,6 +26,10 @@ class InputFile final : public ByteSource {
  public:
   // Opens an existing file for reading only. Returns null and sets `error` if it cannot.
   static std::unique_ptr<InputFile> Open(const std::string& path, std::error_code& error);
+  // Opens an existing regular file for reading only, without waiting: a FIFO,
+  // a device or a socket is refused with NotRegularFileError(), and the open of
+  // a FIFO with no writer does not hang.
+  static std::unique_ptr<InputFile> OpenRegular(const std::string& path, std::error_code& error);
   // Standard input; Close does not close the descriptor.
   static std::unique_ptr<InputFile> StandardInput();
 
@@ -38,5 +42,8 @@ class InputFile final : public ByteSource {
   int fd_;
   bool owned_;
 };
+
+// The error of OpenRegular for anything but a regular file.
+std::error_code NotRegularFileError();
 
 }  // namespace platform

@@ -11,9 +11,11 @@ packages=(
   libqt6svg6
   libssl-dev libgcrypt20-dev libmhash-dev librhash-dev nettle-dev php-cli
   xvfb xauth imagemagick xdotool fonts-dejavu-core
-  # Window fonts: a face of Tahoma's widths where Tahoma is missing, and glyphs for
-  # the control pictures that stand for control bytes in a ciphertext box.
-  fonts-dejavu-extra fonts-freefont-ttf
+  # Window fonts: a face no wider than Tahoma where Tahoma is missing, and glyphs
+  # for the control pictures that stand for control bytes in a ciphertext box.
+  fonts-liberation fonts-dejavu-extra fonts-freefont-ttf
+  # Qt's own dialogs and buttons in Russian.
+  qt6-translations-l10n
   # The Debian package and the checks of what it installs (scripts/package.sh):
   # dependencies, desktop entries, manual pages, shell completion.
   dpkg-dev fakeroot lintian desktop-file-utils groff-base man-db bash-completion

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures of the windows, each started under Xvfb as a new
 # user starts it (no settings of their own): docs/digestpad.png after a click on
-# "Расчет", docs/cloakpad.png after one click on each "Encrypt" button.
-#   scripts/screenshot.sh digestpad|cloakpad [program] [output.png]
+# "Расчет", docs/digestpad-check.png with the line's SHA-256 pasted into the
+# check row, docs/digestpad-run.png a second into the digests of a 4 GiB file (a
+# sparse one, made in a temporary folder and deleted after), docs/cloakpad.png
+# after one click on each "Encrypt" button.
+#   scripts/screenshot.sh digestpad|digestpad-check|digestpad-run|cloakpad [program] [output.png]
 # Needs xvfb, xdotool and imagemagick (scripts/install-deps.sh installs them).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 name=${1:-}
 case "$name" in
-  digestpad) caption=Digestpad ;;
-  cloakpad) caption=Cloakpad ;;
-  *) echo "usage: scripts/screenshot.sh digestpad|cloakpad [program] [output.png]" >&2; exit 2 ;;
+  digestpad | digestpad-check | digestpad-run) caption=Digestpad; app=digestpad ;;
+  cloakpad) caption=Cloakpad; app=cloakpad ;;
+  *) echo "usage: scripts/screenshot.sh digestpad|digestpad-check|digestpad-run|cloakpad [program] [output.png]" >&2; exit 2 ;;
 esac
-program=${2:-$root/build/release/apps/$name/$name}
+program=${2:-$root/build/release/apps/$app/$app}
 output=${3:-$root/docs/$name.png}
 if [ ! -x "$program" ]; then
   echo "screenshot: no program at $program; build it first:" >&2
@@ -44,8 +47,14 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
 mkdir -p "$work/config"
+args=()
+if [ "$name" = digestpad-run ]; then
+  truncate -s 4G "$work/disk.img"
+  args=("$work/disk.img")
+  caption=".*Digestpad"  # "0 % — Digestpad" at once
+fi
 env -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" \
-  "$program" >"$work/app.log" 2>&1 &
+  LC_ALL=ru_RU.UTF-8 "$program" "${args[@]}" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 window=""
@@ -55,10 +64,24 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || { echo "screenshot: no $caption window" >&2; cat "$work/app.log" >&2; exit 1; }
 
-if [ "$name" = digestpad ]; then
+if [ "$name" = digestpad ] || [ "$name" = digestpad-check ]; then
   # The middle of "Расчет" (left 424, top 256, 64 x 22); then off the buttons.
   xdotool mousemove --window "$window" 456 267 click 1
-  xdotool mousemove --window "$window" 490 316
+  if [ "$name" = digestpad-check ]; then
+    # Into the check row (left 63, top 320), the line's SHA-256 in lower case, as
+    # sha256sum prints it. Qt ignores keys sent to a window: focus, then type.
+    xdotool mousemove --window "$window" 270 331 click 1
+    xdotool type --delay 5 "5bd7f664ebfd6669f006b849ac3e5428b5c1652b03b7f79cc081341d8725853e"
+  fi
+  xdotool mousemove --window "$window" 490 346
+elif [ "$name" = digestpad-run ]; then
+  # A second into the run, with the mouse off the buttons.
+  xdotool mousemove --window "$window" 490 346
+  for _ in $(seq 50); do
+    case "$(xdotool getwindowname "$window")" in *%*) break ;; esac
+    sleep 0.1
+  done
+  sleep 1
 else
   # The middle of each "Encrypt" button (left 216, tops 56 and 80, 64 x 22).
   xdotool mousemove --window "$window" 248 67 click 1

@@ -1,16 +1,24 @@
-// Digestpad's window, offscreen: its layout, the compute and file clicks, and
-// what it does with files that cannot be opened or read.
+// Digestpad's window, offscreen: its layout, the compute and file clicks, the
+// file run in the background with its progress and stop, the check row, copy
+// and save, and what it does with files that cannot be opened or read.
+#include <sys/stat.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
 #include <QtTest/QTest>
+
+#include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
 #include <variant>
@@ -18,6 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
+#include "OpenSslProviders.h"
+#include "RunProcess.h"
 #include "WindowChecks.h"
 #include "apps/digestpad/DigestForm.h"
 #include "platform/Cp1251.h"
@@ -89,6 +101,32 @@ class CountingSource final : public platform::ByteSource {
   int& reads_;
 };
 
+// Zeros without end, read after read, until the run stops; or, with
+// `failAfter`, a read error after that many reads. `started` is set at the
+// first read, `closed` when the run lets go of the source.
+class EndlessSource final : public platform::ByteSource {
+ public:
+  explicit EndlessSource(int failAfter = -1) : failAfter_(failAfter) {}
+  ~EndlessSource() override { closed.set_value(); }
+  std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) override {
+    if (reads_++ == 0) started.set_value();
+    if (reads_ == failAfter_) {
+      error = std::make_error_code(std::errc::io_error);
+      return 0;
+    }
+    std::fill(buffer, buffer + size, 0);
+    return size;
+  }
+  void Close(std::error_code& error) override { error.clear(); }
+
+  std::promise<void> started;
+  std::promise<void> closed;
+
+ private:
+  int failAfter_;
+  int reads_ = 0;
+};
+
 class DigestpadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,7 +139,12 @@ class DigestpadTest : public ::testing::Test {
                              ++dialogs_;
                              return chosen_;
                            },
-                       .error = [this](std::string_view text) { errors_.emplace_back(text); }});
+                       .error = [this](std::string_view text) { errors_.emplace_back(text); },
+                       .saveFile =
+                           [this](const std::string& proposed) {
+                             proposed_ = proposed;
+                             return saveAs_;
+                           }});
   }
   void TearDown() override {
     gui::SetModalSeam({});
@@ -121,10 +164,39 @@ class DigestpadTest : public ::testing::Test {
   void Click(Button DigestForm::*button) {
     QTest::mouseClick(((*form).*button).Widget(), Qt::LeftButton);
   }
+  // Chooses the file in the dialog and waits for its run to end.
   void ChooseFile(const std::optional<std::string>& path) {
     chosen_ = path;
     Click(&DigestForm::fileButton);
+    WaitForRun();
   }
+  // Runs the message loop until the file run ends (at once when none is on).
+  void WaitForRun() {
+    QEventLoop loop;
+    form->fileRunEnded = [&loop] { loop.quit(); };
+    if (form->Running()) loop.exec();
+    form->fileRunEnded = nullptr;
+  }
+  // Runs the message loop until `done` holds.
+  template <class Condition>
+  void WaitFor(Condition done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  // Starts a run over `source` in place of the file at `path`; returns once
+  // the run's thread has read from it.
+  void StartRun(std::unique_ptr<EndlessSource> source, const std::string& path) {
+    std::future<void> started = source->started.get_future();
+    auto shared = std::make_shared<std::unique_ptr<EndlessSource>>(std::move(source));
+    form->openFile = [shared](const std::string&, std::error_code& error) {
+      error.clear();
+      return std::unique_ptr<platform::ByteSource>(std::move(*shared));
+    };
+    form->ComputeFile(path);
+    ASSERT_TRUE(form->Running());
+    started.wait();
+  }
+  std::string Title() { return form->form->Widget()->windowTitle().toStdString(); }
+  std::string ButtonFace() { return form->fileButton.Widget()->text().toStdString(); }
   bool AllBurnt() {
     return !form->haval->initialized && !form->md4->initialized && !form->md5->initialized &&
            !form->ripemd128->initialized && !form->ripemd160->initialized &&
@@ -135,6 +207,8 @@ class DigestpadTest : public ::testing::Test {
   gui::OwnedForm<DigestForm> form = digestpad::NewDigestForm();
   fs::path dir_;
   std::optional<std::string> chosen_;
+  std::optional<std::string> saveAs_;
+  std::string proposed_;
   int dialogs_ = 0;
   std::vector<std::string> errors_;
 };
@@ -148,7 +222,7 @@ TEST_F(DigestpadTest, StartsWithTheTestLineAndTenEmptyBoxes) {
 
 TEST_F(DigestpadTest, WindowIsCentredOfFixedSizeWithoutMaximiseButton) {
   testing_windows::ExpectCentredOfFixedSizeWithoutMaximiseButton(*form->form->Widget(),
-                                                                 QSize(495, 320));
+                                                                 QSize(495, 352));
 }
 
 // The layout as the window's description gives it, in creation order.
@@ -164,24 +238,78 @@ const testing_windows::Placed<DigestForm> kLayout[] = {
     {&DigestForm::ripemd128Label, "RipeMD128", 8, 88, 0},
     {&DigestForm::sha256Label, "SHA256", 8, 160, 0},
     {&DigestForm::lineLabel, "Строка", 8, 264, 0},
-    {&DigestForm::sha384Edit, "", 64, 176, 425},
-    {&DigestForm::havalEdit, "", 64, 8, 425},
+    {&DigestForm::sha384Edit, "", 64, 176, 425, true},
+    {&DigestForm::havalEdit, "", 64, 8, 425, true},
     {&DigestForm::textEdit, kInitialText, 63, 256, 354},
-    {&DigestForm::tigerEdit, "", 64, 224, 425},
-    {&DigestForm::sha256Edit, "", 64, 152, 425},
-    {&DigestForm::sha1Edit, "", 64, 128, 425},
-    {&DigestForm::ripemd160Edit, "", 64, 104, 425},
-    {&DigestForm::ripemd128Edit, "", 64, 80, 425},
-    {&DigestForm::md5Edit, "", 64, 56, 425},
-    {&DigestForm::md4Edit, "", 64, 32, 425},
-    {&DigestForm::sha512Edit, "", 64, 200, 425},
+    {&DigestForm::tigerEdit, "", 64, 224, 425, true},
+    {&DigestForm::sha256Edit, "", 64, 152, 425, true},
+    {&DigestForm::sha1Edit, "", 64, 128, 425, true},
+    {&DigestForm::ripemd160Edit, "", 64, 104, 425, true},
+    {&DigestForm::ripemd128Edit, "", 64, 80, 425, true},
+    {&DigestForm::md5Edit, "", 64, 56, 425, true},
+    {&DigestForm::md4Edit, "", 64, 32, 425, true},
+    {&DigestForm::sha512Edit, "", 64, 200, 425, true},
     {&DigestForm::fileButton, "Открыть и рассчитать файл...", 63, 288, 354},
     {&DigestForm::computeButton, "Расчет", 424, 256, 64},
+    {&DigestForm::checkLabel, "Проверка", 8, 328, 0},
+    {&DigestForm::checkEdit, "", 63, 320, 425},
 };
 
 TEST_F(DigestpadTest, ControlsStandWhereTheLayoutSays) {
   testing_windows::ExpectLayout<DigestForm>(*form->form->Widget(), *form, kLayout);
   for (auto box : kBoxes) EXPECT_EQ(((*form).*box).Widget()->echoMode(), QLineEdit::Normal);
+}
+
+TEST_F(DigestpadTest, EveryLabelKeepsTwoPixelsFromItsBox) {
+  const std::pair<Label DigestForm::*, EditBox DigestForm::*> kRows[] = {
+      {&DigestForm::havalLabel, &DigestForm::havalEdit},
+      {&DigestForm::md4Label, &DigestForm::md4Edit},
+      {&DigestForm::md5Label, &DigestForm::md5Edit},
+      {&DigestForm::ripemd128Label, &DigestForm::ripemd128Edit},
+      {&DigestForm::ripemd160Label, &DigestForm::ripemd160Edit},
+      {&DigestForm::sha1Label, &DigestForm::sha1Edit},
+      {&DigestForm::sha256Label, &DigestForm::sha256Edit},
+      {&DigestForm::sha384Label, &DigestForm::sha384Edit},
+      {&DigestForm::sha512Label, &DigestForm::sha512Edit},
+      {&DigestForm::tigerLabel, &DigestForm::tigerEdit},
+      {&DigestForm::lineLabel, &DigestForm::textEdit},
+      {&DigestForm::checkLabel, &DigestForm::checkEdit},
+  };
+  for (const auto& [label, box] : kRows) {
+    const QLabel* l = ((*form).*label).Widget();
+    SCOPED_TRACE(l->text().toStdString());
+    // The drawn text, not only the label's box, ends before the gap.
+    const int inked = l->x() + l->fontMetrics().boundingRect(l->text()).right();
+    EXPECT_GE(((*form).*box).Widget()->x() - (l->x() + l->width()), 2);
+    EXPECT_GE(((*form).*box).Widget()->x() - inked, 2);
+  }
+}
+
+TEST_F(DigestpadTest, FocusStartsInTheLineTabRunsTopToBottomAndEnterComputes) {
+  QApplication::setActiveWindow(form->form->Widget());
+  WaitFor([&] { return QApplication::focusWidget() != nullptr; });
+  EXPECT_EQ(QApplication::focusWidget(), form->textEdit.Widget());
+  std::vector<QWidget*> expected;
+  for (auto box : kBoxes) expected.push_back(((*form).*box).Widget());
+  expected.push_back(form->textEdit.Widget());
+  expected.push_back(form->computeButton.Widget());
+  expected.push_back(form->fileButton.Widget());
+  expected.push_back(form->checkEdit.Widget());
+  std::vector<QWidget*> order;
+  QWidget* w = expected.front();
+  for (std::size_t i = 0; i < expected.size(); ++i, w = w->nextInFocusChain()) {
+    while (!(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
+    order.push_back(w);
+  }
+  EXPECT_EQ(order, expected);
+
+  QTest::keyClick(form->textEdit.Widget(), Qt::Key_Return);
+  EXPECT_EQ(Shown(), kLineDigests);
+}
+
+TEST_F(DigestpadTest, OutputBoxesAreReadOnly) {
+  QTest::keyClicks(form->md5Edit.Widget(), "typed");
+  EXPECT_EQ(form->md5Edit.Widget()->text(), "");
 }
 
 TEST_F(DigestpadTest, ComputeShowsTheDigestsOfTheLinesWindows1251Bytes) {
@@ -269,17 +397,41 @@ TEST_F(DigestpadTest, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
                             std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
-TEST_F(DigestpadTest, AReadFailureIsReportedShowsNoDigestAndTheWindowLivesOn) {
+TEST_F(DigestpadTest, AReadFailureMidRunIsReportedShowsNoDigestAndTheWindowLivesOn) {
   Click(&DigestForm::computeButton);
-  ChooseFile(dir_.string());  // opens, but reading a folder fails
+  const std::string path = Write("failing", "x");
+  StartRun(std::make_unique<EndlessSource>(3), path);
+  WaitForRun();
   EXPECT_EQ(Shown(), kLineDigests);
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0], "Не удалось прочитать файл «" + dir_.string() +
-                            "»: " + std::make_error_code(std::errc::is_a_directory).message());
+  EXPECT_EQ(errors_[0], "Не удалось прочитать файл «" + path +
+                            "»: " + std::make_error_code(std::errc::io_error).message());
   EXPECT_TRUE(AllBurnt());
+  EXPECT_EQ(Title(), "Digestpad");
   form->textEdit.Widget()->clear();
   Click(&DigestForm::computeButton);
   EXPECT_EQ(Shown(), kEmptyDigests);
+}
+
+TEST_F(DigestpadTest, OnlyRegularFilesAreHashed) {
+  Click(&DigestForm::computeButton);
+  const std::string fifo = (dir_ / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: opening it to read would wait
+  const struct {
+    std::string path;
+    const char* kind;
+  } kCases[] = {{fifo, "канал"}, {"/dev/zero", "устройство"}, {dir_.string(), "папка"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    errors_.clear();
+    ChooseFile(c.path);
+    EXPECT_FALSE(form->Running());
+    EXPECT_EQ(Shown(), kLineDigests);
+    EXPECT_EQ(Title(), "Digestpad");
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], "«" + c.path + "» — " + c.kind +
+                              ", а не обычный файл. Рассчитываются только обычные файлы.");
+  }
 }
 
 TEST_F(DigestpadTest, ADroppedFileIsHashedLikeAChosenOne) {
@@ -292,8 +444,104 @@ TEST_F(DigestpadTest, ADroppedFileIsHashedLikeAChosenOne) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
+  WaitForRun();
   EXPECT_EQ(Shown(), kLineDigests);
   EXPECT_EQ(dialogs_, 0);
+}
+
+TEST_F(DigestpadTest, SeveralDroppedFilesAreRefusedAndNothingIsHashed) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Write("a", "a"))),
+                QUrl::fromLocalFile(QString::fromStdString(Write("b", "b")))});
+  QWidget* target = form->md5Edit.Widget();
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  EXPECT_FALSE(form->Running());
+  EXPECT_EQ(Shown(), std::vector<std::string>(10));
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("один файл за раз"), std::string::npos);
+}
+
+TEST_F(DigestpadTest, ARunShowsItsProgressInTheButtonAndTitleAndStopLeavesTheBoxes) {
+  Click(&DigestForm::computeButton);
+  // A sparse file of 1 GiB gives the size; the run reads zeros without end.
+  const std::string path = (dir_ / "big").string();
+  fs::resize_file(Write("big", ""), std::uint64_t{1} << 30);
+  StartRun(std::make_unique<EndlessSource>(), path);
+
+  WaitFor([&] { return ButtonFace().find("/с") != std::string::npos; });
+  EXPECT_EQ(ButtonFace().rfind("Стоп — ", 0), 0u) << ButtonFace();
+  EXPECT_NE(ButtonFace().find(" % · "), std::string::npos) << ButtonFace();
+  EXPECT_NE(ButtonFace().find(" с"), std::string::npos) << ButtonFace();
+  EXPECT_EQ(Title().substr(Title().size() - std::string(" % — Digestpad").size()),
+            " % — Digestpad");
+  // Nothing queues behind the run: "Расчет" and drops wait, the line stays editable.
+  EXPECT_FALSE(form->computeButton.Widget()->isEnabled());
+  Click(&DigestForm::computeButton);
+  QTest::keyClick(form->textEdit.Widget(), Qt::Key_Return);
+  QTest::keyClicks(form->textEdit.Widget(), "!");
+  EXPECT_TRUE(form->textEdit.Widget()->text().contains("!"));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Write("other", "x")))});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form->form->Widget(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
+
+  Click(&DigestForm::fileButton);  // "Стоп"
+  WaitForRun();
+  EXPECT_EQ(dialogs_, 0);
+  EXPECT_EQ(Shown(), kLineDigests);
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(AllBurnt());
+  EXPECT_EQ(Title(), "Digestpad");
+  EXPECT_EQ(ButtonFace(), "Открыть и рассчитать файл...");
+  EXPECT_TRUE(form->computeButton.Widget()->isEnabled());
+
+  // The next run works as ever.
+  form->openFile = [](const std::string& p, std::error_code& error) {
+    return std::unique_ptr<platform::ByteSource>(platform::InputFile::OpenRegular(p, error));
+  };
+  ChooseFile(Write("line.txt", platform::Utf8ToCp1251(kInitialText).value()));
+  EXPECT_EQ(Shown(), kLineDigests);
+  EXPECT_EQ(dialogs_, 1);
+}
+
+TEST_F(DigestpadTest, ClosingTheWindowMidRunStopsTheRunAndReleasesEverything) {
+  auto source = std::make_unique<EndlessSource>();
+  std::future<void> closed = source->closed.get_future();
+  {
+    auto local = digestpad::NewDigestForm();
+    local->form->Widget()->show();
+    std::future<void> started = source->started.get_future();
+    auto shared = std::make_shared<std::unique_ptr<EndlessSource>>(std::move(source));
+    local->openFile = [shared](const std::string&, std::error_code& error) {
+      error.clear();
+      return std::unique_ptr<platform::ByteSource>(std::move(*shared));
+    };
+    local->ComputeFile(Write("any", "x"));
+    started.wait();
+    local->form->Widget()->close();
+  }
+  // The window's release joined the run's thread, which let go of the source.
+  EXPECT_EQ(closed.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+}
+
+TEST_F(DigestpadTest, TheTitleNamesTheFileAndItsSizeAndARejectionKeepsIt) {
+  const std::string path = Write("данные.bin", std::string(3000, 'x'));
+  ChooseFile(path);
+  const std::string fileTitle = "данные.bin (" + gui::DataSizeText(3000) + ") — Digestpad";
+  EXPECT_EQ(Title(), fileTitle);
+  const auto digests = Shown();
+  ChooseFile((dir_ / "missing").string());
+  ChooseFile("/dev/null");
+  EXPECT_EQ(errors_.size(), 2u);
+  EXPECT_EQ(Title(), fileTitle);
+  EXPECT_EQ(Shown(), digests);
+  Click(&DigestForm::computeButton);
+  EXPECT_EQ(Title(), "Digestpad");
 }
 
 TEST_F(DigestpadTest, OutputBoxesCanBeSelectedAndCopied) {
@@ -302,6 +550,193 @@ TEST_F(DigestpadTest, OutputBoxesCanBeSelectedAndCopied) {
   box->selectAll();
   box->copy();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), kLineDigests[6]);
+}
+
+// Whether a box is marked, and how.
+gui::Highlight MarkOf(const EditBox& box) {
+  const QColor base = box.Widget()->palette().color(QPalette::Base);
+  if (base == QColor(0xC6, 0xEF, 0xCE)) return gui::Highlight::kMatch;
+  if (base == QColor(0xFF, 0xC7, 0xCE)) return gui::Highlight::kMismatch;
+  EXPECT_EQ(base, QGuiApplication::palette().color(QPalette::Base));
+  return gui::Highlight::kNone;
+}
+
+// WCAG 2's contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(DigestpadTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
+  Click(&DigestForm::computeButton);
+  const auto& algorithms = hashes::DisplayOrder();
+  // Each digest as given, in lower case, in groups of four with spaces, with
+  // colons between bytes, on a GNU line and on a tagged line.
+  for (std::size_t i = 0; i < 10; ++i) {
+    const std::string& hex = kLineDigests[i];
+    std::string lower, spaced, colons;
+    for (std::size_t k = 0; k < hex.size(); ++k) {
+      const char c = hex[k];
+      lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      if (k > 0 && k % 4 == 0) spaced.push_back(' ');
+      spaced.push_back(c);
+      if (k > 0 && k % 2 == 0) colons.push_back(':');
+      colons.push_back(lower.back());
+    }
+    const std::string label(algorithms[i].label);
+    for (const std::string& text : {hex, lower, " " + spaced + " ", colons, lower + "  line.txt",
+                                    label + " (line.txt) = " + lower}) {
+      SCOPED_TRACE(text);
+      form->checkEdit.Widget()->setText(QString::fromStdString(text));
+      for (std::size_t k = 0; k < 10; ++k) {
+        EXPECT_EQ(MarkOf((*form).*kBoxes[k]),
+                  k == i ? gui::Highlight::kMatch : gui::Highlight::kNone);
+      }
+      EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMatch);
+      EXPECT_EQ(form->checkEdit.Widget()->toolTip().toStdString(), "Совпадает: " + label);
+    }
+  }
+
+  std::string wrong = kLineDigests[6];
+  wrong[10] = wrong[10] == 'A' ? 'B' : 'A';
+  for (const std::string& text : {wrong, std::string("not a digest"), "SHA256 (x) = " + wrong}) {
+    form->checkEdit.Widget()->setText(QString::fromStdString(text));
+    for (auto box : kBoxes) EXPECT_EQ(MarkOf((*form).*box), gui::Highlight::kNone);
+    EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
+    EXPECT_EQ(form->checkEdit.Widget()->toolTip().toStdString(),
+              "Не совпадает ни с одним из дайджестов");
+  }
+  form->checkEdit.Widget()->setText("  ");
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kNone);
+  EXPECT_EQ(form->checkEdit.Widget()->toolTip(), "");
+
+  // Both marks stay readable.
+  for (const std::string& text : {kLineDigests[0], wrong}) {
+    form->checkEdit.Widget()->setText(QString::fromStdString(text));
+    const QPalette& palette = form->checkEdit.Widget()->palette();
+    EXPECT_GE(Contrast(palette.color(QPalette::Base), palette.color(QPalette::Text)), 4.5);
+  }
+}
+
+TEST_F(DigestpadTest, TheCheckMarksFollowTheComputationsThatEnd) {
+  form->checkEdit.Widget()->setText(QString::fromStdString(kEmptyDigests[5]));
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
+  ChooseFile(Write("empty", ""));
+  EXPECT_EQ(MarkOf(form->sha1Edit), gui::Highlight::kMatch);
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMatch);
+  Click(&DigestForm::computeButton);
+  EXPECT_EQ(MarkOf(form->sha1Edit), gui::Highlight::kNone);
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
+}
+
+// The ten lines of `name` with the digests shown, in digestsum's tagged form.
+std::string TaggedLines(const std::string& name, const std::vector<std::string>& digests) {
+  std::string lines;
+  for (std::size_t i = 0; i < digests.size(); ++i) {
+    lines +=
+        std::string(hashes::DisplayOrder()[i].label) + " (" + name + ") = " + digests[i] + "\n";
+  }
+  return lines;
+}
+
+TEST_F(DigestpadTest, CopyAllPutsTheTenTaggedLinesOnTheClipboard) {
+  Click(&DigestForm::computeButton);
+  // The window's own context menu, over its background, labels and buttons.
+  const QList<QAction*> actions = form->form->Widget()->actions();
+  ASSERT_EQ(actions.size(), 2);
+  EXPECT_EQ(actions[0]->text(), QString::fromUtf8("Копировать все"));
+  EXPECT_EQ(actions[1]->text(), QString::fromUtf8("Сохранить…"));
+  actions[0]->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            TaggedLines(std::string("\"") + kInitialText + "\"", kLineDigests));
+
+  const std::string path = Write("data.bin", "abc");
+  ChooseFile(path);
+  form->CopyAllClick();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), TaggedLines("data.bin", Shown()));
+}
+
+TEST_F(DigestpadTest, AnOutputBoxsMenuHasItsEditItemsAndCopyAndSave) {
+  QLineEdit* box = form->sha256Edit.Widget();
+  emit box->customContextMenuRequested(QPoint(5, 5));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QStringList texts;
+  for (const QAction* action : menu->actions()) texts.append(action->text());
+  menu->close();
+  EXPECT_TRUE(
+      texts.filter("Copy", Qt::CaseInsensitive).size() + texts.filter("Копировать").size() >= 2)
+      << texts.join("|").toStdString();
+  EXPECT_TRUE(texts.contains(QString::fromUtf8("Копировать все")));
+  EXPECT_TRUE(texts.contains(QString::fromUtf8("Сохранить…")));
+}
+
+TEST_F(DigestpadTest, SavedDigestsPassDigestsumsCheck) {
+  const std::string path = Write("data.bin", std::string(10000, 'q'));
+  ChooseFile(path);
+  saveAs_ = path + ".digests";
+  form->SaveClick();
+  EXPECT_EQ(proposed_, path + ".digests");  // beside the file
+  std::ifstream saved(*saveAs_, std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_EQ(content, TaggedLines("data.bin", Shown()));
+  const auto result = testing_process::Run(testing_process::Program("apps/digestsum/digestsum"),
+                                           {"-c", "data.bin.digests"}, "", dir_.string());
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  std::string ok;
+  for (int i = 0; i < 10; ++i) ok += "data.bin: OK\n";
+  EXPECT_EQ(result.out, ok);
+  EXPECT_TRUE(errors_.empty());
+
+  // A failed write is reported by name and reason.
+  saveAs_ = (dir_ / "no such folder" / "x.digests").string();
+  form->SaveClick();
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0], "Не удалось записать файл «" + *saveAs_ + "»: " +
+                            std::make_error_code(std::errc::no_such_file_or_directory).message());
+  // A cancelled dialog writes nothing.
+  saveAs_ = std::nullopt;
+  form->SaveClick();
+  EXPECT_EQ(errors_.size(), 1u);
+}
+
+TEST_F(DigestpadTest, TheUtf8ChoiceHashesTheLinesUtf8BytesAndIsKept) {
+  ASSERT_TRUE(testing_hashes::LoadOpenSslProviders());
+  const std::string line = "Привет, 世界 👋";
+  form->textEdit.Widget()->setText(QString::fromUtf8(line));
+  Click(&DigestForm::computeButton);
+  ASSERT_EQ(errors_.size(), 1u);  // not in Windows-1251
+
+  form->utf8Choice.Trigger();
+  EXPECT_TRUE(form->utf8Choice.IsChecked());
+  EXPECT_FALSE(form->cp1251Choice.IsChecked());
+  EXPECT_EQ(Title(), "Digestpad (UTF-8)");
+  Click(&DigestForm::computeButton);
+  EXPECT_EQ(errors_.size(), 1u);
+  const std::pair<std::size_t, const char*> kOracle[] = {
+      {1, "MD4"},    {2, "MD5"},    {4, "RIPEMD160"}, {5, "SHA1"},
+      {6, "SHA256"}, {7, "SHA384"}, {8, "SHA512"}};
+  for (const auto& [row, name] : kOracle) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+    ASSERT_NE(md, nullptr) << name;
+    ASSERT_EQ(EVP_Digest(line.data(), line.size(), digest, &size, md, nullptr), 1);
+    EVP_MD_free(md);
+    EXPECT_EQ(Shown()[row], hashes::DigestToHex(digest, size)) << name;
+  }
+
+  // Kept in the settings: the next window starts with it.
+  EXPECT_TRUE(digestpad::NewDigestForm()->utf8Line);
+  form->cp1251Choice.Trigger();
+  EXPECT_EQ(Title(), "Digestpad");
+  EXPECT_FALSE(digestpad::NewDigestForm()->utf8Line);
 }
 
 }  // namespace

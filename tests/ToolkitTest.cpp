@@ -3,6 +3,7 @@
 // bytes, control sizes, release order, click events and the modal dialogs.
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
@@ -15,13 +16,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <future>
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "gui/BackgroundTask.h"
 #include "gui/Toolkit.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
@@ -251,14 +255,100 @@ TEST_F(ToolkitTest, ModalSeamAnswersInPlaceOfTheDialogs) {
                            filter = d.Filter();
                            return std::optional<std::string>("/some/file");
                          },
-                     .error = [&](std::string_view text) { shown = text; }});
+                     .error = [&](std::string_view text) { shown = text; },
+                     .saveFile =
+                         [&](const std::string& proposed) {
+                           return std::optional<std::string>(proposed + ".chosen");
+                         }});
   const auto dialog = gui::NewOpenFileDialog();
   dialog->SetFilter("Any file|*.*");
   EXPECT_EQ(dialog->Run(), "/some/file");
   EXPECT_EQ(filter, "Any file|*.*");
+  EXPECT_EQ(gui::NewSaveFileDialog()->Run("/a/b.digests"), "/a/b.digests.chosen");
   gui::ShowError(window, "oops");
   EXPECT_EQ(shown, "oops");
   gui::SetModalSeam({});
+}
+
+// Runs the message loop until `task` has delivered its end.
+void WaitForEnd(const gui::BackgroundTask& task) {
+  while (task.Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+TEST(BackgroundTask, DeliversProgressAtABoundedRateAndTheResultOnTheWindowsThread) {
+  gui::BackgroundTask task;
+  const auto window = std::this_thread::get_id();
+  std::vector<gui::BackgroundTask::Progress> seen;
+  std::thread::id workThread;
+  int result = 0;
+  std::promise<void> lastReport;
+  std::future<void> reported = lastReport.get_future();
+  ASSERT_TRUE(task.Start<int>(
+      [&](gui::BackgroundTask::Context& context) {
+        workThread = std::this_thread::get_id();
+        // A million reports within well under a second.
+        for (std::uint64_t i = 1; i <= 1000000; ++i) context.Report(i, 1000000);
+        return 42;
+      },
+      [&](int& value) {
+        EXPECT_EQ(std::this_thread::get_id(), window);
+        result = value;
+      },
+      [&](gui::BackgroundTask::Progress progress) {
+        EXPECT_EQ(std::this_thread::get_id(), window);
+        seen.push_back(progress);
+      }));
+  EXPECT_TRUE(task.Running());
+  EXPECT_FALSE(task.Start<int>([](gui::BackgroundTask::Context&) { return 0; }, [](int&) {}));
+  WaitForEnd(task);
+  EXPECT_NE(workThread, window);
+  EXPECT_EQ(result, 42);
+  EXPECT_LT(seen.size(), 100u);  // not one per report
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].done, seen[i - 1].done);
+  for (const auto& p : seen) EXPECT_EQ(p.total, 1000000u);
+}
+
+TEST(BackgroundTask, StopReachesTheWorkWhoseResultStillComes) {
+  gui::BackgroundTask task;
+  std::promise<void> running;
+  std::future<void> started = running.get_future();
+  bool stopped = false;
+  task.Start<bool>(
+      [&](gui::BackgroundTask::Context& context) {
+        running.set_value();
+        while (!context.StopToken().stop_requested()) std::this_thread::yield();
+        return true;
+      },
+      [&](bool& value) { stopped = value; });
+  started.wait();
+  task.Stop();
+  WaitForEnd(task);
+  EXPECT_TRUE(stopped);
+  // Ready for the next run.
+  int next = 0;
+  ASSERT_TRUE(task.Start<int>([](gui::BackgroundTask::Context&) { return 7; },
+                              [&](int& value) { next = value; }));
+  WaitForEnd(task);
+  EXPECT_EQ(next, 7);
+}
+
+TEST(BackgroundTask, ReleasingATaskStopsItsRunAndDeliversNothing) {
+  bool delivered = false;
+  std::promise<void> running;
+  std::future<void> started = running.get_future();
+  {
+    gui::BackgroundTask task;
+    task.Start<int>(
+        [&](gui::BackgroundTask::Context& context) {
+          running.set_value();
+          while (!context.StopToken().stop_requested()) context.Report(1, 2);
+          return 0;
+        },
+        [&](int&) { delivered = true; }, [&](gui::BackgroundTask::Progress) { delivered = true; });
+    started.wait();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(delivered);
 }
 
 }  // namespace

@@ -37,12 +37,13 @@ template <class Record>
 struct Placed {
   std::variant<gui::Label Record::*, gui::EditBox Record::*, gui::Button Record::*> member;
   const char* text;
-  int left, top, width;  // width 0: the label's own
+  int left, top, width;   // width 0: the label's own
+  bool readOnly = false;  // edit boxes
 };
 
 // Every control was created in table order, has its text, place and width, the
 // font "Tahoma" 11 pixels high, and stays inside the window; edit boxes have a
-// border, are not read-only and are on the window-background colour.
+// border, are read-only as the row says and are on the window-background colour.
 template <class Record>
 void ExpectLayout(const QWidget& window, Record& record, std::span<const Placed<Record>> rows) {
   std::vector<const QWidget*> created;
@@ -63,7 +64,7 @@ void ExpectLayout(const QWidget& window, Record& record, std::span<const Placed<
             EXPECT_EQ(w->size(), w->sizeHint());  // sized to its own text
           } else if constexpr (std::is_same_v<Widget, QLineEdit>) {
             EXPECT_TRUE(w->hasFrame());
-            EXPECT_FALSE(w->isReadOnly());
+            EXPECT_EQ(w->isReadOnly(), row.readOnly);
             EXPECT_EQ(w->palette().color(QPalette::Base),
                       QGuiApplication::palette().color(QPalette::Base));
           }

@@ -2,10 +2,16 @@
 // themselves come from hashes/DigestSet, the road that digestsum takes too.
 #include "apps/digestpad/DigestForm.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "apps/digestsum/SumFile.h"
 #include "platform/Cp1251.h"
+#include "platform/OutputFile.h"
 #include "platform/SecureWipe.h"
 
 namespace digestpad {
@@ -41,7 +47,13 @@ const gui::LayoutRow<DigestForm> kLayout[] = {
     {&DigestForm::sha512Edit, "", 64, 200, 425},
     {&DigestForm::fileButton, "Открыть и рассчитать файл...", 63, 288, 354},
     {&DigestForm::computeButton, "Расчет", 424, 256, 64},
+    {&DigestForm::checkLabel, "Проверка", 8, 328, kOwn},
+    {&DigestForm::checkEdit, "", 63, 320, 425},
 };
+
+constexpr char kCaption[] = "Digestpad";
+constexpr char kFileButtonText[] = "Открыть и рассчитать файл...";
+constexpr char kEncodingSetting[] = "lineEncoding";
 
 // "Не удалось прочитать файл «name»: reason", for the error box.
 std::string FileMessage(const char* what, const std::string& path, const std::error_code& error) {
@@ -51,6 +63,97 @@ std::string FileMessage(const char* what, const std::string& path, const std::er
   text += "»: ";
   text += error.message();
   return text;
+}
+
+// What a file's type is called in the refusal of anything but a regular file.
+const char* KindName(const std::string& path) {
+  std::error_code error;
+  switch (std::filesystem::status(path, error).type()) {
+    case std::filesystem::file_type::directory:
+      return "папка";
+    case std::filesystem::file_type::fifo:
+      return "канал";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+      return "устройство";
+    case std::filesystem::file_type::socket:
+      return "сокет";
+    default:
+      return "не обычный файл";
+  }
+}
+
+std::string BaseName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// "3 с", "2 мин 05 с", "1 ч 07 мин".
+std::string DurationText(double seconds) {
+  const auto s = static_cast<long long>(seconds + 0.5);
+  char text[48];
+  if (s < 60) {
+    std::snprintf(text, sizeof text, "%lld с", s);
+  } else if (s < 3600) {
+    std::snprintf(text, sizeof text, "%lld мин %02lld с", s / 60, s % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld ч %02lld мин", s / 3600, s / 60 % 60);
+  }
+  return text;
+}
+
+// The hex digits of a pasted digest: case, blanks and colons do not count.
+std::optional<std::string> PlainDigest(std::string_view text) {
+  std::string hex;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == ':') continue;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    hex.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  if (hex.empty()) return std::nullopt;
+  return hex;
+}
+
+struct FileResult {
+  std::error_code error;
+  std::vector<hashes::Digest> digests;
+  std::uint64_t size = 0;
+};
+
+// The file road with progress and stop, for as long as hashes::DigestSource has
+// neither: the source reports what has been read, and its next read fails once a
+// stop is asked, which burns the objects and gives no digest.
+class WatchedSource final : public platform::ByteSource {
+ public:
+  WatchedSource(platform::ByteSource& inner, std::uint64_t total,
+                gui::BackgroundTask::Context& context)
+      : inner_(inner), total_(total), context_(context) {}
+  std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) override {
+    if (context_.StopToken().stop_requested()) {
+      error = std::make_error_code(std::errc::operation_canceled);
+      return 0;
+    }
+    const std::size_t n = inner_.Read(buffer, size, error);
+    done_ += n;
+    context_.Report(done_, total_);
+    return n;
+  }
+  void Close(std::error_code& error) override { inner_.Close(error); }
+  std::uint64_t Done() const { return done_; }
+
+ private:
+  platform::ByteSource& inner_;
+  std::uint64_t total_;
+  gui::BackgroundTask::Context& context_;
+  std::uint64_t done_ = 0;
+};
+
+FileResult DigestWatched(platform::ByteSource& source, std::span<const hashes::HashRef> hashRefs,
+                         std::uint64_t total, gui::BackgroundTask::Context& context) {
+  FileResult result;
+  WatchedSource watched(source, total, context);
+  result.error = hashes::DigestSource(watched, hashRefs, result.digests, hashes::kFileBlockSize);
+  result.size = watched.Done();
+  return result;
 }
 
 }  // namespace
@@ -71,9 +174,10 @@ std::array<DigestForm::Row, 10> DigestForm::DisplayRows() {
 }
 
 void DigestForm::ComputeClick() {
+  if (Running()) return;  // the boxes belong to the file run until it ends
   // The digests are of the characters the box shows; a substitute for one the
   // code page lacks would give the digests of another text.
-  std::optional<std::string> text = textEdit.Text();
+  std::optional<std::string> text = utf8Line ? std::optional(textEdit.Utf8Text()) : textEdit.Text();
   if (!text) {
     gui::ShowError(*form,
                    "Строка содержит символы, которых нет в кодировке Windows-1251. Расчет "
@@ -88,40 +192,200 @@ void DigestForm::ComputeClick() {
     row.box->SetText(hashes::DigestToHex(digest));
   }
   platform::SecureWipe(text->data(), text->size());
+  shownName = "\"" + textEdit.Utf8Text() + "\"";
+  shownPath.clear();
+  fileCaption.clear();
+  UpdateCaption();
+  UpdateCheck();
 }
 
 void DigestForm::ComputeFileClick() {
+  if (Running()) {
+    StopClick();
+    return;
+  }
   const std::optional<std::string> path = openDialog->Run();
   if (path) ComputeFile(*path);
 }
 
+void DigestForm::StopClick() {
+  fileRun->Stop();
+}
+
+void DigestForm::FilesDropped(const std::vector<std::string>& paths) {
+  if (paths.size() != 1) {
+    gui::ShowError(*form, "Перетащено файлов: " + std::to_string(paths.size()) +
+                              ". Digestpad рассчитывает один файл за раз: перетащите один файл.");
+    return;
+  }
+  ComputeFile(paths.front());
+}
+
 void DigestForm::ComputeFile(const std::string& path) {
+  if (Running()) return;
   std::error_code error;
-  const auto source = openFile(path, error);
+  std::shared_ptr<platform::ByteSource> source = openFile(path, error);
   if (!source) {
-    gui::ShowError(*form, FileMessage("Не удалось открыть файл", path, error));
+    if (error == platform::NotRegularFileError()) {
+      gui::ShowError(*form, "«" + gui::FileNameText(path) + "» — " + KindName(path) +
+                                ", а не обычный файл. Рассчитываются только обычные файлы.");
+    } else {
+      gui::ShowError(*form, FileMessage("Не удалось открыть файл", path, error));
+    }
     return;
   }
-  const auto rows = DisplayRows();
+  std::error_code sizeError;
+  const auto size = std::filesystem::file_size(path, sizeError);
+  const std::uint64_t total = sizeError ? 0 : size;
+
   std::vector<hashes::HashRef> hashRefs;
-  for (const Row& row : rows) hashRefs.push_back(row.hash);
-  std::vector<hashes::Digest> digests;
-  error = hashes::DigestSource(*source, hashRefs, digests, hashes::kFileBlockSize);
-  if (error) {
-    gui::ShowError(*form, FileMessage("Не удалось прочитать файл", path, error));
-    return;
+  for (const Row& row : DisplayRows()) hashRefs.push_back(row.hash);
+  runPath = path;
+  runStart = std::chrono::steady_clock::now();
+  fileRun->Start<FileResult>(
+      [source, hashRefs, total](gui::BackgroundTask::Context& context) {
+        return DigestWatched(*source, hashRefs, total, context);
+      },
+      [this](FileResult& result) {
+        SetRunning(false);
+        if (result.error == std::errc::operation_canceled) {
+          // Stopped: the boxes and the caption stay as they were.
+        } else if (result.error) {
+          gui::ShowError(*form, FileMessage("Не удалось прочитать файл", runPath, result.error));
+        } else {
+          const auto rows = DisplayRows();
+          for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].box->SetText(hashes::DigestToHex(result.digests[i]));
+          }
+          shownName = BaseName(runPath);
+          shownPath = runPath;
+          fileCaption = gui::FileNameText(shownName) + " (" + gui::DataSizeText(result.size) + ")";
+          UpdateCheck();
+        }
+        UpdateCaption();
+        if (fileRunEnded) fileRunEnded();
+      },
+      [this](gui::BackgroundTask::Progress progress) { ShowProgress(progress); });
+  SetRunning(true);
+  ShowProgress({0, total});
+}
+
+void DigestForm::SetRunning(bool running) {
+  computeButton.SetEnabled(!running);
+  form->SetFileDropsEnabled(!running);
+  if (!running) fileButton.SetText(kFileButtonText);
+}
+
+void DigestForm::ShowProgress(gui::BackgroundTask::Progress progress) {
+  std::string face = "Стоп";
+  std::string percent;
+  if (progress.total > 0) {
+    const auto whole = std::min<std::uint64_t>(100, progress.done * 100 / progress.total);
+    percent = std::to_string(whole) + " %";
+    face += " — " + percent;
   }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+  if (seconds > 0.2 && progress.done > 0) {
+    const double speed = static_cast<double>(progress.done) / seconds;
+    face += std::string(progress.total > 0 ? " · " : " — ") +
+            gui::DataSizeText(static_cast<std::uint64_t>(speed)) + "/с";
+    if (progress.total >= progress.done) {
+      face += " · " + DurationText(static_cast<double>(progress.total - progress.done) / speed);
+    }
+  }
+  fileButton.SetText(face);
+  UpdateCaption(percent.empty() ? std::string_view("…") : std::string_view(percent));
+}
+
+void DigestForm::UpdateCaption(std::string_view progress) {
+  std::string caption;
+  if (!progress.empty()) {
+    caption.append(progress).append(" — ");
+  } else if (!fileCaption.empty()) {
+    caption.append(fileCaption).append(" — ");
+  }
+  caption += kCaption;
+  if (utf8Line) caption += " (UTF-8)";
+  form->SetCaption(caption);
+}
+
+void DigestForm::UpdateCheck() {
+  const std::string text = checkEdit.Utf8Text();
+  std::vector<std::string> candidates;
+  if (auto plain = PlainDigest(text)) candidates.push_back(std::move(*plain));
+  if (auto line = digestsum::ParseCheckLine(text, {})) candidates.push_back(line->digestHex);
+
+  const auto rows = DisplayRows();
+  const auto algorithms = hashes::DisplayOrder();
+  std::string matched;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    rows[i].box->SetText(hashes::DigestToHex(digests[i]));
+    const std::string shown = rows[i].box->Utf8Text();
+    bool match = false;
+    for (const auto& candidate : candidates)
+      match = match || (!shown.empty() && candidate == shown);
+    rows[i].box->SetHighlight(match ? gui::Highlight::kMatch : gui::Highlight::kNone);
+    if (match) matched += (matched.empty() ? "" : ", ") + std::string(algorithms[i].label);
+  }
+  if (text.find_first_not_of(" \t") == std::string::npos) {
+    checkEdit.SetHighlight(gui::Highlight::kNone);
+    checkEdit.SetToolTip("");
+  } else if (!matched.empty()) {
+    checkEdit.SetHighlight(gui::Highlight::kMatch);
+    checkEdit.SetToolTip("Совпадает: " + matched);
+  } else {
+    checkEdit.SetHighlight(gui::Highlight::kMismatch);
+    checkEdit.SetToolTip("Не совпадает ни с одним из дайджестов");
   }
 }
 
+std::string DigestForm::DigestLines() {
+  std::string lines;
+  const auto algorithms = hashes::DisplayOrder();
+  const auto rows = DisplayRows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    lines += digestsum::FormatLine(algorithms[i], rows[i].box->Utf8Text(), shownName, true);
+    lines += '\n';
+  }
+  return lines;
+}
+
+void DigestForm::CopyAllClick() {
+  if (shownName.empty()) {
+    gui::ShowError(*form, "Дайджестов еще нет: сначала рассчитайте строку или файл.");
+    return;
+  }
+  gui::SetClipboardText(DigestLines());
+}
+
+void DigestForm::SaveClick() {
+  if (shownName.empty()) {
+    gui::ShowError(*form, "Дайджестов еще нет: сначала рассчитайте строку или файл.");
+    return;
+  }
+  const std::string lines = DigestLines();
+  const auto path = saveDialog->Run(shownPath.empty() ? std::string("digestpad.digests")
+                                                      : shownPath + ".digests");
+  if (!path) return;
+  if (const std::error_code error = platform::WriteWholeFile(*path, lines)) {
+    gui::ShowError(*form, FileMessage("Не удалось записать файл", *path, error));
+  }
+}
+
+void DigestForm::SetLineEncoding(bool utf8) {
+  utf8Line = utf8;
+  cp1251Choice.SetChecked(!utf8);
+  utf8Choice.SetChecked(utf8);
+  gui::WriteSetting(kEncodingSetting, utf8 ? "utf-8" : "windows-1251");
+  if (!Running()) UpdateCaption();
+}
+
 gui::OwnedForm<DigestForm> NewDigestForm() {
-  auto window = std::make_unique<gui::MainWindow>("Digestpad", 495, 320);
+  auto window = std::make_unique<gui::MainWindow>(kCaption, 495, 352);
   DigestForm* form = window->Register(std::make_unique<DigestForm>());
   form->form = window.get();
   form->openFile = [](const std::string& path, std::error_code& error) {
-    return std::unique_ptr<platform::ByteSource>(platform::InputFile::Open(path, error));
+    return std::unique_ptr<platform::ByteSource>(platform::InputFile::OpenRegular(path, error));
   };
   window->RemoveMaximiseButton();
 
@@ -137,13 +401,43 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   form->sha512 = window->Register(hashes::NewSha512Hash());
   form->md5 = window->Register(hashes::NewMd5Hash());
   form->sha384 = window->Register(hashes::NewSha384Hash());
+  form->saveDialog = window->Register(gui::NewSaveFileDialog());
+  // After the hash objects, so that it is released, and its run stopped, first.
+  form->fileRun = window->Register(std::make_unique<gui::BackgroundTask>());
 
   gui::CreateControls<DigestForm>(*window, *form, kLayout, kFontFace, kFontHeight);
 
   form->fileButton.OnClick(*form, &DigestForm::ComputeFileClick);
   form->computeButton.OnClick(*form, &DigestForm::ComputeClick);
+  form->textEdit.OnEnter([form] { form->ComputeClick(); });
+  form->checkEdit.OnTextChanged([form] { form->UpdateCheck(); });
   form->openDialog->SetOwner(*window);
-  window->OnFileDropped([form](const std::string& path) { form->ComputeFile(path); });
+  form->saveDialog->SetOwner(*window);
+  window->OnFilesDropped(
+      [form](const std::vector<std::string>& paths) { form->FilesDropped(paths); });
+
+  const auto rows = form->DisplayRows();
+  for (const auto& row : rows) {
+    row.box->SetReadOnly(true);
+    row.box->AddContextAction("Копировать все", [form] { form->CopyAllClick(); });
+    row.box->AddContextAction("Сохранить…", [form] { form->SaveClick(); });
+  }
+  window->AddContextAction("Копировать все", [form] { form->CopyAllClick(); });
+  window->AddContextAction("Сохранить…", [form] { form->SaveClick(); });
+  form->cp1251Choice =
+      form->textEdit.AddContextAction("Windows-1251", [form] { form->SetLineEncoding(false); });
+  form->utf8Choice =
+      form->textEdit.AddContextAction("UTF-8", [form] { form->SetLineEncoding(true); });
+  form->utf8Line = gui::ReadSetting(kEncodingSetting) == "utf-8";
+  form->cp1251Choice.SetChecked(!form->utf8Line);
+  form->utf8Choice.SetChecked(form->utf8Line);
+  form->UpdateCaption();
+
+  gui::SetTabOrder({form->havalEdit, form->md4Edit, form->md5Edit, form->ripemd128Edit,
+                    form->ripemd160Edit, form->sha1Edit, form->sha256Edit, form->sha384Edit,
+                    form->sha512Edit, form->tigerEdit, form->textEdit, form->computeButton,
+                    form->fileButton, form->checkEdit});
+  form->textEdit.SetFocus();
 
   window->CentreOnScreen();
   window->LockSize();

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "gui/BackgroundTask.h"
 #include "gui/Toolkit.h"
 #include "hashes/DigestSet.h"
 #include "hashes/HAVAL.h"
@@ -25,8 +29,8 @@
 
 namespace digestpad {
 
-// How the file click opens the chosen file: InputFile::Open, unless a test
-// puts another in its place.
+// How the file click opens the chosen file: InputFile::OpenRegular, unless a
+// test puts another in its place. The source is read on the file run's thread.
 using FileOpener = std::function<std::unique_ptr<platform::ByteSource>(const std::string& path,
                                                                        std::error_code& error)>;
 
@@ -69,7 +73,29 @@ struct DigestForm final : platform::Object {
   gui::EditBox sha384Edit;
   gui::Label sha512Label;
   gui::EditBox sha512Edit;
+  gui::Label checkLabel;
+  gui::EditBox checkEdit;
+  gui::SaveFileDialog* saveDialog = nullptr;
+  // The file run, off the window's thread. It uses the ten hash objects while it
+  // runs; nothing else touches them until it ends.
+  gui::BackgroundTask* fileRun = nullptr;
   FileOpener openFile;
+  // Runs on the window's thread after every file run, finished, failed or stopped.
+  std::function<void()> fileRunEnded;
+
+  // The input line is hashed as its UTF-8 bytes rather than Windows-1251 ones
+  // (the program's setting "lineEncoding").
+  bool utf8Line = false;
+  gui::Action cp1251Choice;
+  gui::Action utf8Choice;
+
+  // What the boxes show the digests of: the file's name or the quoted line, as
+  // digestsum names it (empty before the first computation), and the file's path.
+  std::string shownName;
+  std::string shownPath;
+  std::string fileCaption;  // "NAME (SIZE)" after a file, empty after a line
+  std::string runPath;
+  std::chrono::steady_clock::time_point runStart;
 
   // The click event of computeButton: every digest of the input line's
   // Windows-1251 bytes, in display order. A line with a character that the code
@@ -78,10 +104,25 @@ struct DigestForm final : platform::Object {
   // The click event of fileButton: the open-file dialog, then ComputeFile with
   // the chosen file; a cancelled dialog changes nothing.
   void ComputeFileClick();
-  // Every digest of the file's content, read once in blocks of 4096 bytes. A file
-  // that cannot be opened or read is reported by name and reason, and the boxes
-  // keep what they show: no digest of part of a file is ever shown.
+  // Starts the digests of the file's content, read once in blocks of 4096 bytes
+  // off the window's thread; while they run, the file button stops them and shows
+  // the progress. Only a regular file is taken. A file that cannot be opened or
+  // read is reported by name and reason, and the boxes keep what they show: no
+  // digest of part of a file is ever shown, and neither is one of a stopped run.
   void ComputeFile(const std::string& path);
+  // A click on the file button during a run.
+  void StopClick();
+  // Several dropped files are refused; one is hashed as a chosen one is.
+  void FilesDropped(const std::vector<std::string>& paths);
+  // Marks the output box whose digest the check row holds (and the row), or the
+  // row alone when none has it.
+  void UpdateCheck();
+  // The ten digests in digestsum's tagged form, one line each.
+  std::string DigestLines();
+  void CopyAllClick();
+  void SaveClick();
+  void SetLineEncoding(bool utf8);
+  bool Running() const { return fileRun->Running(); }
 
   // The hash objects with their output boxes, in display order.
   struct Row {
@@ -89,6 +130,10 @@ struct DigestForm final : platform::Object {
     gui::EditBox* box;
   };
   std::array<Row, 10> DisplayRows();
+
+  void ShowProgress(gui::BackgroundTask::Progress progress);
+  void UpdateCaption(std::string_view progress = {});
+  void SetRunning(bool running);
 };
 
 // Builds the window, centred and of fixed size, with its dialog and the ten hash

@@ -1,0 +1,31 @@
+#include "platform/OutputFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+std::error_code WriteWholeFile(const std::string& path, std::string_view content) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return {errno, std::generic_category()};
+  std::error_code error;
+  while (!content.empty()) {
+    const ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error.assign(errno, std::generic_category());
+      break;
+    }
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  // A full disk may show only here, on file systems that write late.
+  if (::close(fd) != 0 && !error && errno != EINTR) error.assign(errno, std::generic_category());
+  return error;
+}
+
+}  // namespace platform
