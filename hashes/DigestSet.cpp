@@ -1,46 +1,10 @@
 #include "hashes/DigestSet.h"
 
-#include <array>
-
-#include "hashes/HAVAL.h"
-#include "hashes/MD4.h"
-#include "hashes/MD5.h"
-#include "hashes/RMD128.h"
-#include "hashes/RMD160.h"
-#include "hashes/SHA1.h"
-#include "hashes/SHA256.h"
-#include "hashes/SHA384.h"
-#include "hashes/SHA512.h"
-#include "hashes/TIGER.h"
+#include "hashes/Family.h"
 #include "platform/SecureWipe.h"
 
 namespace hashes {
 namespace {
-
-template <auto Factory>
-OwnedHash Create() {
-  auto hash = Factory();
-  HashRef ref(*hash);
-  return {std::move(hash), ref};
-}
-
-template <class Hash, auto Factory>
-constexpr DigestAlgorithm Entry(std::string_view name, std::string_view label) {
-  return {name, label, Hash::kDigestSize, &Create<Factory>};
-}
-
-constexpr std::array kDisplayOrder = {
-    Entry<HavalHash, NewHavalHash>("haval", "HAVAL"),
-    Entry<Md4Hash, NewMd4Hash>("md4", "MD4"),
-    Entry<Md5Hash, NewMd5Hash>("md5", "MD5"),
-    Entry<Ripemd128Hash, NewRipemd128Hash>("ripemd128", "RipeMD128"),
-    Entry<Ripemd160Hash, NewRipemd160Hash>("ripemd160", "RipeMD160"),
-    Entry<Sha1Hash, NewSha1Hash>("sha1", "SHA1"),
-    Entry<Sha256Hash, NewSha256Hash>("sha256", "SHA256"),
-    Entry<Sha384Hash, NewSha384Hash>("sha384", "SHA384"),
-    Entry<Sha512Hash, NewSha512Hash>("sha512", "SHA512"),
-    Entry<TigerHash, NewTigerHash>("tiger", "TIGER"),
-};
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -54,11 +18,11 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::span<const DigestAlgorithm> DisplayOrder() {
-  return kDisplayOrder;
+  return kAlgorithms;
 }
 
 const DigestAlgorithm* FindAlgorithm(std::string_view name) {
-  for (const auto& algorithm : kDisplayOrder) {
+  for (const auto& algorithm : kAlgorithms) {
     if (EqualsIgnoringCase(algorithm.name, name)) return &algorithm;
   }
   return nullptr;

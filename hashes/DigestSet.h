@@ -18,11 +18,30 @@
 
 namespace hashes {
 
+// The operations of one hash type, on an object of that type.
+struct HashOps {
+  void (*init)(void*);
+  void (*update)(void*, const std::uint8_t*, std::uint32_t);
+  void (*updateStr)(void*, std::string_view);
+  void (*final)(void*, std::uint8_t*);
+  void (*burn)(void*);
+};
+
+template <class Hash>
+inline constexpr HashOps kHashOps = {
+    [](void* h) { static_cast<Hash*>(h)->Init(); },
+    [](void* h, const std::uint8_t* d, std::uint32_t n) { static_cast<Hash*>(h)->Update(d, n); },
+    [](void* h, std::string_view text) { static_cast<Hash*>(h)->UpdateStr(text); },
+    [](void* h, std::uint8_t* out) { static_cast<Hash*>(h)->Final(out); },
+    [](void* h) { static_cast<Hash*>(h)->Burn(); },
+};
+
 // A non-owning handle on one hash object of any of the ten types.
 class HashRef {
  public:
   template <class Hash>
-  explicit HashRef(Hash& hash) : object_(&hash), ops_(&kOps<Hash>) {}
+  explicit HashRef(Hash& hash)
+      : object_(&hash), ops_(&kHashOps<Hash>), digestSize_(Hash::kDigestSize) {}
 
   void Init() const { ops_->init(object_); }
   void Update(const std::uint8_t* data, std::uint32_t size) const {
@@ -31,29 +50,12 @@ class HashRef {
   void UpdateStr(std::string_view text) const { ops_->updateStr(object_, text); }
   void Final(std::uint8_t* digest) const { ops_->final(object_, digest); }
   void Burn() const { ops_->burn(object_); }
-  std::size_t DigestSize() const { return ops_->digestSize; }
+  std::size_t DigestSize() const { return digestSize_; }
 
  private:
-  struct Ops {
-    void (*init)(void*);
-    void (*update)(void*, const std::uint8_t*, std::uint32_t);
-    void (*updateStr)(void*, std::string_view);
-    void (*final)(void*, std::uint8_t*);
-    void (*burn)(void*);
-    std::size_t digestSize;
-  };
-  template <class Hash>
-  static constexpr Ops kOps = {
-      [](void* h) { static_cast<Hash*>(h)->Init(); },
-      [](void* h, const std::uint8_t* d, std::uint32_t n) { static_cast<Hash*>(h)->Update(d, n); },
-      [](void* h, std::string_view text) { static_cast<Hash*>(h)->UpdateStr(text); },
-      [](void* h, std::uint8_t* out) { static_cast<Hash*>(h)->Final(out); },
-      [](void* h) { static_cast<Hash*>(h)->Burn(); },
-      Hash::kDigestSize,
-  };
-
   void* object_;
-  const Ops* ops_;
+  const HashOps* ops_;
+  std::size_t digestSize_;
 };
 
 // A hash object with its owner, as the factories of DigestAlgorithm make them.
@@ -62,11 +64,74 @@ struct OwnedHash {
   HashRef ref;
 };
 
+// Words separated by single spaces, read one by one: a list that a constant
+// table can hold in one literal.
+class WordList {
+ public:
+  constexpr WordList() = default;
+  constexpr WordList(const char* words) : words_(words) {}  // NOLINT: a literal reads as a list
+
+  class Iterator {
+   public:
+    constexpr explicit Iterator(std::string_view rest) : rest_(rest) {}
+    constexpr std::string_view operator*() const { return rest_.substr(0, rest_.find(' ')); }
+    constexpr Iterator& operator++() {
+      const auto space = rest_.find(' ');
+      rest_ = space == std::string_view::npos ? std::string_view() : rest_.substr(space + 1);
+      return *this;
+    }
+    constexpr bool operator==(const Iterator& other) const {
+      return rest_.size() == other.rest_.size();
+    }
+
+   private:
+    std::string_view rest_;
+  };
+  constexpr Iterator begin() const { return Iterator(words_); }
+  constexpr Iterator end() const { return Iterator({}); }
+  constexpr bool empty() const { return words_.empty(); }
+
+ private:
+  std::string_view words_;
+};
+
+// One way of running an algorithm's compression function: the portable one
+// first, then any that use a CPU extension. `compress` absorbs one full block
+// into the state words (32- or 64-bit, as the algorithm has them).
+struct Compression {
+  std::string_view name;  // "portable", or the extension it needs
+  bool (*available)();    // whether this machine can run it
+  void (*compress)(void* state, const std::uint8_t* block);
+};
+
+// Everything the programs ask of one algorithm of the family. The rows are in
+// hashes/Family.h, one per algorithm; DisplayOrder() lists them.
 struct DigestAlgorithm {
-  std::string_view name;   // command-line name, lowercase: "sha256"
-  std::string_view label;  // the window's label: "SHA256"
-  std::size_t digestSize;
-  OwnedHash (*create)();
+  // Written in its row:
+  std::string_view name = {};   // command-line name, lowercase: "sha256"
+  std::string_view label = {};  // the window's label and the BSD tag written: "SHA256"
+  // The BSD tags that name it in this and other tools' checksum lists. They are
+  // compared in uppercase without '-', '_', '/' and ',': "SHA-256" is "SHA256".
+  WordList tags = {};
+  // Whether an untagged checksum line with its digest length is read as it when
+  // other algorithms have that length too: what md5sum, sha1sum and sha256sum write.
+  bool defaultForLength = false;
+  // Names of checksum list files that hold its digests, as rhash guesses the
+  // algorithm of a list from its name ("*.sha256", "SHA256SUMS").
+  WordList listNames = {};
+  // Relative cost in nanoseconds per byte of a long message, measured with
+  // bench/hash_bench (16 MiB, release build, AMD EPYC): for sharing out work
+  // between threads, not a promise of speed.
+  double nsPerByte = 0;
+
+  // From its type:
+  std::size_t digestSize = 0;
+  std::size_t blockSize = 0;
+  const HashOps* ops = nullptr;
+  OwnedHash (*create)() = nullptr;
+  // Its compression functions, the portable one first. CPU-specific ones are
+  // added in the algorithm's row of hashes/Family.h (`.compressions = ...`).
+  std::span<const Compression> compressions = {};
 };
 
 // Every algorithm, in the window's display order.

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Endian.h"
 #include "platform/Object.h"
@@ -70,20 +72,76 @@ struct SingleCountFields {
   std::uint8_t buffer[kBlock]{};
 };
 
-// Traits requirements:
-//   using Fields = one of the layouts above;
-//   static constexpr std::uint8_t kMarker;          first padding byte
-//   static constexpr ByteOrder kByteOrder;          of the length field and the digest
-//   static constexpr std::size_t kDigestSize;       D, a whole number of state words
-//   static constexpr StateWord kInitialState[N];
-//   static void Compress(StateWord* state, const std::uint8_t* block);
-//     absorbs one full block; wipes its own working copy of the block.
-// Optional:
-//   static constexpr std::array<std::uint8_t, n> kTail;  bytes written just before
-//     the length field (HAVAL's version, passes and output size).
-template <class Traits>
+// One of the three layouts above: the state, the buffer, its index, the flag,
+// and either one 64-bit count or two halves.
+template <class F>
+concept HashFields = requires(F fields) {
+  typename F::StateWord;
+  requires std::unsigned_integral<typename F::StateWord>;
+  { F::kStateWords } -> std::convertible_to<std::size_t>;
+  { F::kBlockSize } -> std::convertible_to<std::size_t>;
+  requires std::same_as<decltype(fields.state), typename F::StateWord[F::kStateWords]>;
+  requires std::same_as<decltype(fields.buffer), std::uint8_t[F::kBlockSize]>;
+  requires std::same_as<decltype(fields.bufferIndex), std::uint32_t>;
+  requires std::same_as<decltype(fields.initialized), bool>;
+  requires requires {
+    requires std::same_as<decltype(fields.bitCount), std::uint64_t>;
+  } || requires {
+    typename F::CountHalf;
+    requires std::same_as<decltype(fields.bitCountHi), typename F::CountHalf>;
+    requires std::same_as<decltype(fields.bitCountLo), typename F::CountHalf>;
+  };
+};
+
+namespace traits {
+
+template <class T>
+using Word = typename T::Fields::StateWord;
+
+template <class T>
+using StateArray = Word<T>[T::Fields::kStateWords];
+
+template <class T>
+concept Sizes = requires {
+  { T::kMarker } -> std::convertible_to<std::uint8_t>;
+  { T::kByteOrder } -> std::convertible_to<ByteOrder>;
+  { T::kDigestSize } -> std::convertible_to<std::size_t>;
+  requires T::kDigestSize % sizeof(Word<T>) == 0;
+  requires T::kDigestSize <= sizeof(StateArray<T>);
+};
+
+template <class T>
+concept InitialState = requires {
+  requires std::same_as<std::remove_cv_t<decltype(T::kInitialState)>, StateArray<T>>;
+};
+
+template <class T>
+concept Compresses = requires(Word<T>* state, const std::uint8_t* block) {
+  T::Compress(state, block);
+};
+
+template <class T>
+concept Tail = requires {
+  { T::kTail.size() } -> std::convertible_to<std::size_t>;
+  { T::kTail.data() } -> std::convertible_to<const std::uint8_t*>;
+};
+
+}  // namespace traits
+
+// What an algorithm tells the engine: its field layout, the first padding byte,
+// the byte order of its length field and digest, the digest size (a whole
+// number of state words), its initial state, and its compression, which absorbs
+// one full block into the state and wipes its own working copy of the block.
+// Optionally `kTail`: bytes written just before the length field (HAVAL's
+// version, passes and output size).
+template <class T>
+concept HashTraits = HashFields<typename T::Fields> && traits::Sizes<T> &&
+    traits::InitialState<T> && traits::Compresses<T> &&(!requires { T::kTail; } || traits::Tail<T>);
+
+template <HashTraits Traits>
 class HashEngine : public platform::Object, public Traits::Fields {
  public:
+  using TraitsType = Traits;
   using Fields = typename Traits::Fields;
 
  private:
@@ -109,8 +167,6 @@ class HashEngine : public platform::Object, public Traits::Fields {
   // Index of the first trailer byte: a final block whose marker lands here or
   // later has no room for the trailer and is compressed on its own.
   static constexpr std::size_t kLengthAt = kBlockSize - LengthFieldSize() - TailSize();
-
-  static_assert(kDigestSize % sizeof(Word) == 0 && kDigestSize <= sizeof(Fields::state));
 
   HashEngine() = default;
   // An object released in the middle of a message is wiped first.

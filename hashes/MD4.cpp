@@ -4,40 +4,31 @@
 
 #include <bit>
 
+#include "hashes/BitFunctions.h"
+
 namespace hashes {
 namespace {
 
 using std::rotl;
 
-// The RFC's auxiliary functions, in forms with fewer operations on the path of
-// x, the register computed last. G is the majority function; its two terms
-// have no bit in common, so they may be added instead of or-ed.
-inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-  return z ^ (x & (y ^ z));
-}
-inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-  return (y & z) + (x & (y ^ z));
-}
-inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-  return x ^ y ^ z;
-}
+// The RFC's auxiliary functions: F is Ch, G the majority, H the parity.
 
 // One step, a = (a + f(b, c, d) + X[k] + K) <<< s, with the registers passed in
 // the RFC's rotated order, so that no values move between steps.
 template <int S>
 inline void Round1(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                    std::uint32_t x) {
-  a = rotl(a + x + F(b, c, d), S);
+  a = rotl(a + x + bits::Ch(b, c, d), S);
 }
 template <int S>
 inline void Round2(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                    std::uint32_t x) {
-  a = rotl(a + x + 0x5A827999 + G(b, c, d), S);
+  a = rotl(a + x + 0x5A827999 + bits::Maj(b, c, d), S);
 }
 template <int S>
 inline void Round3(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                    std::uint32_t x) {
-  a = rotl(a + x + 0x6ED9EBA1 + H(b, c, d), S);
+  a = rotl(a + x + 0x6ED9EBA1 + bits::Parity(b, c, d), S);
 }
 
 }  // namespace

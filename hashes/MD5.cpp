@@ -4,23 +4,15 @@
 
 #include <bit>
 
+#include "hashes/BitFunctions.h"
+
 namespace hashes {
 namespace {
 
 using std::rotl;
 
-// The RFC's auxiliary functions, in forms with fewer operations on the path of
-// x, the register computed last. The two terms of G have no bit in common, so
-// they may be added instead of or-ed.
-inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-  return z ^ (x & (y ^ z));
-}
-inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-  return (y & ~z) + (x & z);
-}
-inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-  return x ^ y ^ z;
-}
+// The RFC's auxiliary functions: F is Ch, G is Mux (Ch with the selector last),
+// H the parity; I is MD5's own.
 inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
   return y ^ (x | ~z);
 }
@@ -30,17 +22,17 @@ inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
 template <int S>
 inline void Round1(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                    std::uint32_t x, std::uint32_t t) {
-  a = b + rotl(a + x + t + F(b, c, d), S);
+  a = b + rotl(a + x + t + bits::Ch(b, c, d), S);
 }
 template <int S>
 inline void Round2(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                    std::uint32_t x, std::uint32_t t) {
-  a = b + rotl(a + x + t + G(b, c, d), S);
+  a = b + rotl(a + x + t + bits::Mux(b, c, d), S);
 }
 template <int S>
 inline void Round3(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                    std::uint32_t x, std::uint32_t t) {
-  a = b + rotl(a + x + t + H(b, c, d), S);
+  a = b + rotl(a + x + t + bits::Parity(b, c, d), S);
 }
 template <int S>
 inline void Round4(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,

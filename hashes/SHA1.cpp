@@ -4,22 +4,27 @@
 
 #include <bit>
 
+#include "hashes/BitFunctions.h"
+
 namespace hashes {
 namespace {
 
 using std::rotl;
 
+// The functions of the four stages, as template arguments.
 struct Ch {
   static std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return z ^ (x & (y ^ z));
+    return bits::Ch(x, y, z);
   }
 };
 struct Parity {
-  static std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
+  static std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return bits::Parity(x, y, z);
+  }
 };
 struct Maj {
   static std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return (x & y) | (z & (x | y));
+    return bits::Maj(x, y, z);
   }
 };
 

@@ -3,6 +3,8 @@
 // algorithm brings.
 #pragma once
 
+#include "hashes/BitFunctions.h"
+
 namespace hashes::sha2 {
 
 // One round with the roles of the eight working variables passed in rotated
@@ -12,7 +14,7 @@ namespace hashes::sha2 {
 template <class Word, Word (*BigSigma0)(Word), Word (*BigSigma1)(Word)>
 [[gnu::always_inline]] inline void Round(Word a, Word b, Word /*c, in bc*/, Word& d, Word e, Word f,
                                          Word g, Word& h, Word w, Word k, Word& ab, Word bc) {
-  h += BigSigma1(e) + (g ^ (e & (f ^ g))) + k + w;  // Ch(e, f, g)
+  h += BigSigma1(e) + bits::Ch(e, f, g) + k + w;
   d += h;
   ab = a ^ b;
   h += BigSigma0(a) + (b ^ (ab & bc));

@@ -1,7 +1,6 @@
-// Tiger compression, as the Tiger paper defines it: three passes of eight
-// rounds with the multipliers 5, 7 and 9, a key schedule between passes and
-// the feed-forward. All 24 rounds and both schedules are unrolled; the state
-// and the eight message words stay in locals and the S-boxes are the only tables.
+// Tiger's compression for the engine: the block's eight little-endian words
+// through the rounds of TigerRounds.h over the finished S-boxes
+// (TigerSboxes.cpp), then the words wiped.
 #include "hashes/TIGER.h"
 
 namespace hashes {

@@ -7,7 +7,8 @@
 namespace platform {
 
 // Objects are made by New<Type> factories, which return them zero-filled and
-// owned by the caller; releasing the owner runs the destructor (the type's Destroy).
+// owned by the caller; releasing the owner runs the type's virtual destructor
+// (a hash's wipes an object still in the middle of a message).
 class Object {
  public:
   Object() = default;

@@ -51,6 +51,7 @@ EditBox DigestForm::*const kBoxes[] = {
     &DigestForm::sha256Edit,    &DigestForm::sha384Edit,    &DigestForm::sha512Edit,
     &DigestForm::tigerEdit,
 };
+static_assert(std::size(kBoxes) == hashes::kFamilySize);
 
 // Digests of the initial line's 43 Windows-1251 bytes and of the empty message,
 // in display order, as PHP 8.2's hash() gives them (haval256,5, md4, md5,

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -285,6 +286,25 @@ TEST(SumFile, Tags) {
   for (const char* bad : {"", "SHA3-256", "CRC32", "SHA 256", "SHA256("}) {
     EXPECT_EQ(digestsum::AlgorithmForTag(bad), nullptr) << bad;
   }
+}
+
+// The family's own tags, labels and length defaults read back as their algorithm.
+TEST(SumFile, EveryTagOfTheFamilyNamesItsAlgorithm) {
+  std::map<std::size_t, int> defaults;
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    EXPECT_EQ(digestsum::AlgorithmForTag(algorithm.label), &algorithm) << algorithm.label;
+    for (std::string_view tag : algorithm.tags) {
+      EXPECT_EQ(digestsum::AlgorithmForTag(tag), &algorithm) << tag;
+    }
+    if (algorithm.defaultForLength) ++defaults[algorithm.digestSize];
+    const std::string hex(2 * algorithm.digestSize, 'a');
+    const auto parsed = digestsum::ParseCheckLine(hex + "  x", {});
+    ASSERT_TRUE(parsed) << algorithm.name;
+    if (algorithm.defaultForLength) {
+      EXPECT_EQ(parsed->algorithm, &algorithm);
+    }
+  }
+  for (const auto& [size, count] : defaults) EXPECT_EQ(count, 1) << size;
 }
 
 TEST(SumFile, MalformedLines) {

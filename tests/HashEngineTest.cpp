@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,33 @@
 #include "HashTypes.h"
 
 namespace {
+
+// The engine refuses traits that break its rules, at compile time.
+struct GoodTraits {
+  using Fields = hashes::FlagFirstFields<std::uint32_t, std::uint32_t, 8, 64>;
+  static constexpr std::uint8_t kMarker = 0x80;
+  static constexpr hashes::ByteOrder kByteOrder = hashes::ByteOrder::kBig;
+  static constexpr std::size_t kDigestSize = 32;
+  static constexpr std::uint32_t kInitialState[8] = {};
+  static void Compress(std::uint32_t* state, const std::uint8_t* block);
+};
+static_assert(hashes::HashTraits<GoodTraits>);
+struct DigestNotWholeWords : GoodTraits {
+  static constexpr std::size_t kDigestSize = 30;
+};
+struct DigestLongerThanState : GoodTraits {
+  static constexpr std::size_t kDigestSize = 36;
+};
+struct ShortInitialState : GoodTraits {
+  static constexpr std::uint32_t kInitialState[5] = {};
+};
+struct CompressOfOtherWords : GoodTraits {
+  static void Compress(std::uint64_t* state, const std::uint8_t* block);
+};
+static_assert(!hashes::HashTraits<DigestNotWholeWords>);
+static_assert(!hashes::HashTraits<DigestLongerThanState>);
+static_assert(!hashes::HashTraits<ShortInitialState>);
+static_assert(!hashes::HashTraits<CompressOfOtherWords>);
 
 template <class Case>
 class HashEngine : public ::testing::Test {
@@ -182,6 +210,31 @@ TYPED_TEST(HashEngine, ReleasingAnActiveObjectBurnsIt) {
   hash->~H();
   EXPECT_TRUE(std::all_of(storage + offset, storage + offset + sizeof(typename H::Fields),
                           [](std::uint8_t b) { return b == 0; }));
+}
+
+// Every compression of the algorithm that this machine can run gives what the
+// portable one gives, block after block.
+TYPED_TEST(HashEngine, EveryCompressionAgreesWithThePortableOne) {
+  using T = TestFixture;
+  using Traits = typename T::Hash::TraitsType;
+  using Word = typename T::Hash::Fields::StateWord;
+  const auto& algorithm = hashes::AlgorithmOf<typename T::Hash>();
+  ASSERT_FALSE(algorithm.compressions.empty());
+  EXPECT_EQ(algorithm.compressions[0].name, "portable");
+  const auto blocks = T::Message(8 * T::B, 5);
+  for (const auto& compression : algorithm.compressions) {
+    if (!compression.available()) continue;
+    SCOPED_TRACE(std::string(compression.name));
+    Word expected[std::size(Traits::kInitialState)], state[std::size(Traits::kInitialState)];
+    std::copy(std::begin(Traits::kInitialState), std::end(Traits::kInitialState), expected);
+    std::copy(std::begin(Traits::kInitialState), std::end(Traits::kInitialState), state);
+    for (std::size_t offset = 0; offset < blocks.size(); offset += T::B) {
+      Traits::Compress(expected, blocks.data() + offset);
+      compression.compress(state, blocks.data() + offset);
+      ASSERT_TRUE(std::equal(std::begin(state), std::end(state), std::begin(expected)))
+          << "block " << offset / T::B;
+    }
+  }
 }
 
 }  // namespace

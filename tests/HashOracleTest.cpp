@@ -127,6 +127,12 @@ TEST_P(AgainstOracle, OracleGivesTheKnownAnswers) {
   }
 }
 
+// An oracle under a name the family lacks would leave its digest unchecked.
+TEST(Oracles, EachNamesADigestOfTheFamily) {
+  for (const auto& [name, oracle] : Oracles())
+    EXPECT_NE(hashes::FindAlgorithm(name), nullptr) << name;
+}
+
 INSTANTIATE_TEST_SUITE_P(All, AgainstOracle,
                          ::testing::ValuesIn(hashes::DisplayOrder().begin(),
                                              hashes::DisplayOrder().end()),

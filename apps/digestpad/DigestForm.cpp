@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "apps/digestsum/SumFile.h"
@@ -21,18 +23,86 @@ constexpr char kFontFace[] = "Tahoma";
 constexpr int kFontHeight = 11;
 constexpr int kOwn = gui::kOwnWidth;
 
+// The hash members of the record, each with its output box, paired with the
+// family's rows by the member's type, in the order the window creates them.
+struct HashMember {
+  std::size_t family;  // its row in hashes::kAlgorithms
+  void (*create)(gui::MainWindow& window, DigestForm& form);
+  hashes::HashRef (*ref)(DigestForm& form);
+  gui::EditBox DigestForm::*box;
+};
+
+template <auto Member>  // Hash* DigestForm::*
+constexpr HashMember Hash(gui::EditBox DigestForm::*box) {
+  using Type =
+      std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<DigestForm&>().*Member)>>;
+  return {
+      hashes::IndexOf<Type>(),
+      [](gui::MainWindow& window, DigestForm& form) {
+        form.*Member = window.Register(
+            std::tuple_element_t<hashes::IndexOf<Type>(), decltype(hashes::kFamily)>::New());
+      },
+      [](DigestForm& form) { return hashes::HashRef(*(form.*Member)); },
+      box,
+  };
+}
+
+constexpr HashMember kHashMembers[] = {
+    Hash<&DigestForm::ripemd160>(&DigestForm::ripemd160Edit),
+    Hash<&DigestForm::sha1>(&DigestForm::sha1Edit),
+    Hash<&DigestForm::sha256>(&DigestForm::sha256Edit),
+    Hash<&DigestForm::md4>(&DigestForm::md4Edit),
+    Hash<&DigestForm::tiger>(&DigestForm::tigerEdit),
+    Hash<&DigestForm::ripemd128>(&DigestForm::ripemd128Edit),
+    // The open-file dialog is created here, between the first six and the rest.
+    Hash<&DigestForm::haval>(&DigestForm::havalEdit),
+    Hash<&DigestForm::sha512>(&DigestForm::sha512Edit),
+    Hash<&DigestForm::md5>(&DigestForm::md5Edit),
+    Hash<&DigestForm::sha384>(&DigestForm::sha384Edit),
+};
+constexpr std::size_t kCreatedBeforeDialog = 6;
+
+// kHashMembers in display order: the members of the family's rows 0, 1, ...
+constexpr auto kDisplayOrder = [] {
+  std::array<std::size_t, hashes::kFamilySize> order{};
+  std::array<int, hashes::kFamilySize> seen{};
+  for (std::size_t i = 0; i < std::size(kHashMembers); ++i) {
+    order[kHashMembers[i].family] = i;
+    ++seen[kHashMembers[i].family];
+  }
+  for (int count : seen) {
+    if (count != 1) throw "each digest of the family needs exactly one member";
+  }
+  return order;
+}();
+static_assert(std::size(kHashMembers) == hashes::kFamilySize);
+
+// Row i: the family's row i, its member's hash object and output box.
+template <std::size_t... I>
+std::array<DigestForm::Row, sizeof...(I)> RowsInDisplayOrder(DigestForm& form,
+                                                             std::index_sequence<I...>) {
+  return {DigestForm::Row{&hashes::kAlgorithms[I], kHashMembers[kDisplayOrder[I]].ref(form),
+                          &(form.*kHashMembers[kDisplayOrder[I]].box)}...};
+}
+
+// A hash label's text: the label of its digest's description.
+template <class Type>
+constexpr const char* LabelOf() {
+  return hashes::AlgorithmOf<Type>().label.data();
+}
+
 // In creation order: labels, then edit boxes, then the two buttons.
 const gui::LayoutRow<DigestForm> kLayout[] = {
-    {&DigestForm::md4Label, "MD4", 8, 40, kOwn},
-    {&DigestForm::sha384Label, "SHA384", 8, 184, kOwn},
-    {&DigestForm::sha512Label, "SHA512", 8, 208, kOwn},
-    {&DigestForm::md5Label, "MD5", 8, 64, kOwn},
-    {&DigestForm::ripemd160Label, "RipeMD160", 8, 112, kOwn},
-    {&DigestForm::sha1Label, "SHA1", 8, 136, kOwn},
-    {&DigestForm::havalLabel, "HAVAL", 8, 16, kOwn},
-    {&DigestForm::tigerLabel, "TIGER", 8, 232, kOwn},
-    {&DigestForm::ripemd128Label, "RipeMD128", 8, 88, kOwn},
-    {&DigestForm::sha256Label, "SHA256", 8, 160, kOwn},
+    {&DigestForm::md4Label, LabelOf<hashes::Md4Hash>(), 8, 40, kOwn},
+    {&DigestForm::sha384Label, LabelOf<hashes::Sha384Hash>(), 8, 184, kOwn},
+    {&DigestForm::sha512Label, LabelOf<hashes::Sha512Hash>(), 8, 208, kOwn},
+    {&DigestForm::md5Label, LabelOf<hashes::Md5Hash>(), 8, 64, kOwn},
+    {&DigestForm::ripemd160Label, LabelOf<hashes::Ripemd160Hash>(), 8, 112, kOwn},
+    {&DigestForm::sha1Label, LabelOf<hashes::Sha1Hash>(), 8, 136, kOwn},
+    {&DigestForm::havalLabel, LabelOf<hashes::HavalHash>(), 8, 16, kOwn},
+    {&DigestForm::tigerLabel, LabelOf<hashes::TigerHash>(), 8, 232, kOwn},
+    {&DigestForm::ripemd128Label, LabelOf<hashes::Ripemd128Hash>(), 8, 88, kOwn},
+    {&DigestForm::sha256Label, LabelOf<hashes::Sha256Hash>(), 8, 160, kOwn},
     {&DigestForm::lineLabel, "Строка", 8, 264, kOwn},
     {&DigestForm::sha384Edit, "", 64, 176, 425},
     {&DigestForm::havalEdit, "", 64, 8, 425},
@@ -158,19 +228,8 @@ FileResult DigestWatched(platform::ByteSource& source, std::span<const hashes::H
 
 }  // namespace
 
-std::array<DigestForm::Row, 10> DigestForm::DisplayRows() {
-  return {{
-      {hashes::HashRef(*haval), &havalEdit},
-      {hashes::HashRef(*md4), &md4Edit},
-      {hashes::HashRef(*md5), &md5Edit},
-      {hashes::HashRef(*ripemd128), &ripemd128Edit},
-      {hashes::HashRef(*ripemd160), &ripemd160Edit},
-      {hashes::HashRef(*sha1), &sha1Edit},
-      {hashes::HashRef(*sha256), &sha256Edit},
-      {hashes::HashRef(*sha384), &sha384Edit},
-      {hashes::HashRef(*sha512), &sha512Edit},
-      {hashes::HashRef(*tiger), &tigerEdit},
-  }};
+std::array<DigestForm::Row, hashes::kFamilySize> DigestForm::DisplayRows() {
+  return RowsInDisplayOrder(*this, std::make_index_sequence<hashes::kFamilySize>{});
 }
 
 void DigestForm::ComputeClick() {
@@ -317,7 +376,6 @@ void DigestForm::UpdateCheck() {
   if (auto line = digestsum::ParseCheckLine(text, {})) candidates.push_back(line->digestHex);
 
   const auto rows = DisplayRows();
-  const auto algorithms = hashes::DisplayOrder();
   std::string matched;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string shown = rows[i].box->Utf8Text();
@@ -325,7 +383,7 @@ void DigestForm::UpdateCheck() {
     for (const auto& candidate : candidates)
       match = match || (!shown.empty() && candidate == shown);
     rows[i].box->SetHighlight(match ? gui::Highlight::kMatch : gui::Highlight::kNone);
-    if (match) matched += (matched.empty() ? "" : ", ") + std::string(algorithms[i].label);
+    if (match) matched += (matched.empty() ? "" : ", ") + std::string(rows[i].algorithm->label);
   }
   if (text.find_first_not_of(" \t") == std::string::npos) {
     checkEdit.SetHighlight(gui::Highlight::kNone);
@@ -341,10 +399,8 @@ void DigestForm::UpdateCheck() {
 
 std::string DigestForm::DigestLines() {
   std::string lines;
-  const auto algorithms = hashes::DisplayOrder();
-  const auto rows = DisplayRows();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    lines += digestsum::FormatLine(algorithms[i], rows[i].box->Utf8Text(), shownName, true);
+  for (const Row& row : DisplayRows()) {
+    lines += digestsum::FormatLine(*row.algorithm, row.box->Utf8Text(), shownName, true);
     lines += '\n';
   }
   return lines;
@@ -389,18 +445,13 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   };
   window->RemoveMaximiseButton();
 
-  form->ripemd160 = window->Register(hashes::NewRipemd160Hash());
-  form->sha1 = window->Register(hashes::NewSha1Hash());
-  form->sha256 = window->Register(hashes::NewSha256Hash());
-  form->md4 = window->Register(hashes::NewMd4Hash());
-  form->tiger = window->Register(hashes::NewTigerHash());
-  form->ripemd128 = window->Register(hashes::NewRipemd128Hash());
-  form->openDialog = window->Register(gui::NewOpenFileDialog());
-  form->openDialog->SetFilter("Any file|*.*");
-  form->haval = window->Register(hashes::NewHavalHash());
-  form->sha512 = window->Register(hashes::NewSha512Hash());
-  form->md5 = window->Register(hashes::NewMd5Hash());
-  form->sha384 = window->Register(hashes::NewSha384Hash());
+  for (std::size_t i = 0; i < std::size(kHashMembers); ++i) {
+    if (i == kCreatedBeforeDialog) {
+      form->openDialog = window->Register(gui::NewOpenFileDialog());
+      form->openDialog->SetFilter("Any file|*.*");
+    }
+    kHashMembers[i].create(*window, *form);
+  }
   form->saveDialog = window->Register(gui::NewSaveFileDialog());
   // After the hash objects, so that it is released, and its run stopped, first.
   form->fileRun = window->Register(std::make_unique<gui::BackgroundTask>());

@@ -13,17 +13,7 @@
 
 #include "gui/BackgroundTask.h"
 #include "gui/Toolkit.h"
-#include "hashes/DigestSet.h"
-#include "hashes/HAVAL.h"
-#include "hashes/MD4.h"
-#include "hashes/MD5.h"
-#include "hashes/RMD128.h"
-#include "hashes/RMD160.h"
-#include "hashes/SHA1.h"
-#include "hashes/SHA256.h"
-#include "hashes/SHA384.h"
-#include "hashes/SHA512.h"
-#include "hashes/TIGER.h"
+#include "hashes/Family.h"
 #include "platform/ByteSource.h"
 #include "platform/Object.h"
 
@@ -126,10 +116,11 @@ struct DigestForm final : platform::Object {
 
   // The hash objects with their output boxes, in display order.
   struct Row {
+    const hashes::DigestAlgorithm* algorithm;
     hashes::HashRef hash;
     gui::EditBox* box;
   };
-  std::array<Row, 10> DisplayRows();
+  std::array<Row, hashes::kFamilySize> DisplayRows();
 
   void ShowProgress(gui::BackgroundTask::Progress progress);
   void UpdateCaption(std::string_view progress = {});

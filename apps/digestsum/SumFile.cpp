@@ -23,8 +23,7 @@ bool Allowed(const hashes::DigestAlgorithm* algorithm,
 
 // The algorithm of an untagged line: the only one allowed, or the allowed one
 // whose digest has this many hex digits. Where several have (MD4, MD5 and
-// RIPEMD-128 all have 32), the one that md5sum, sha1sum or sha256sum would
-// have written wins.
+// RIPEMD-128 all have 32), the one read as that length by default wins.
 const hashes::DigestAlgorithm* ByLength(std::size_t hexDigits,
                                         std::span<const hashes::DigestAlgorithm* const> allowed) {
   if (allowed.size() == 1) return allowed[0];
@@ -33,15 +32,22 @@ const hashes::DigestAlgorithm* ByLength(std::size_t hexDigits,
   for (const auto& algorithm : hashes::DisplayOrder()) {
     if (2 * algorithm.digestSize != hexDigits || !Allowed(&algorithm, allowed)) continue;
     ++candidates;
-    if (!found || algorithm.name == "md5" || algorithm.name == "sha1" ||
-        algorithm.name == "sha256") {
-      found = &algorithm;
-    }
+    if (!found || algorithm.defaultForLength) found = &algorithm;
   }
-  if (candidates > 1 && found->name != "md5" && found->name != "sha1" && found->name != "sha256") {
-    return nullptr;
-  }
+  if (candidates > 1 && !found->defaultForLength) return nullptr;
   return found;
+}
+
+// A tag as tags are compared: uppercase, without '-', '_', '/' and ','; empty
+// when it holds any other character that is not a letter or a digit.
+std::string TagKey(std::string_view tag) {
+  std::string key;
+  for (char c : tag) {
+    if (c == '-' || c == '_' || c == '/' || c == ',') continue;
+    if (!std::isalnum(static_cast<unsigned char>(c))) return {};
+    key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  return key;
 }
 
 std::optional<CheckLine> ParseTagged(std::string_view s,
@@ -82,27 +88,12 @@ std::optional<CheckLine> ParseGnu(std::string_view s,
 }  // namespace
 
 const hashes::DigestAlgorithm* AlgorithmForTag(std::string_view tag) {
-  if (tag.empty()) return nullptr;
-  std::string key;
-  for (char c : tag) {
-    if (c == '-' || c == '_' || c == '/' || c == ',') continue;
-    if (!std::isalnum(static_cast<unsigned char>(c))) return nullptr;
-    key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-  }
-  static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
-      {"HAVAL", "haval"},      {"HAVAL256", "haval"},
-      {"HAVAL2565", "haval"},  {"MD4", "md4"},
-      {"MD5", "md5"},          {"RIPEMD128", "ripemd128"},
-      {"RMD128", "ripemd128"}, {"RIPEMD160", "ripemd160"},
-      {"RMD160", "ripemd160"}, {"RIPEMD", "ripemd160"},
-      {"SHA1", "sha1"},        {"SHA256", "sha256"},
-      {"SHA2256", "sha256"},   {"SHA384", "sha384"},
-      {"SHA2384", "sha384"},   {"SHA512", "sha512"},
-      {"SHA2512", "sha512"},   {"TIGER", "tiger"},
-      {"TIGER192", "tiger"},   {"TIGER1923", "tiger"},
-  };
-  for (const auto& [alias, name] : kAliases) {
-    if (key == alias) return hashes::FindAlgorithm(name);
+  const std::string key = TagKey(tag);
+  if (key.empty()) return nullptr;
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    for (std::string_view known : algorithm.tags) {
+      if (TagKey(known) == key) return &algorithm;
+    }
   }
   return nullptr;
 }

@@ -13,7 +13,8 @@
 namespace digestsum {
 
 // The algorithm a BSD tag names, as this and other tools write it ("SHA256",
-// "SHA2-256", "SHA-256", "RMD160", "RIPEMD-160", "RipeMD128", "TIGER", "HAVAL-256/5"...).
+// "SHA2-256", "SHA-256", "RMD160", "RIPEMD-160", "RipeMD128", "TIGER", "HAVAL-256/5"...):
+// one of the tags of its description, compared without case and separators.
 const hashes::DigestAlgorithm* AlgorithmForTag(std::string_view tag);
 
 // Whether a name must be escaped: it holds a backslash or a line break.
@@ -39,9 +40,9 @@ struct CheckLine {
 
 // Parses one line of a checksum file (without its line feed). `allowed` are the
 // algorithms the user asked for (all when empty); an untagged line takes the
-// only one of them, or the one whose digest length its hex has, MD5, SHA-1 and
-// SHA-256 before the others of their lengths. Empty when the line is not a
-// properly formatted checksum line.
+// only one of them, or the one whose digest length its hex has, the one read as
+// that length by default (MD5, SHA-1, SHA-256) before the others of its length.
+// Empty when the line is not a properly formatted checksum line.
 std::optional<CheckLine> ParseCheckLine(std::string_view line,
                                         std::span<const hashes::DigestAlgorithm* const> allowed);
 

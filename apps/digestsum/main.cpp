@@ -25,8 +25,7 @@ const char kHelp[] =
     "  or:  digestsum -c [OPTION]... [SUMFILE]...\n"
     "Print or check message digests. With no FILE, or when FILE is -, read standard input.\n"
     "\n"
-    "  -a, --algorithm=ALGO[,ALGO...]  digests to compute: haval, md4, md5, ripemd128,\n"
-    "                         ripemd160, sha1, sha256, sha384, sha512, tiger (any case);\n"
+    "  -a, --algorithm=ALGO[,ALGO...]  digests to compute: {names} (any case);\n"
     "                         default: all, in that order\n"
     "      --tag              BSD-style lines 'LABEL (NAME) = HEX' (the default with\n"
     "                         more than one algorithm)\n"
@@ -47,6 +46,34 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 on success, 1 if a file could not be read or a digest did not\n"
     "match, 2 for a usage error.\n";
+
+// kHelp with {names} replaced by the family's names, wrapped as the lines
+// around them are: continuation lines indented to the descriptions' column.
+std::string Help() {
+  std::string help = kHelp;
+  const auto at = help.find("{names}");
+  const std::size_t lineStart = help.rfind('\n', at) + 1;
+  std::size_t column = at - lineStart;
+  std::string names;
+  const auto algorithms = hashes::DisplayOrder();
+  for (std::size_t i = 0; i < algorithms.size(); ++i) {
+    std::string word(algorithms[i].name);
+    // The last name carries " (any case);" on its line.
+    const std::size_t width = word.size() + (i + 1 < algorithms.size() ? 1 : 12);
+    if (i > 0 && column + 1 + width > 83) {
+      names += "\n" + std::string(24, ' ');
+      column = 24;
+    }
+    if (i > 0) {
+      names += ' ';
+      ++column;
+    }
+    names += word;
+    if (i + 1 < algorithms.size()) names += ',';
+    column += width;
+  }
+  return help.replace(at, 7, names);
+}
 
 struct Input {
   enum Kind { kFile, kText } kind;
@@ -139,7 +166,7 @@ Options ParseArguments(int argc, char** argv) {
     } else if (arg == "-w" || arg == "--warn") {
       options.warn = true;
     } else if (arg == "--help") {
-      std::cout << kHelp;
+      std::cout << Help();
       std::exit(0);
     } else if (arg == "--version") {
       std::cout << "digestsum (Digestpad) " DIGESTPAD_VERSION "\n";

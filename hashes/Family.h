@@ -1,0 +1,154 @@
+// The family of ten digests, one row each, in the window's display order. The
+// programs and the tests take everything they know of an algorithm from here:
+// digestsum's names, tags and help, Digestpad's rows, the tests' case lists.
+// Adding a digest is its module and one row.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
+
+#include "hashes/DigestSet.h"
+#include "hashes/HAVAL.h"
+#include "hashes/MD4.h"
+#include "hashes/MD5.h"
+#include "hashes/RMD128.h"
+#include "hashes/RMD160.h"
+#include "hashes/SHA1.h"
+#include "hashes/SHA256.h"
+#include "hashes/SHA384.h"
+#include "hashes/SHA512.h"
+#include "hashes/TIGER.h"
+
+namespace hashes {
+
+namespace family {
+
+template <class Traits>
+struct Portable {
+  static bool Always() { return true; }
+  static void Compress(void* state, const std::uint8_t* block) {
+    Traits::Compress(static_cast<typename Traits::Fields::StateWord*>(state), block);
+  }
+  static constexpr Compression kList[] = {{"portable", &Always, &Compress}};
+};
+
+template <auto Factory>
+OwnedHash Create() {
+  auto hash = Factory();
+  HashRef ref(*hash);
+  return {std::move(hash), ref};
+}
+
+}  // namespace family
+
+// One row of the family: the hash type, its factory and its description.
+template <class Hash, auto Factory>
+struct FamilyMember {
+  using Type = Hash;
+  static auto New() { return Factory(); }
+  DigestAlgorithm algorithm;
+};
+
+// A row: the words of `described`, the rest from the type.
+template <class Hash, auto Factory>
+constexpr FamilyMember<Hash, Factory> Member(DigestAlgorithm described) {
+  static_assert(std::is_same_v<decltype(Factory()), std::unique_ptr<Hash>>);
+  described.digestSize = Hash::kDigestSize;
+  described.blockSize = Hash::kBlockSize;
+  described.ops = &kHashOps<Hash>;
+  described.create = &family::Create<Factory>;
+  if (described.compressions.empty()) {
+    described.compressions = family::Portable<typename Hash::TraitsType>::kList;
+  }
+  return {described};
+}
+
+// clang-format off
+inline constexpr std::tuple kFamily = {
+    Member<HavalHash, NewHavalHash>({
+        .name = "haval", .label = "HAVAL",
+        .tags = "HAVAL HAVAL-256 HAVAL-256/5",
+        .listNames = "*.haval",
+        .nsPerByte = 1.20}),
+    Member<Md4Hash, NewMd4Hash>({
+        .name = "md4", .label = "MD4",
+        .tags = "MD4",
+        .listNames = "*.md4 MD4SUMS",
+        .nsPerByte = 0.61}),
+    Member<Md5Hash, NewMd5Hash>({
+        .name = "md5", .label = "MD5",
+        .tags = "MD5",
+        .defaultForLength = true,
+        .listNames = "*.md5 MD5SUMS",
+        .nsPerByte = 1.06}),
+    Member<Ripemd128Hash, NewRipemd128Hash>({
+        .name = "ripemd128", .label = "RipeMD128",
+        .tags = "RIPEMD-128 RMD128",
+        .listNames = "*.ripemd128 *.rmd128",
+        .nsPerByte = 0.87}),
+    Member<Ripemd160Hash, NewRipemd160Hash>({
+        .name = "ripemd160", .label = "RipeMD160",
+        .tags = "RIPEMD-160 RMD160 RIPEMD",
+        .listNames = "*.ripemd160 *.rmd160",
+        .nsPerByte = 1.32}),
+    Member<Sha1Hash, NewSha1Hash>({
+        .name = "sha1", .label = "SHA1",
+        .tags = "SHA1 SHA-1",
+        .defaultForLength = true,
+        .listNames = "*.sha1 SHA1SUMS",
+        .nsPerByte = 1.05}),
+    Member<Sha256Hash, NewSha256Hash>({
+        .name = "sha256", .label = "SHA256",
+        .tags = "SHA256 SHA2-256 SHA-256",
+        .defaultForLength = true,
+        .listNames = "*.sha256 SHA256SUMS",
+        .nsPerByte = 2.48}),
+    Member<Sha384Hash, NewSha384Hash>({
+        .name = "sha384", .label = "SHA384",
+        .tags = "SHA384 SHA2-384 SHA-384",
+        .listNames = "*.sha384 SHA384SUMS",
+        .nsPerByte = 1.63}),
+    Member<Sha512Hash, NewSha512Hash>({
+        .name = "sha512", .label = "SHA512",
+        .tags = "SHA512 SHA2-512 SHA-512",
+        .listNames = "*.sha512 SHA512SUMS",
+        .nsPerByte = 1.63}),
+    Member<TigerHash, NewTigerHash>({
+        .name = "tiger", .label = "TIGER",
+        .tags = "TIGER TIGER192 TIGER192,3",
+        .listNames = "*.tiger",
+        .nsPerByte = 1.03}),
+};
+// clang-format on
+
+inline constexpr std::size_t kFamilySize = std::tuple_size_v<decltype(kFamily)>;
+
+// The descriptions alone, in display order.
+inline constexpr std::array<DigestAlgorithm, kFamilySize> kAlgorithms =
+    std::apply([](const auto&... member) { return std::array{member.algorithm...}; }, kFamily);
+
+// The position of a hash type in the family; a type outside it does not compile.
+template <class Hash>
+constexpr std::size_t IndexOf() {
+  constexpr auto index = []<std::size_t... i>(std::index_sequence<i...>) {
+    std::size_t found = kFamilySize;
+    ((std::is_same_v<typename std::tuple_element_t<i, decltype(kFamily)>::Type, Hash>
+          ? (found = i, 0)
+          : 0),
+     ...);
+    return found;
+  }
+  (std::make_index_sequence<kFamilySize>{});
+  static_assert(index < kFamilySize, "not a digest of the family");
+  return index;
+}
+
+// The description of a hash type.
+template <class Hash>
+constexpr const DigestAlgorithm& AlgorithmOf() {
+  return kAlgorithms[IndexOf<Hash>()];
+}
+
+}  // namespace hashes
