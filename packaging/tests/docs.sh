@@ -44,10 +44,11 @@ case $kind in
     ;;
   options)
     program=$1 page=$2 completion=$3
-    # "-a, --algorithm=ALGO", "  --tag", "-d, --decrypt": the options at the
-    # start of a help line.
-    options=$("$program" --help | grep -oE '^ +(-[a-zA-Z]|--[a-z][a-z0-9-]*)(, --[a-z][a-z0-9-]*)?' |
-              grep -oE -- '--?[a-zA-Z][a-z0-9-]*' | sort -u)
+    # The options that a help line starts with, up to the gap before the
+    # description: "  -a, --algorithm=ALGO  ...", "  -b, --binary, -t, --text".
+    options=$("$program" --help | sed -nE 's/^ +(-[^ ].*)$/\1/p' | sed -E 's/  .*//' |
+              grep -oE -- '(^|[ ,])--?[a-zA-Z][a-z0-9-]*' | grep -oE -- '--?[a-zA-Z][a-z0-9-]*' |
+              sort -u)
     [ -n "$options" ] || { echo "no options found in $program --help"; exit 1; }
     status=0
     for option in $options; do
