@@ -1,7 +1,13 @@
-// GOST 28147-89 in OFB mode and RC4: ours next to libgcrypt's in the same run,
-// over 16 MiB in place, keyed afresh for every pass as Cloakpad does.
+// GOST 28147-89 in OFB mode and RC4: ours next to libgcrypt and Crypto++ (GOST),
+// libgcrypt, OpenSSL and LibTomCrypt (RC4) in the same run, over 16 MiB in
+// place, keyed afresh for every pass as Cloakpad does.
 #include <benchmark/benchmark.h>
+#include <crypto++/gost.h>
+#include <crypto++/modes.h>
 #include <gcrypt.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+#include <tomcrypt.h>
 
 #include <cstdint>
 #include <vector>
@@ -53,6 +59,18 @@ void GostOfbLibgcrypt(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
 }
 
+// Crypto++'s GOST (its S-boxes are the test set's, as ours are) in its OFB mode.
+void GostOfbCryptopp(benchmark::State& state) {
+  auto data = Data();
+  CryptoPP::OFB_Mode<CryptoPP::GOST>::Encryption ofb;
+  for (auto _ : state) {
+    ofb.SetKeyWithIV(kKey, 32, kIv, 8);
+    ofb.ProcessData(data.data(), data.data(), data.size());
+    benchmark::DoNotOptimize(data.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+
 void Rc4Ours(benchmark::State& state) {
   auto data = Data();
   auto rc4 = ciphers::NewRc4Cipher();
@@ -79,9 +97,45 @@ void Rc4Libgcrypt(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
 }
 
+// OpenSSL 3 keeps RC4 in its legacy provider.
+void Rc4Openssl(benchmark::State& state) {
+  OSSL_PROVIDER_load(nullptr, "default");
+  OSSL_PROVIDER_load(nullptr, "legacy");
+  auto data = Data();
+  EVP_CIPHER* rc4 = EVP_CIPHER_fetch(nullptr, "RC4", nullptr);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  for (auto _ : state) {
+    EVP_EncryptInit_ex2(ctx, rc4, nullptr, nullptr, nullptr);
+    EVP_CIPHER_CTX_set_key_length(ctx, 32);
+    EVP_EncryptInit_ex2(ctx, nullptr, kKey, nullptr, nullptr);
+    int written = 0;
+    EVP_EncryptUpdate(ctx, data.data(), &written, data.data(), static_cast<int>(data.size()));
+    benchmark::DoNotOptimize(data.data());
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  EVP_CIPHER_free(rc4);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+
+void Rc4Tomcrypt(benchmark::State& state) {
+  auto data = Data();
+  rc4_state rc4;
+  for (auto _ : state) {
+    rc4_stream_setup(&rc4, kKey, 32);
+    rc4_stream_crypt(&rc4, data.data(), data.size(), data.data());
+    benchmark::DoNotOptimize(data.data());
+  }
+  rc4_stream_done(&rc4);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+
 }  // namespace
 
-BENCHMARK(GostOfbOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(GostOfbLibgcrypt)->Unit(benchmark::kMillisecond);
-BENCHMARK(Rc4Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(Rc4Libgcrypt)->Unit(benchmark::kMillisecond);
+// Named "algorithm/implementation" as the hash benchmarks are (bench/table.py).
+BENCHMARK(GostOfbOurs)->Name("gost-ofb/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(GostOfbLibgcrypt)->Name("gost-ofb/gcrypt")->Unit(benchmark::kMillisecond);
+BENCHMARK(GostOfbCryptopp)->Name("gost-ofb/cryptopp")->Unit(benchmark::kMillisecond);
+BENCHMARK(Rc4Ours)->Name("rc4/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Rc4Libgcrypt)->Name("rc4/gcrypt")->Unit(benchmark::kMillisecond);
+BENCHMARK(Rc4Openssl)->Name("rc4/openssl")->Unit(benchmark::kMillisecond);
+BENCHMARK(Rc4Tomcrypt)->Name("rc4/tomcrypt")->Unit(benchmark::kMillisecond);

@@ -7,6 +7,9 @@
 #include <openssl/provider.h>
 #include <rhash.h>
 
+#include <crypto++/ripemd.h>
+#include <crypto++/tiger.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
 
 namespace {
@@ -64,6 +68,15 @@ Peer Nettle() {
   };
 }
 
+// Crypto++'s one-shot digest of a whole buffer.
+template <class Hash>
+Peer CryptoPp() {
+  return [](const std::uint8_t* data, std::size_t size, std::uint8_t* out) {
+    Hash hash;
+    hash.CalculateDigest(out, data, size);
+  };
+}
+
 // Peers by the algorithm's command-line name: (peer name, implementation).
 std::multimap<std::string, std::pair<std::string, Peer>> Peers() {
   OSSL_PROVIDER_load(nullptr, "default");
@@ -84,6 +97,7 @@ std::multimap<std::string, std::pair<std::string, Peer>> Peers() {
       {"md5", {"librhash", Rhash(RHASH_MD5)}},
       {"md5", {"mhash", Mhash(MHASH_MD5)}},
       {"ripemd128", {"mhash", Mhash(MHASH_RIPEMD128)}},  // librhash and OpenSSL 3 lack it
+      {"ripemd128", {"cryptopp", CryptoPp<CryptoPP::RIPEMD128>()}},
       {"ripemd160", {"openssl", OpenSsl("RIPEMD160")}},
       {"ripemd160", {"librhash", Rhash(RHASH_RIPEMD160)}},
       {"ripemd160", {"mhash", Mhash(MHASH_RIPEMD160)}},
@@ -111,6 +125,7 @@ std::multimap<std::string, std::pair<std::string, Peer>> Peers() {
       {"tiger", {"gcrypt", Gcrypt(GCRY_MD_TIGER1)}},
       {"tiger", {"rhash", Rhash(RHASH_TIGER)}},
       {"tiger", {"mhash", Mhash(MHASH_TIGER192)}},
+      {"tiger", {"cryptopp", CryptoPp<CryptoPP::Tiger>()}},
   };
 }
 
@@ -144,7 +159,16 @@ const int kRegistered = [] {
       owned->ref.Update(data, static_cast<std::uint32_t>(size));
       owned->ref.Final(out);
     };
-    std::vector<std::pair<std::string, Peer>> runs = {{"ours", ours}};
+    // The same object on the portable compression, whatever the CPU has.
+    Peer portable = [owned, paths = hashes::CompressionPathsOf(name)](
+                        const std::uint8_t* data, std::size_t size, std::uint8_t* out) {
+      paths->Use(0);
+      owned->ref.Init();
+      owned->ref.Update(data, static_cast<std::uint32_t>(size));
+      owned->ref.Final(out);
+      paths->UseStartUpChoice();
+    };
+    std::vector<std::pair<std::string, Peer>> runs = {{"ours", ours}, {"ours-portable", portable}};
     for (auto [it, end] = peers.equal_range(name); it != end; ++it) runs.push_back(it->second);
     for (const auto& [who, peer] : runs) {
       benchmark::RegisterBenchmark((name + "/" + who).c_str(), Run, peer)

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/Endian.h"
 #include "platform/SecureWipe.h"
@@ -16,24 +17,29 @@ static_assert(kGostRoundTables[0][0] == 0x00072000 && kGostRoundTables[1][0] == 
               kGostRoundTables[2][0] == 0x30000002 && kGostRoundTables[3][0] == 0x000000E8 &&
               kGostRoundTables[0][1] == 0x00075000 && kGostRoundTables[3][1] == 0x000000D8);
 
-// The round function: substitution of the eight nibbles, then rotation left by 11.
-inline std::uint32_t F(std::uint32_t x) noexcept {
-  return kGostRoundTables[0][x & 0xFF] ^ kGostRoundTables[1][x >> 8 & 0xFF] ^
-         kGostRoundTables[2][x >> 16 & 0xFF] ^ kGostRoundTables[3][x >> 24];
+// One round, h ^= F(x): the substitution of the eight nibbles of x, then the
+// rotation left by 11, all in four table lookups. The rounds are a chain of
+// lookups, so the XORs go as a tree, one XOR after the last lookup: h with the
+// lookups of the lowest and the highest byte (whose addresses need one
+// operation fewer), the two middle ones apart (see CMakeLists.txt).
+inline void Xf(std::uint32_t& h, std::uint32_t x) noexcept {
+  const std::uint32_t middle =
+      kGostRoundTables[1][x >> 8 & 0xFF] ^ kGostRoundTables[2][x >> 16 & 0xFF];
+  h = (h ^ kGostRoundTables[0][x & 0xFF] ^ kGostRoundTables[3][x >> 24]) ^ middle;
 }
 
 // Eight rounds with the subkeys K0..K7, or K7..K0. The halves swap roles from
 // round to round instead of being exchanged; eight rounds bring them back.
 inline void Forward8(std::uint32_t& a, std::uint32_t& b, const std::uint32_t* k) noexcept {
   // clang-format off
-  b ^= F(a + k[0]); a ^= F(b + k[1]); b ^= F(a + k[2]); a ^= F(b + k[3]);
-  b ^= F(a + k[4]); a ^= F(b + k[5]); b ^= F(a + k[6]); a ^= F(b + k[7]);
+  Xf(b, a + k[0]); Xf(a, b + k[1]); Xf(b, a + k[2]); Xf(a, b + k[3]);
+  Xf(b, a + k[4]); Xf(a, b + k[5]); Xf(b, a + k[6]); Xf(a, b + k[7]);
   // clang-format on
 }
 inline void Backward8(std::uint32_t& a, std::uint32_t& b, const std::uint32_t* k) noexcept {
   // clang-format off
-  b ^= F(a + k[7]); a ^= F(b + k[6]); b ^= F(a + k[5]); a ^= F(b + k[4]);
-  b ^= F(a + k[3]); a ^= F(b + k[2]); b ^= F(a + k[1]); a ^= F(b + k[0]);
+  Xf(b, a + k[7]); Xf(a, b + k[6]); Xf(b, a + k[5]); Xf(a, b + k[4]);
+  Xf(b, a + k[3]); Xf(a, b + k[2]); Xf(b, a + k[1]); Xf(a, b + k[0]);
   // clang-format on
 }
 
@@ -126,14 +132,45 @@ void GostCipher::Burn() {
   Block64Cipher::Burn();
 }
 
+// The 32 rounds of encryption; the result block is (b, a).
+inline void Encrypt32(std::uint32_t& a, std::uint32_t& b, const std::uint32_t* k) noexcept {
+  Forward8(a, b, k);
+  Forward8(a, b, k);
+  Forward8(a, b, k);
+  Backward8(a, b, k);
+}
+
 void GostCipher::EncryptECB(const std::uint8_t* input, std::uint8_t* output) {
   std::uint32_t a = platform::LoadLe32(input);
   std::uint32_t b = platform::LoadLe32(input + 4);
-  Forward8(a, b, subkeys);
-  Forward8(a, b, subkeys);
-  Forward8(a, b, subkeys);
-  Backward8(a, b, subkeys);
+  Encrypt32(a, b, subkeys);
   StoreBlock(output, a, b);
+}
+
+void GostCipher::EncryptOFB(const std::uint8_t* input, std::uint8_t* output, std::uint32_t length) {
+  // The register's halves; after each encryption the block (b, a) is the new register.
+  std::uint32_t lo = platform::LoadLe32(cv), hi = platform::LoadLe32(cv + 4);
+  for (; length >= 8; length -= 8, input += 8, output += 8) {
+    Encrypt32(lo, hi, subkeys);
+    std::swap(lo, hi);
+    const std::uint64_t stream = std::uint64_t{hi} << 32 | lo;
+    platform::StoreLe64(output, platform::LoadLe64(input) ^ stream);
+  }
+  if (length > 0) {
+    Encrypt32(lo, hi, subkeys);
+    std::swap(lo, hi);
+  }
+  platform::StoreLe32(cv, lo);
+  platform::StoreLe32(cv + 4, hi);
+  // The rest of the last block is used by no call: the next one starts a new block.
+  if (length > 0) {
+    std::memmove(output, input, length);
+    XorBytes(output, cv, length);
+  }
+}
+
+void GostCipher::DecryptOFB(const std::uint8_t* input, std::uint8_t* output, std::uint32_t length) {
+  EncryptOFB(input, output, length);
 }
 
 void GostCipher::DecryptECB(const std::uint8_t* input, std::uint8_t* output) {

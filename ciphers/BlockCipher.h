@@ -90,6 +90,10 @@ class GostCipher final : public Block64Cipher {
   void Burn() override;
   void EncryptECB(const std::uint8_t* input, std::uint8_t* output) override;
   void DecryptECB(const std::uint8_t* input, std::uint8_t* output) override;
+  // Block64Cipher's OFB, the same bytes and the same register afterwards, with
+  // the register held in two words from block to block and no virtual call.
+  void EncryptOFB(const std::uint8_t* input, std::uint8_t* output, std::uint32_t length);
+  void DecryptOFB(const std::uint8_t* input, std::uint8_t* output, std::uint32_t length);
 };
 
 std::unique_ptr<GostCipher> NewGostCipher();

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "hashes/Compression.h"
 #include "platform/ByteSource.h"
 #include "platform/Object.h"
 
@@ -95,15 +96,6 @@ class WordList {
   std::string_view words_;
 };
 
-// One way of running an algorithm's compression function: the portable one
-// first, then any that use a CPU extension. `compress` absorbs one full block
-// into the state words (32- or 64-bit, as the algorithm has them).
-struct Compression {
-  std::string_view name;  // "portable", or the extension it needs
-  bool (*available)();    // whether this machine can run it
-  void (*compress)(void* state, const std::uint8_t* block);
-};
-
 // Everything the programs ask of one algorithm of the family. The rows are in
 // hashes/Family.h, one per algorithm; DisplayOrder() lists them.
 struct DigestAlgorithm {
@@ -129,8 +121,8 @@ struct DigestAlgorithm {
   std::size_t blockSize = 0;
   const HashOps* ops = nullptr;
   OwnedHash (*create)() = nullptr;
-  // Its compression functions, the portable one first. CPU-specific ones are
-  // added in the algorithm's row of hashes/Family.h (`.compressions = ...`).
+  // Its compression functions, the portable one first (Compression.h). CPU-specific
+  // ones are added in the algorithm's row of hashes/Family.h (`.compressions = ...`).
   std::span<const Compression> compressions = {};
 };
 

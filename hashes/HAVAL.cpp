@@ -124,7 +124,7 @@ template <int Pass, int... I>
 
 }  // namespace
 
-void HavalTraits::Compress(std::uint32_t* state, const std::uint8_t* block) {
+void HavalTraits::CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
   Word w[32];
   for (int i = 0; i < 32; ++i) w[i] = platform::LoadLe32(block + 4 * i);
   Word t[8];
@@ -140,6 +140,9 @@ void HavalTraits::Compress(std::uint32_t* state, const std::uint8_t* block) {
   for (int j = 0; j < 8; ++j) state[j] += t[j];
   platform::SecureWipe(w, sizeof w);
 }
+
+constinit CompressionChoice HavalTraits::compressions{kHavalCompressions};
+[[maybe_unused]] const bool kHavalChosen = HavalTraits::compressions.Choose();
 
 template class HashEngine<HavalTraits>;
 

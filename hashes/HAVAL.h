@@ -21,7 +21,17 @@ struct HavalTraits {
   // Version 1 in bits 0-2, 5 passes in bits 3-5, the two low bits of the
   // fingerprint length 256 above them; then that length shifted right by 2.
   static constexpr std::array<std::uint8_t, 2> kTail = {0x29, 0x40};
-  static void Compress(std::uint32_t* state, const std::uint8_t* block);
+  // The chosen compression of one block (Compression.h), portable or on a CPU extension.
+  static CompressionChoice compressions;
+  static void Compress(std::uint32_t* state, const std::uint8_t* block) {
+    compressions(state, block);
+  }
+  static void CompressPortable(std::uint32_t* state, const std::uint8_t* block);
+};
+
+// Its compressions, the portable one first (Compression.h).
+inline constexpr Compression kHavalCompressions[] = {
+    {"portable", AlwaysAvailable, Erased<HavalTraits::CompressPortable>},
 };
 
 class HavalHash final : public HashEngine<HavalTraits> {};

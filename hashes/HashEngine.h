@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "hashes/Compression.h"
 #include "platform/Endian.h"
 #include "platform/Object.h"
 #include "platform/SecureWipe.h"
@@ -131,7 +132,8 @@ concept Tail = requires {
 // What an algorithm tells the engine: its field layout, the first padding byte,
 // the byte order of its length field and digest, the digest size (a whole
 // number of state words), its initial state, and its compression, which absorbs
-// one full block into the state and wipes its own working copy of the block.
+// one full block into the state and wipes its own working copy of the block
+// (the algorithms call their CompressionChoice there: Compression.h).
 // Optionally `kTail`: bytes written just before the length field (HAVAL's
 // version, passes and output size).
 template <class T>
@@ -189,6 +191,18 @@ class HashEngine : public platform::Object, public Traits::Fields {
         std::memcpy(this->buffer + this->bufferIndex, in, size);
         this->bufferIndex += size;
         return;
+      }
+      if constexpr (requires { Traits::compressions; }) {
+        if (space == kBlockSize) {
+          // Whole blocks, each still copied into the buffer and compressed from
+          // there; a compression that can keeps the state in registers meanwhile.
+          const auto bytes = static_cast<std::uint32_t>(size - size % kBlockSize);
+          Traits::compressions.Blocks(this->state, this->buffer, in, bytes / kBlockSize,
+                                      kBlockSize);
+          in += bytes;
+          size -= bytes;
+          continue;
+        }
       }
       if (space == kBlockSize)  // a whole block: a copy of known size, made inline
         std::memcpy(this->buffer, in, kBlockSize);

@@ -16,6 +16,7 @@ struct Sha384Traits {
   static constexpr std::uint64_t kInitialState[8] = {
       0xCBBB9D5DC1059ED8, 0x629A292A367CD507, 0x9159015A3070DD17, 0x152FECD8F70E5939,
       0x67332667FFC00B31, 0x8EB44A8768581511, 0xDB0C2E0D64F98FA7, 0x47B5481DBEFA4FA4};
+  static constexpr auto& compressions = Sha512Traits::compressions;  // SHA-512's, shared
   static void Compress(std::uint64_t* state, const std::uint8_t* block) {
     Sha512Traits::Compress(state, block);
   }

@@ -10,6 +10,9 @@ packages=(
   # Qt's SVG plugin draws the windows' icons.
   libqt6svg6
   libssl-dev libgcrypt20-dev libmhash-dev librhash-dev nettle-dev php-cli
+  libcrypto++-dev libtomcrypt-dev
+  # Cross builds of the digests and their known-answer runner (scripts/cross-kat.sh).
+  g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static
   xvfb xauth imagemagick xdotool fonts-dejavu-core
   # Window fonts: a face no wider than Tahoma where Tahoma is missing, and glyphs
   # for the control pictures that stand for control bytes in a ciphertext box.

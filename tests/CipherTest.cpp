@@ -403,6 +403,14 @@ TEST(Ofb, LengthsAndBlockCalls) {
     // The register holds the last key-stream block, or is untouched.
     const Bytes cv(c.cv, c.cv + 8);
     EXPECT_EQ(cv, blocks == 0 ? kFF8 : Bytes(stream.end() - 8, stream.end()));
+
+    // GostCipher's own OFB, with the register in registers, ends the same way.
+    ciphers::GostCipher gost;
+    gost.InitKey(key.data(), 256);
+    Bytes own(length + 1, 0xAA);
+    gost.EncryptOFB(input.data(), own.data(), length);
+    EXPECT_EQ(own, output);
+    EXPECT_EQ(Bytes(gost.cv, gost.cv + 8), cv);
   }
 }
 

@@ -2,6 +2,7 @@
 // independent implementation on files, --check, and its errors.
 #include <openssl/evp.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -174,6 +175,25 @@ TEST_F(Digestsum, UsageErrors) {
   const Result version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("digestsum (Digestpad) ", 0), 0u);
+}
+
+// --version names the compression chosen for each digest; DIGESTPAD_CPU=portable
+// (inherited by the child) makes every one the portable code.
+TEST_F(Digestsum, VersionNamesTheCompressionOfEveryDigest) {
+  const Result chosen = Run({"--version"});
+  EXPECT_EQ(chosen.status, 0);
+  for (const char* name : {"haval", "md4", "md5", "ripemd128", "ripemd160", "sha1", "sha256",
+                           "sha384", "sha512", "tiger"}) {
+    EXPECT_NE(chosen.out.find(std::string(" ") + name + "="), std::string::npos) << chosen.out;
+  }
+  ASSERT_EQ(setenv("DIGESTPAD_CPU", "portable", 1), 0);
+  const Result portable = Run({"--version"});
+  unsetenv("DIGESTPAD_CPU");
+  EXPECT_NE(portable.out.find("compressions: haval=portable md4=portable md5=portable "
+                              "ripemd128=portable ripemd160=portable sha1=portable "
+                              "sha256=portable sha384=portable sha512=portable tiger=portable\n"),
+            std::string::npos)
+      << portable.out;
 }
 
 TEST_F(Digestsum, CheckAcceptsTheFormsOfOtherTools) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CompressionPathCases.h"
 #include "VecFile.h"
 #include "hashes/DigestSet.h"
 
@@ -49,29 +50,56 @@ std::string Digest(const KnownAnswer& answer, std::mt19937* rng) {
   return hashes::DigestToHex(digest);
 }
 
-class KnownAnswers : public ::testing::TestWithParam<std::string> {};
+// Every known answer of every file, read once.
+const std::vector<std::pair<std::string, KnownAnswer>>& AllAnswers() {
+  static const auto answers = [] {
+    std::vector<std::pair<std::string, KnownAnswer>> all;
+    for (const auto& file : VecFiles()) {
+      for (auto& answer :
+           testing_hashes::ReadVecFile(std::string(DIGESTPAD_TEST_DATA) + "/" + file + ".vec")) {
+        all.emplace_back(file, std::move(answer));
+      }
+    }
+    return all;
+  }();
+  return answers;
+}
+
+// One digest through one of its compressions, every path the machine can run.
+class KnownAnswers : public ::testing::TestWithParam<testing_hashes::PathCase> {};
 
 TEST_P(KnownAnswers, MatchWholeAndInPieces) {
-  const auto answers =
-      testing_hashes::ReadVecFile(std::string(DIGESTPAD_TEST_DATA) + "/" + GetParam() + ".vec");
-  ASSERT_FALSE(answers.empty());
+  const auto& path = GetParam();
+  testing_hashes::ForcedPath forced(path.algorithm, path.path);
+  if (!forced.Used()) GTEST_SKIP() << path.pathName << " does not run on this CPU";
   std::mt19937 rng(12345);
-  for (const auto& answer : answers) {
-    SCOPED_TRACE(GetParam() + ".vec:" + std::to_string(answer.line));
-    ASSERT_NE(hashes::FindAlgorithm(answer.algorithm), nullptr) << answer.algorithm;
+  int checked = 0;
+  for (const auto& [file, answer] : AllAnswers()) {
+    if (answer.algorithm != path.algorithm) continue;
+    SCOPED_TRACE(file + ".vec:" + std::to_string(answer.line));
+    ++checked;
     EXPECT_EQ(Digest(answer, nullptr), answer.digestHex);
     if (answer.repeat * answer.message.size() <= 100000) {
       EXPECT_EQ(Digest(answer, &rng), answer.digestHex);
     }
   }
+  EXPECT_GT(checked, 0) << "no known answers for " << path.algorithm;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, KnownAnswers, ::testing::ValuesIn(VecFiles()), [](const auto& p) {
-  std::string name = p.param;
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Paths, KnownAnswers, ::testing::ValuesIn(testing_hashes::EveryPath()),
+                         [](const auto& p) { return testing_hashes::PathCaseName(p.param); });
+
+TEST(KnownAnswers, EveryFileHasAnswersOfKnownAlgorithms) {
+  for (const auto& file : VecFiles()) {
+    EXPECT_FALSE(
+        testing_hashes::ReadVecFile(std::string(DIGESTPAD_TEST_DATA) + "/" + file + ".vec").empty())
+        << file;
+  }
+  for (const auto& [file, answer] : AllAnswers()) {
+    EXPECT_NE(hashes::FindAlgorithm(answer.algorithm), nullptr)
+        << file << ".vec:" << answer.line << ": " << answer.algorithm;
+  }
+}
 
 TEST(KnownAnswers, EveryAlgorithmHasAFile) {
   std::set<std::string> covered;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CompressionPathCases.h"
 #include "OpenSslProviders.h"
 #include "VecFile.h"
 #include "hashes/DigestSet.h"
@@ -86,8 +87,14 @@ namespace {
 
 class AgainstOracle : public ::testing::TestWithParam<hashes::DigestAlgorithm> {};
 
-TEST_P(AgainstOracle, EveryLengthInRandomPieces) {
-  const auto& algorithm = GetParam();
+// Each compression the machine can run, not only the chosen one.
+class PathAgainstOracle : public ::testing::TestWithParam<testing_hashes::PathCase> {};
+
+TEST_P(PathAgainstOracle, EveryLengthInRandomPieces) {
+  const auto& path = GetParam();
+  testing_hashes::ForcedPath forced(path.algorithm, path.path);
+  if (!forced.Used()) GTEST_SKIP() << path.pathName << " does not run on this CPU";
+  const auto& algorithm = *hashes::FindAlgorithm(path.algorithm);
   const auto oracle = Oracles().find(std::string(algorithm.name));
   if (oracle == Oracles().end()) GTEST_SKIP() << "no oracle here; see its .vec table";
   std::mt19937 rng(2024);
@@ -126,6 +133,9 @@ TEST_P(AgainstOracle, OracleGivesTheKnownAnswers) {
         << algorithm.name << ".vec:" << answer.line;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathAgainstOracle, ::testing::ValuesIn(testing_hashes::EveryPath()),
+                         [](const auto& p) { return testing_hashes::PathCaseName(p.param); });
 
 // An oracle under a name the family lacks would leave its digest unchecked.
 TEST(Oracles, EachNamesADigestOfTheFamily) {

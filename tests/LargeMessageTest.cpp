@@ -1,13 +1,15 @@
 // A message of more than 2^32 bits (512 MiB and 777 bytes), made in pieces and
 // never held whole, given in one pass to every digest that a streaming oracle
 // also has (OpenSSL; libgcrypt for Tiger, mhash for RIPEMD-128) and compared
-// with the oracle's digest. The length field of each digest then
+// with the oracle's digest, once on the portable compressions and once more for
+// each further compression the CPU runs. The length field of each digest then
 // carries a bit count past 32 bits: in the 32-bit halves its low half has wrapped
 // into the high half.
 #include <gcrypt.h>
 #include <mhash.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CompressionPathCases.h"
 #include "OpenSslProviders.h"
 #include "hashes/DigestSet.h"
 #include "platform/Endian.h"
@@ -98,13 +101,28 @@ struct Pair {
   Oracle oracle;
 };
 
-TEST(LargeMessage, MoreThanTwoToThe32BitsMatchesTheOracles) {
+// The highest number of compressions any digest has.
+std::size_t MostPaths() {
+  std::size_t most = 0;
+  for (const auto& entry : hashes::AllCompressionPaths())
+    most = std::max(most, entry.paths->Count());
+  return most;
+}
+
+// Parameter i: every digest whose list has an i-th compression that this CPU
+// runs goes through that one (i = 0: all of them, on the portable code).
+class LargeMessage : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(LargeMessage, MoreThanTwoToThe32BitsMatchesTheOracles) {
   ASSERT_TRUE(testing_hashes::LoadOpenSslProviders());
 
   std::vector<Pair> pairs;
+  std::vector<std::unique_ptr<testing_hashes::ForcedPath>> forced;
   std::string skipped;
   for (const auto& algorithm : hashes::DisplayOrder()) {
     const std::string name(algorithm.name);
+    forced.push_back(std::make_unique<testing_hashes::ForcedPath>(name, GetParam()));
+    if (!forced.back()->Used()) continue;
     const auto openssl = kOpenSslNames.find(name);
     Oracle oracle;
     if (openssl != kOpenSslNames.end())
@@ -120,7 +138,7 @@ TEST(LargeMessage, MoreThanTwoToThe32BitsMatchesTheOracles) {
     pairs.push_back(Pair{&algorithm, algorithm.create(), std::move(oracle)});
     pairs.back().ours.ref.Init();
   }
-  ASSERT_FALSE(pairs.empty());
+  if (pairs.empty()) GTEST_SKIP() << "no digest has a compression " << GetParam() << " here";
   if (!skipped.empty()) std::cout << "no streaming oracle for:" << skipped << "\n";
 
   // 777 bytes first, so that every later piece starts in a part-filled buffer.
@@ -146,5 +164,8 @@ TEST(LargeMessage, MoreThanTwoToThe32BitsMatchesTheOracles) {
         << pair.algorithm->name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, LargeMessage, ::testing::Range(std::size_t{0}, MostPaths()),
+                         [](const auto& p) { return "path" + std::to_string(p.param); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/digestsum/SumFile.h"
+#include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
 
@@ -169,7 +170,8 @@ Options ParseArguments(int argc, char** argv) {
       std::cout << Help();
       std::exit(0);
     } else if (arg == "--version") {
-      std::cout << "digestsum (Digestpad) " DIGESTPAD_VERSION "\n";
+      std::cout << "digestsum (Digestpad) " DIGESTPAD_VERSION "\n"
+                << "compressions: " << hashes::ChosenPathsText() << "\n";
       std::exit(0);
     } else {
       UsageError("unknown option '" + arg + "'");

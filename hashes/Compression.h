@@ -1,0 +1,150 @@
+// The compressions of one digest and the run-time choice among them. Each
+// algorithm lists its compression functions (next to its traits), portable
+// first and then the ones on CPU extensions; at start-up the last one this CPU
+// can run is chosen, or the portable one when DIGESTPAD_CPU=portable. The
+// engine reaches the chosen one through one function pointer per block. The
+// lists are also the `compressions` of the family's rows (Family.h).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/SecureWipe.h"
+
+namespace hashes {
+
+// One way of running an algorithm's compression function: the portable one
+// first, then any that use a CPU extension. `compress` absorbs one full block
+// into the state words (32- or 64-bit, as the algorithm has them) and keeps
+// Compress's contract. `blocks`, where given, does the same for `count` whole
+// blocks of the caller's data: each block is copied into `buffer` and
+// compressed from there, the state stays in registers between blocks, and
+// `buffer` is zero at the end.
+struct Compression {
+  std::string_view name;  // "portable", or the extension it needs
+  bool (*available)();    // whether this machine can run it
+  void (*compress)(void* state, const std::uint8_t* block);
+  void (*blocks)(void* state, std::uint8_t* buffer, const std::uint8_t* data,
+                 std::size_t count) = nullptr;
+};
+
+inline bool AlwaysAvailable() {
+  return true;
+}
+
+namespace detail {
+template <class Word>
+Word* StateWords(void (*)(Word*, const std::uint8_t*), void* state) {
+  return static_cast<Word*>(state);
+}
+template <class Word>
+Word* StateWords(void (*)(Word*, std::uint8_t*, const std::uint8_t*, std::size_t), void* state) {
+  return static_cast<Word*>(state);
+}
+}  // namespace detail
+
+// A compression on typed state words, in the list's untyped form.
+template <auto Fn>
+void Erased(void* state, const std::uint8_t* block) {
+  Fn(detail::StateWords(Fn, state), block);
+}
+template <auto Fn>
+void ErasedBlocks(void* state, std::uint8_t* buffer, const std::uint8_t* data, std::size_t count) {
+  Fn(detail::StateWords(Fn, state), buffer, data, count);
+}
+
+// True when the environment asks for the portable code everywhere.
+bool PortableForced();
+
+// One algorithm's choice among its compressions.
+class CompressionChoice {
+ public:
+  using Fn = void (*)(void*, const std::uint8_t*);
+  using BlocksFn = void (*)(void*, std::uint8_t*, const std::uint8_t*, std::size_t);
+
+  // Constant-initialised with the portable path, so that a digest computed
+  // before the start-up choice (another file's static initialiser) is still right.
+  constexpr explicit CompressionChoice(std::span<const Compression> list)
+      : list_(list), fn_(list[0].compress), blocks_(list[0].blocks) {}
+
+  void operator()(void* state, const std::uint8_t* block) const {
+    fn_.load(std::memory_order_relaxed)(state, block);
+  }
+
+  // `count` whole blocks through `buffer`, which is zero afterwards.
+  void Blocks(void* state, std::uint8_t* buffer, const std::uint8_t* data, std::size_t count,
+              std::size_t blockSize) const {
+    if (const auto blocks = blocks_.load(std::memory_order_relaxed)) {
+      blocks(state, buffer, data, count);
+      return;
+    }
+    const auto fn = fn_.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < count; ++i, data += blockSize) {
+      std::memcpy(buffer, data, blockSize);
+      fn(state, buffer);
+    }
+    platform::SecureWipe(buffer, blockSize);
+  }
+
+  // The start-up choice; the algorithm's file calls it from a static initialiser.
+  bool Choose() {
+    std::size_t best = 0;
+    if (!PortableForced()) {
+      for (std::size_t i = 1; i < list_.size(); ++i) {
+        if (list_[i].available()) best = i;
+      }
+    }
+    startUp_ = best;
+    Set(best);
+    return true;
+  }
+
+  std::span<const Compression> List() const { return list_; }
+  std::size_t Count() const { return list_.size(); }
+  std::string_view Name(std::size_t i) const { return list_[i].name; }
+  bool Available(std::size_t i) const { return i < list_.size() && list_[i].available(); }
+  std::size_t Chosen() const { return chosen_.load(std::memory_order_relaxed); }
+  std::string_view ChosenName() const { return Name(Chosen()); }
+
+  // Sends the following blocks through path i, which this CPU must run; false
+  // (and no change) otherwise. For tests and benchmarks.
+  bool Use(std::size_t i) {
+    if (!Available(i)) return false;
+    Set(i);
+    return true;
+  }
+  // Back to the choice made at start-up.
+  void UseStartUpChoice() { Set(startUp_); }
+
+ private:
+  void Set(std::size_t i) {
+    chosen_.store(i, std::memory_order_relaxed);
+    fn_.store(list_[i].compress, std::memory_order_relaxed);
+    blocks_.store(list_[i].blocks, std::memory_order_relaxed);
+  }
+
+  std::span<const Compression> list_;
+  std::atomic<Fn> fn_;
+  std::atomic<BlocksFn> blocks_;
+  std::atomic<std::size_t> chosen_{0};
+  std::size_t startUp_ = 0;
+};
+
+// The choice of every digest by its command-line name, in the window's
+// display order.
+struct AlgorithmPaths {
+  std::string_view name;
+  CompressionChoice* paths;
+};
+std::span<const AlgorithmPaths> AllCompressionPaths();
+// Null for an unknown name.
+CompressionChoice* CompressionPathsOf(std::string_view name);
+// "md4=portable sha1=sha-ni ...": the chosen path of every digest.
+std::string ChosenPathsText();
+
+}  // namespace hashes

@@ -1,0 +1,46 @@
+// CPU feature tests, through the compiler's CPU model (which also checks that
+// the operating system saves the vector registers) and cpuid for the SHA bit.
+#include "hashes/CpuFeatures.h"
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace hashes::cpu {
+
+#if defined(__x86_64__)
+namespace {
+bool CpuidShaBit() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  return (ebx >> 29) & 1;  // CPUID.(EAX=7,ECX=0):EBX.SHA[bit 29]
+}
+}  // namespace
+
+bool HasShaNi() {
+  static const bool has =
+      __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") && CpuidShaBit();
+  return has;
+}
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+  return has;
+}
+bool HasAvx512Vl() {
+  static const bool has =
+      HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+  return has;
+}
+#else
+bool HasShaNi() {
+  return false;
+}
+bool HasAvx2() {
+  return false;
+}
+bool HasAvx512Vl() {
+  return false;
+}
+#endif
+
+}  // namespace hashes::cpu

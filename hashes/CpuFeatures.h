@@ -1,0 +1,11 @@
+// What this x86-64 CPU (and its operating system) lets the compressions use.
+// Each test asks once and keeps the answer; on other targets all are false.
+#pragma once
+
+namespace hashes::cpu {
+
+bool HasShaNi();     // SHA extensions with the SSSE3 and SSE4.1 they are used with
+bool HasAvx2();      // AVX2 and BMI2 (rorx)
+bool HasAvx512Vl();  // AVX-512 F and VL: 128/256-bit rotates (vprorq)
+
+}  // namespace hashes::cpu

@@ -1,0 +1,12 @@
+// SHA-512 compression with the message schedule on AVX2 and the rounds on
+// BMI2's rotates (Sha512Vector.h). Compiled with -mavx2 -mbmi2.
+#include "hashes/Sha512Vector.h"
+#include "hashes/X86Compressions.h"
+
+namespace hashes::x86 {
+
+void Sha512CompressAvx2(std::uint64_t* state, const std::uint8_t* block) {
+  Sha512Block(state, block);
+}
+
+}  // namespace hashes::x86

@@ -1,0 +1,13 @@
+// SHA-512 compression as in SHA512_avx2.cpp, with AVX-512 VL's 64-bit rotates
+// and two-register word shifts in the schedule (Sha512Vector.h). Compiled with
+// -mavx2 -mbmi2 -mavx512f -mavx512vl.
+#include "hashes/Sha512Vector.h"
+#include "hashes/X86Compressions.h"
+
+namespace hashes::x86 {
+
+void Sha512CompressAvx512Vl(std::uint64_t* state, const std::uint8_t* block) {
+  Sha512Block(state, block);
+}
+
+}  // namespace hashes::x86

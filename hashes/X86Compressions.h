@@ -1,0 +1,23 @@
+// The compressions on x86-64 extensions, each in a file of its own compiled
+// with only its instruction sets; declared here for the algorithms' lists.
+// Each keeps Compress's contract: one full block into the state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hashes::x86 {
+
+// SHA1_x86.cpp
+void Sha1CompressShaNi(std::uint32_t* state, const std::uint8_t* block);
+void Sha1BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                     std::size_t count);
+// SHA256_x86.cpp
+void Sha256CompressShaNi(std::uint32_t* state, const std::uint8_t* block);
+void Sha256BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                       std::size_t count);
+// SHA512_avx2.cpp, SHA512_avx512.cpp
+void Sha512CompressAvx2(std::uint64_t* state, const std::uint8_t* block);
+void Sha512CompressAvx512Vl(std::uint64_t* state, const std::uint8_t* block);
+
+}  // namespace hashes::x86
