@@ -48,7 +48,7 @@ case $kind in
     # description: "  -a, --algorithm=ALGO  ...", "  -b, --binary, -t, --text".
     options=$("$program" --help | sed -nE 's/^ +(-[^ ].*)$/\1/p' | sed -E 's/  .*//' |
               grep -oE -- '(^|[ ,])--?[a-zA-Z][a-z0-9-]*' | grep -oE -- '--?[a-zA-Z][a-z0-9-]*' |
-              sort -u)
+              sort -u || true)
     [ -n "$options" ] || { echo "no options found in $program --help"; exit 1; }
     status=0
     for option in $options; do
