@@ -41,6 +41,11 @@ std::error_code DigestSource(platform::ByteSource& source, std::span<const HashR
     if (n == 0) break;
   }
   platform::SecureWipe(buffer.data(), buffer.size());
+  return EndOfRoad(source, hashes, digests, error);
+}
+
+std::error_code EndOfRoad(platform::ByteSource& source, std::span<const HashRef> hashes,
+                          std::vector<Digest>& digests, std::error_code error) {
   std::error_code closeError;
   source.Close(closeError);
   if (!error) error = closeError;
@@ -53,15 +58,6 @@ std::error_code DigestSource(platform::ByteSource& source, std::span<const HashR
     hash.Final(digests.back().data());
   }
   return {};
-}
-
-std::error_code DigestFile(const std::string& path, std::span<const HashRef> hashes,
-                           std::vector<Digest>& digests, std::size_t blockSize) {
-  digests.clear();
-  std::error_code error;
-  auto file = platform::InputFile::Open(path, error);
-  if (!file) return error;
-  return DigestSource(*file, hashes, digests, blockSize);
 }
 
 }  // namespace hashes

@@ -1,7 +1,6 @@
 // The ten digests as one family: their names and labels in display order, a
-// handle that drives any of them alike, and the one road from a byte source
-// (a file, standard input) to their digests, shared by the window and the
-// command line.
+// handle that drives any of them alike, and the sequential road from a byte
+// source to their digests (the reference of the parallel road, DigestRoad.h).
 #pragma once
 
 #include <cstddef>
@@ -136,16 +135,19 @@ using Digest = std::vector<std::uint8_t>;
 // Block size of the window's file reads.
 inline constexpr std::size_t kFileBlockSize = 4096;
 
-// Init on every hash; then, until a read returns 0 bytes, each block read from
-// `source` goes to every hash in turn; then the source is closed and Final on
-// each hash writes digests[i]. On a read or close failure every hash is burnt,
-// `digests` is left empty and the error is returned. The read buffer is wiped.
+// The sequential road, on the caller's thread alone (the parallel one is
+// DigestOnRoad, DigestRoad.h). Init on every hash; then, until a read returns 0
+// bytes, each block read from `source` goes to every hash in turn; then the source is closed and
+// Final on each hash writes digests[i]. On a read or close failure every hash is burnt, `digests`
+// is left empty and the error is returned. The read buffer is wiped.
 std::error_code DigestSource(platform::ByteSource& source, std::span<const HashRef> hashes,
                              std::vector<Digest>& digests, std::size_t blockSize = kFileBlockSize);
 
-// DigestSource over the file at `path`; an open failure is returned the same way.
-std::error_code DigestFile(const std::string& path, std::span<const HashRef> hashes,
-                           std::vector<Digest>& digests, std::size_t blockSize = kFileBlockSize);
+// The end of either road: closes the source; then, after an error (the one given,
+// or the close's), burns every hash and returns it, or else Final on each hash
+// into digests[i].
+std::error_code EndOfRoad(platform::ByteSource& source, std::span<const HashRef> hashes,
+                          std::vector<Digest>& digests, std::error_code error);
 
 // Two uppercase hexadecimal digits per byte, in array order, no separators.
 // Inline, so that a program using it alone (Cloakpad) links no digest it does not use.

@@ -1,6 +1,7 @@
 #include "platform/ByteSource.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +87,25 @@ void InputFile::Close(std::error_code& error) {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) error.assign(errno, std::generic_category());
+}
+
+std::optional<FileStamp> InputFile::Stamp(std::error_code& error) {
+  error.clear();
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    error.assign(errno, std::generic_category());
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(st.st_size),
+                   std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+bool InputFile::WaitReadable(std::chrono::milliseconds timeout) {
+  pollfd fd{fd_, POLLIN, 0};
+  const int n = ::poll(&fd, 1, static_cast<int>(timeout.count()));
+  // An error or a hang-up is for the next Read to report.
+  return n != 0;
 }
 
 }  // namespace platform

@@ -2,18 +2,36 @@
 // error codes (the reasons of the operating system).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
 namespace platform {
 
+// What tells whether a regular file changed between two looks at it.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
+  bool operator==(const FileStamp&) const = default;
+};
+
 // Something that yields bytes until it is exhausted.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
+  // Size and modification time when the source is a regular file; empty for
+  // pipes, terminals and other streams, whose size is not known ahead.
+  virtual std::optional<FileStamp> Stamp(std::error_code& error) {
+    error.clear();
+    return std::nullopt;
+  }
+  // Waits at most `timeout` for a Read that would not block; false if none came.
+  // Lets a reader of a pipe look up now and then (to stop, to report progress).
+  virtual bool WaitReadable(std::chrono::milliseconds /*timeout*/) { return true; }
   // Reads up to `size` bytes; returns the count, 0 at the end. On failure sets
   // `error` and returns 0.
   virtual std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) = 0;
@@ -36,6 +54,8 @@ class InputFile final : public ByteSource {
   ~InputFile() override;
   std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) override;
   void Close(std::error_code& error) override;
+  std::optional<FileStamp> Stamp(std::error_code& error) override;
+  bool WaitReadable(std::chrono::milliseconds timeout) override;
 
  private:
   InputFile(int fd, bool owned) : fd_(fd), owned_(owned) {}

@@ -13,6 +13,8 @@ packages=(
   libcrypto++-dev libtomcrypt-dev
   # Cross builds of the digests and their known-answer runner (scripts/cross-kat.sh).
   g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static
+  # bench/road.sh: timing, the peer on the command line, the plot.
+  hyperfine rhash gnuplot-nox
   xvfb xauth imagemagick xdotool fonts-dejavu-core
   # Window fonts: a face no wider than Tahoma where Tahoma is missing, and glyphs
   # for the control pictures that stand for control bytes in a ciphertext box.

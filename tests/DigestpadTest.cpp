@@ -32,6 +32,7 @@
 #include "RunProcess.h"
 #include "WindowChecks.h"
 #include "apps/digestpad/DigestForm.h"
+#include "hashes/DigestRoad.h"
 #include "platform/Cp1251.h"
 
 namespace {
@@ -92,10 +93,13 @@ class CountingSource final : public platform::ByteSource {
       : inner_(std::move(inner)), reads_(reads) {}
   std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) override {
     ++reads_;
-    EXPECT_EQ(size, 4096u);
+    EXPECT_EQ(size, hashes::kRoadBlockSize);
     return inner_->Read(buffer, size, error);
   }
   void Close(std::error_code& error) override { inner_->Close(error); }
+  std::optional<platform::FileStamp> Stamp(std::error_code& error) override {
+    return inner_->Stamp(error);
+  }
 
  private:
   std::unique_ptr<platform::ByteSource> inner_;
@@ -351,7 +355,9 @@ TEST_F(DigestpadTest, AFileOfTheLinesBytesGivesTheSameDigests) {
   EXPECT_TRUE(AllBurnt());
 }
 
-TEST_F(DigestpadTest, FilesAreReadInBlocksOf4096Bytes) {
+// The parallel road reads blocks of kRoadBlockSize (the hashes still get pieces
+// of 4096 bytes), until a read gives 0 bytes.
+TEST_F(DigestpadTest, FilesAreReadInTheRoadsBlocks) {
   int reads = 0;
   auto open = form->openFile;
   form->openFile = [&](const std::string& path, std::error_code& error) {
@@ -359,7 +365,9 @@ TEST_F(DigestpadTest, FilesAreReadInBlocksOf4096Bytes) {
     return inner ? std::make_unique<CountingSource>(std::move(inner), reads) : nullptr;
   };
   std::mt19937 rng(3);
-  for (const auto& [size, rounds] : {std::pair{0, 1}, {4096, 2}, {4097, 3}, {100000, 26}}) {
+  constexpr auto kBlock = static_cast<int>(hashes::kRoadBlockSize);
+  for (const auto& [size, rounds] : {std::pair{0, 1}, std::pair{4097, 2}, std::pair{kBlock, 2},
+                                     std::pair{kBlock + 1, 3}, std::pair{2 * kBlock + 100000, 4}}) {
     SCOPED_TRACE(size);
     std::string content(static_cast<std::size_t>(size), '\0');
     for (char& c : content) c = static_cast<char>(rng());

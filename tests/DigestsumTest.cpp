@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DigestsumFixture.h"
 #include "RunProcess.h"
 #include "apps/digestsum/SumFile.h"
 #include "hashes/DigestSet.h"
@@ -42,28 +43,7 @@ std::string OurHex(const hashes::DigestAlgorithm& algorithm, const std::string& 
   return hashes::DigestToHex(digest);
 }
 
-class Digestsum : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("digestsum-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ / name, std::ios::binary) << content;
-    return name;
-  }
-  Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-    return testing_process::Run(testing_process::Program("apps/digestsum/digestsum"), args, input,
-                                dir_.string());
-  }
-
-  fs::path dir_;
-};
+using Digestsum = testing_process::DigestsumFixture;
 
 TEST_F(Digestsum, OutputForms) {
   Write("abc", "abc");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/digestsum/SumFile.h"
+#include "hashes/DigestRoad.h"
 #include "platform/Cp1251.h"
 #include "platform/OutputFile.h"
 #include "platform/SecureWipe.h"
@@ -189,40 +190,21 @@ struct FileResult {
   std::uint64_t size = 0;
 };
 
-// The file road with progress and stop, for as long as hashes::DigestSource has
-// neither: the source reports what has been read, and its next read fails once a
-// stop is asked, which burns the objects and gives no digest.
-class WatchedSource final : public platform::ByteSource {
- public:
-  WatchedSource(platform::ByteSource& inner, std::uint64_t total,
-                gui::BackgroundTask::Context& context)
-      : inner_(inner), total_(total), context_(context) {}
-  std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) override {
-    if (context_.StopToken().stop_requested()) {
-      error = std::make_error_code(std::errc::operation_canceled);
-      return 0;
-    }
-    const std::size_t n = inner_.Read(buffer, size, error);
-    done_ += n;
-    context_.Report(done_, total_);
-    return n;
-  }
-  void Close(std::error_code& error) override { inner_.Close(error); }
-  std::uint64_t Done() const { return done_; }
-
- private:
-  platform::ByteSource& inner_;
-  std::uint64_t total_;
-  gui::BackgroundTask::Context& context_;
-  std::uint64_t done_ = 0;
-};
-
-FileResult DigestWatched(platform::ByteSource& source, std::span<const hashes::HashRef> hashRefs,
-                         std::uint64_t total, gui::BackgroundTask::Context& context) {
+// The parallel file road, on the task's thread: its progress goes to the window
+// and the window's Stop stops it, which burns the objects and gives no digest.
+FileResult DigestFileOnRoad(platform::ByteSource& source, std::span<const hashes::HashRef> hashRefs,
+                            std::uint64_t total, gui::BackgroundTask::Context& context) {
   FileResult result;
-  WatchedSource watched(source, total, context);
-  result.error = hashes::DigestSource(watched, hashRefs, result.digests, hashes::kFileBlockSize);
-  result.size = watched.Done();
+  std::vector<const hashes::DigestAlgorithm*> algorithms;  // the rows' order
+  for (const auto& algorithm : hashes::DisplayOrder()) algorithms.push_back(&algorithm);
+  hashes::RoadOptions options;
+  options.costs = hashes::RelativeCosts(algorithms);
+  options.progress = [&](const hashes::RoadProgress& progress) {
+    result.size = progress.done;
+    context.Report(progress.done, progress.total.value_or(total));
+  };
+  result.error =
+      hashes::DigestOnRoad(source, hashRefs, result.digests, options, context.StopToken());
   return result;
 }
 
@@ -303,11 +285,11 @@ void DigestForm::ComputeFile(const std::string& path) {
   runStart = std::chrono::steady_clock::now();
   fileRun->Start<FileResult>(
       [source, hashRefs, total](gui::BackgroundTask::Context& context) {
-        return DigestWatched(*source, hashRefs, total, context);
+        return DigestFileOnRoad(*source, hashRefs, total, context);
       },
       [this](FileResult& result) {
         SetRunning(false);
-        if (result.error == std::errc::operation_canceled) {
+        if (result.error == hashes::RoadError::kStopped) {
           // Stopped: the boxes and the caption stay as they were.
         } else if (result.error) {
           gui::ShowError(*form, FileMessage("Не удалось прочитать файл", runPath, result.error));

@@ -1,25 +1,40 @@
 // digestsum: the digests of Digestpad for files, standard input and texts, in
 // the GNU and BSD checksum formats, and the checking of such lists.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/digestsum/SumFile.h"
 #include "hashes/Compression.h"
+#include "hashes/DigestRoad.h"
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
 
 namespace {
 
 constexpr const char* kProgram = "digestsum";
-// Files are read in blocks this large, each block going to every algorithm.
-constexpr std::size_t kReadBlock = 64 * 1024;
+// Files hashed side by side unless -j says otherwise: measured with
+// bench/road.sh on 16 files of 64 MiB (see the README).
+constexpr unsigned kDefaultJobs = 4;
+// The exit status after an interrupt (Ctrl-C), as shells report a SIGINT.
+constexpr int kInterruptedStatus = 130;
 
 const char kHelp[] =
     "Usage: digestsum [OPTION]... [FILE]...\n"
@@ -34,6 +49,10 @@ const char kHelp[] =
     "      --text=TEXT        digest TEXT, taken as its Windows-1251 bytes, as the\n"
     "                         Digestpad window hashes its input line\n"
     "  -c, --check            read digests from the SUMFILEs and check them\n"
+    "  -j, --jobs=N           hash up to N files side by side (default 4; 1: one at a\n"
+    "                         time); the output keeps the order of the arguments\n"
+    "  -P, --progress         while a file is hashed, show how far it is on standard\n"
+    "                         error, when that is a terminal\n"
     "\n"
     "Options for --check:\n"
     "      --ignore-missing   don't fail or report status for missing files\n"
@@ -45,8 +64,8 @@ const char kHelp[] =
     "      --help             display this help and exit\n"
     "      --version          output version information and exit\n"
     "\n"
-    "Exit status: 0 on success, 1 if a file could not be read or a digest did not\n"
-    "match, 2 for a usage error.\n";
+    "Exit status: 0 on success, 1 if a file could not be read, changed while it was\n"
+    "read or a digest did not match, 2 for a usage error, 130 when interrupted.\n";
 
 // kHelp with {names} replaced by the family's names, wrapped as the lines
 // around them are: continuation lines indented to the descriptions' column.
@@ -87,6 +106,9 @@ struct Options {
   bool lower = false;
   bool check = false;
   bool ignoreMissing = false, quiet = false, status = false, strict = false, warn = false;
+  unsigned jobs = kDefaultJobs;
+  bool progress = false;
+  unsigned threads = 0;  // --threads: at most this many workers per file (0: no cap)
   std::vector<Input> inputs;
 };
 
@@ -97,6 +119,16 @@ struct Options {
 
 void Error(const std::string& name, const std::string& reason) {
   std::cerr << kProgram << ": " << name << ": " << reason << '\n';
+}
+
+unsigned PositiveNumber(const std::string& option, const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long n = std::strtoul(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno || n == 0 || n > 4096 || text[0] == '-') {
+    UsageError("invalid number '" + text + "' for " + option);
+  }
+  return static_cast<unsigned>(n);
 }
 
 std::string Lower(std::string s) {
@@ -148,6 +180,12 @@ Options ParseArguments(int argc, char** argv) {
       endOfOptions = true;
     } else if (auto list = value("--algorithm", "-a")) {
       AddAlgorithms(options, *list);
+    } else if (auto jobs = value("--jobs", "-j")) {
+      options.jobs = PositiveNumber("--jobs", *jobs);
+    } else if (auto threads = value("--threads", nullptr)) {
+      options.threads = PositiveNumber("--threads", *threads);
+    } else if (arg == "-P" || arg == "--progress") {
+      options.progress = true;
     } else if (auto text = value("--text", nullptr)) {
       options.inputs.push_back({Input::kText, *text});
     } else if (arg == "--tag") {
@@ -190,8 +228,184 @@ Options ParseArguments(int argc, char** argv) {
   return options;
 }
 
-// Runs every chosen algorithm over one input in a single pass.
-std::error_code DigestInput(const Input& input,
+// Ctrl-C: SIGINT is blocked in every thread and taken by one watching thread,
+// which stops every road at once (a stop source is no async-signal-safe thing
+// to touch from a handler).
+class InterruptWatch {
+ public:
+  InterruptWatch() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set_, nullptr);  // before any other thread starts
+    thread_ = std::thread([this] {
+      for (int signal = 0; sigwait(&set_, &signal) == 0 && !quitting_;) {
+        interrupted_ = true;
+        stop_.request_stop();
+      }
+    });
+  }
+  ~InterruptWatch() {
+    quitting_ = true;
+    pthread_kill(thread_.native_handle(), SIGINT);
+    thread_.join();
+  }
+  bool Interrupted() const { return interrupted_; }
+  std::stop_token Token() const { return stop_.get_token(); }
+
+ private:
+  sigset_t set_;
+  std::atomic<bool> quitting_ = false, interrupted_ = false;
+  std::stop_source stop_;
+  std::thread thread_;
+};
+
+InterruptWatch* gInterrupt = nullptr;
+
+bool Interrupted() {
+  return gInterrupt && gInterrupt->Interrupted();
+}
+
+// -P: one line on standard error, rewritten in place, for the earliest of the
+// files being hashed: "NAME  42%  1.2 GiB  850.0 MiB/s  0:03 left".
+class ProgressLine {
+ public:
+  struct File {
+    std::string name;
+    std::chrono::steady_clock::time_point start;
+    hashes::RoadProgress progress;
+  };
+
+  explicit ProgressLine(bool enabled) : enabled_(enabled && isatty(STDERR_FILENO)) {}
+  bool Enabled() const { return enabled_; }
+
+  std::uint64_t Begin(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    files_.push_back({next_, {name, std::chrono::steady_clock::now(), {}}});
+    return next_++;
+  }
+  void Update(std::uint64_t id, const hashes::RoadProgress& progress) {
+    std::lock_guard lock(mutex_);
+    for (auto& [fileId, file] : files_) {
+      if (fileId == id) file.progress = progress;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (files_.empty() || now < nextDraw_) return;
+    nextDraw_ = now + std::chrono::milliseconds(100);
+    Draw(files_.front().second, now);
+  }
+  void End(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(files_, [&](const auto& entry) { return entry.first == id; });
+  }
+  // Writes something else with the line out of the way: no line is drawn meanwhile.
+  void Around(const std::function<void()>& write) {
+    std::lock_guard lock(mutex_);
+    ClearLocked();
+    write();
+    if (enabled_) std::cout.flush();
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    ClearLocked();
+  }
+
+ private:
+  void ClearLocked() {
+    if (!shown_) return;
+    std::fputs("\r\x1b[K", stderr);
+    shown_ = false;
+  }
+  static std::string Size(double bytes) {
+    static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    int unit = 0;
+    for (; bytes >= 1024 && unit < 4; ++unit) bytes /= 1024;
+    char text[32];
+    std::snprintf(text, sizeof text, unit ? "%.1f %s" : "%.0f %s", bytes, kUnits[unit]);
+    return text;
+  }
+  void Draw(const File& file, std::chrono::steady_clock::time_point now) {
+    const double seconds = std::chrono::duration<double>(now - file.start).count();
+    const double done = static_cast<double>(file.progress.done);
+    const double speed = seconds > 0 ? done / seconds : 0;
+    std::string name = file.name;
+    if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
+    std::string line = "\r" + name;
+    if (file.progress.total) {
+      const double total = static_cast<double>(*file.progress.total);
+      line += "  " + std::to_string(total > 0 ? static_cast<int>(100 * done / total) : 100) + "%";
+    }
+    line += "  " + Size(done) + "  " + Size(speed) + "/s";
+    if (file.progress.total && speed > 0) {
+      const auto left =
+          static_cast<long>((static_cast<double>(*file.progress.total) - done) / speed);
+      char eta[32];
+      std::snprintf(eta, sizeof eta, "  %ld:%02ld left", left / 60, left % 60);
+      line += eta;
+    }
+    line += "\x1b[K";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    shown_ = true;
+  }
+
+  const bool enabled_;
+  std::mutex mutex_;
+  std::uint64_t next_ = 0;
+  std::deque<std::pair<std::uint64_t, File>> files_;  // in the order they began
+  std::chrono::steady_clock::time_point nextDraw_;
+  bool shown_ = false;
+};
+
+ProgressLine* gProgress = nullptr;
+
+// Work done side by side whose results are shown in the order it was given: each
+// job returns what it has to show, which runs on the main thread in turn.
+class InOrder {
+ public:
+  using Show = std::function<void()>;
+  explicit InOrder(unsigned jobs) : jobs_(jobs) {}
+  ~InOrder() { Drain(); }
+
+  // `alone`: no other job runs meanwhile (a read of standard input).
+  void Add(std::function<Show()> job, bool alone = false) {
+    if (alone) Drain();
+    if (jobs_ <= 1 || alone) return Present(job());
+    while (pending_.size() >= jobs_) ShowOldest();
+    pending_.push_back(std::async(std::launch::async, std::move(job)));
+  }
+  // A result known at once, shown after those before it.
+  void AddDone(Show show) {
+    if (pending_.empty()) return Present(std::move(show));
+    std::promise<Show> ready;
+    ready.set_value(std::move(show));
+    pending_.push_back(ready.get_future());
+  }
+  void Drain() {
+    while (!pending_.empty()) ShowOldest();
+  }
+
+ private:
+  void ShowOldest() {
+    Show show = pending_.front().get();
+    pending_.pop_front();
+    Present(std::move(show));
+  }
+  static void Present(Show show) {
+    if (Interrupted()) return;  // nothing more once Ctrl-C came
+    if (gProgress) {
+      gProgress->Around(show);
+    } else {
+      show();
+    }
+  }
+
+  unsigned jobs_;
+  std::deque<std::future<Show>> pending_;
+};
+
+// Runs every chosen algorithm over one input (a file, or standard input for
+// "-") in a single parallel pass.
+std::error_code DigestInput(const Options& options, const Input& input,
                             std::span<const hashes::DigestAlgorithm* const> algorithms,
                             std::vector<hashes::Digest>& digests) {
   std::vector<hashes::OwnedHash> owned;
@@ -200,11 +414,18 @@ std::error_code DigestInput(const Input& input,
     owned.push_back(algorithm->create());
     refs.push_back(owned.back().ref);
   }
-  if (input.value == "-") {
-    auto in = platform::InputFile::StandardInput();
-    return hashes::DigestSource(*in, refs, digests, kReadBlock);
+  hashes::RoadOptions road;
+  road.costs = hashes::RelativeCosts(algorithms);
+  road.maxWorkers = options.threads;
+  std::optional<std::uint64_t> shown;
+  if (gProgress && gProgress->Enabled()) {
+    shown = gProgress->Begin(input.value == "-" ? "standard input" : input.value);
+    road.progress = [id = *shown](const hashes::RoadProgress& p) { gProgress->Update(id, p); };
   }
-  return hashes::DigestFile(input.value, refs, digests, kReadBlock);
+  const auto error = hashes::DigestFileOnRoad(input.value, refs, digests, road,
+                                              gInterrupt ? gInterrupt->Token() : std::stop_token{});
+  if (shown) gProgress->End(*shown);
+  return error;
 }
 
 int Digest(const Options& options) {
@@ -214,17 +435,27 @@ int Digest(const Options& options) {
   }
   const bool tagged = options.tag || algorithms.size() > 1;
   int status = 0;
+  const auto print = [&](const std::vector<hashes::Digest>& digests, const std::string& name) {
+    for (std::size_t i = 0; i < algorithms.size(); ++i) {
+      std::string hex = hashes::DigestToHex(digests[i]);
+      if (options.lower) hex = Lower(hex);
+      std::cout << digestsum::FormatLine(*algorithms[i], hex, name, tagged) << '\n';
+    }
+  };
+  InOrder inOrder(options.jobs);
   for (const auto& input : options.inputs) {
-    std::vector<hashes::Digest> digests;
-    std::string name = input.value;
+    if (Interrupted()) break;
     if (input.kind == Input::kText) {
       platform::Cp1251Error why;
       const auto bytes = platform::Utf8ToCp1251(input.value, &why);
       if (!bytes) {
-        Error("--text", why.Message());
-        status = 1;
+        inOrder.AddDone([&status, message = why.Message()] {
+          Error("--text", message);
+          status = 1;
+        });
         continue;
       }
+      std::vector<hashes::Digest> digests;
       for (const auto* algorithm : algorithms) {
         auto hash = algorithm->create();
         hash.ref.Init();
@@ -233,18 +464,23 @@ int Digest(const Options& options) {
         digests.emplace_back(algorithm->digestSize);
         hash.ref.Final(digests.back().data());
       }
-      name = '"' + input.value + '"';
-    } else if (const auto error = DigestInput(input, algorithms, digests)) {
-      Error(input.value, error.message());
-      status = 1;
+      inOrder.AddDone([&print, digests, name = '"' + input.value + '"'] { print(digests, name); });
       continue;
     }
-    for (std::size_t i = 0; i < algorithms.size(); ++i) {
-      std::string hex = hashes::DigestToHex(digests[i]);
-      if (options.lower) hex = Lower(hex);
-      std::cout << digestsum::FormatLine(*algorithms[i], hex, name, tagged) << '\n';
-    }
+    inOrder.Add(
+        [&, input]() -> InOrder::Show {
+          std::vector<hashes::Digest> digests;
+          if (const auto error = DigestInput(options, input, algorithms, digests)) {
+            return [&status, input, error] {
+              Error(input.value, error.message());
+              status = 1;
+            };
+          }
+          return [&print, input, digests = std::move(digests)] { print(digests, input.value); };
+        },
+        input.value == "-");
   }
+  inOrder.Drain();
   return status;
 }
 
@@ -268,34 +504,46 @@ int CheckList(const Options& options, const std::string& sumFile) {
   std::size_t improper = 0, unreadable = 0, mismatched = 0, verified = 0, lineNumber = 0;
   bool anyValid = false;
   std::string line;
-  while (std::getline(*in, line)) {
+  // Each listed file is checked as a job; what it shows comes in list order.
+  InOrder inOrder(options.jobs);
+  while (!Interrupted() && std::getline(*in, line)) {
     ++lineNumber;
     const auto entry = digestsum::ParseCheckLine(line, options.algorithms);
     if (!entry) {
-      ++improper;
-      if (options.warn) {
-        Error(shownFile, std::to_string(lineNumber) + ": improperly formatted checksum line");
-      }
+      inOrder.AddDone([&, lineNumber] {
+        ++improper;
+        if (options.warn) {
+          Error(shownFile, std::to_string(lineNumber) + ": improperly formatted checksum line");
+        }
+      });
       continue;
     }
     anyValid = true;
-    const std::string shown = digestsum::ShownName(entry->name);
-    std::vector<hashes::Digest> digests;
-    const hashes::DigestAlgorithm* const algorithm[] = {entry->algorithm};
-    if (const auto error = DigestInput({Input::kFile, entry->name}, algorithm, digests)) {
-      if (options.ignoreMissing && error == std::errc::no_such_file_or_directory) continue;
-      Error(shown, error.message());
-      ++unreadable;
-      if (!options.status) std::cout << shown << ": FAILED open or read\n";
-      continue;
-    }
-    ++verified;
-    const bool ok = hashes::DigestToHex(digests[0]) == entry->digestHex;
-    if (!ok) ++mismatched;
-    if (!options.status && (!ok || !options.quiet)) {
-      std::cout << shown << (ok ? ": OK\n" : ": FAILED\n");
-    }
+    const auto check = [&, entry = *entry]() -> InOrder::Show {
+      std::vector<hashes::Digest> digests;
+      const hashes::DigestAlgorithm* const algorithm[] = {entry.algorithm};
+      const auto error = DigestInput(options, {Input::kFile, entry.name}, algorithm, digests);
+      return [&, entry, error, digests = std::move(digests)] {
+        const std::string shown = digestsum::ShownName(entry.name);
+        if (error) {
+          if (options.ignoreMissing && error == std::errc::no_such_file_or_directory) return;
+          Error(shown, error.message());
+          ++unreadable;
+          if (!options.status) std::cout << shown << ": FAILED open or read\n";
+          return;
+        }
+        ++verified;
+        const bool ok = hashes::DigestToHex(digests[0]) == entry.digestHex;
+        if (!ok) ++mismatched;
+        if (!options.status && (!ok || !options.quiet)) {
+          std::cout << shown << (ok ? ": OK\n" : ": FAILED\n");
+        }
+      };
+    };
+    inOrder.Add(check, entry->name == "-");
   }
+  inOrder.Drain();
+  if (Interrupted()) return kInterruptedStatus;
   if (in->bad()) {
     Error(shownFile, "read error");
     return 1;
@@ -332,11 +580,22 @@ int CheckList(const Options& options, const std::string& sumFile) {
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const Options options = ParseArguments(argc, argv);
+  InterruptWatch interrupt;
+  gInterrupt = &interrupt;
+  ProgressLine progress(options.progress);
+  gProgress = &progress;
   int status = 0;
   if (options.check) {
-    for (const auto& input : options.inputs) status |= CheckList(options, input.value);
+    for (const auto& input : options.inputs) {
+      if (!Interrupted()) status |= CheckList(options, input.value);
+    }
   } else {
     status = Digest(options);
+  }
+  progress.Clear();
+  if (Interrupted()) {
+    std::cout.flush();
+    return kInterruptedStatus;
   }
   std::cout.flush();
   if (!std::cout) {
