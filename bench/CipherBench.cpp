@@ -9,6 +9,7 @@
 #include <openssl/provider.h>
 #include <tomcrypt.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -83,6 +84,23 @@ void Rc4Ours(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
 }
 
+// The streaming form as cloakcrypt runs it: pieces of 64 KiB, indices carried on.
+void Rc4StreamOurs(benchmark::State& state) {
+  auto data = Data();
+  auto rc4 = ciphers::NewRc4StreamCipher();
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (auto _ : state) {
+    rc4->InitKey(kKey, 256);
+    for (std::size_t p = 0; p < data.size(); p += kPiece) {
+      const std::size_t n = std::min(kPiece, data.size() - p);
+      rc4->Encrypt(data.data() + p, data.data() + p, static_cast<std::uint32_t>(n));
+    }
+    benchmark::DoNotOptimize(data.data());
+  }
+  rc4->Burn();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+
 void Rc4Libgcrypt(benchmark::State& state) {
   gcry_check_version(nullptr);
   auto data = Data();
@@ -136,6 +154,7 @@ BENCHMARK(GostOfbOurs)->Name("gost-ofb/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(GostOfbLibgcrypt)->Name("gost-ofb/gcrypt")->Unit(benchmark::kMillisecond);
 BENCHMARK(GostOfbCryptopp)->Name("gost-ofb/cryptopp")->Unit(benchmark::kMillisecond);
 BENCHMARK(Rc4Ours)->Name("rc4/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Rc4StreamOurs)->Name("rc4/ours-stream")->Unit(benchmark::kMillisecond);
 BENCHMARK(Rc4Libgcrypt)->Name("rc4/gcrypt")->Unit(benchmark::kMillisecond);
 BENCHMARK(Rc4Openssl)->Name("rc4/openssl")->Unit(benchmark::kMillisecond);
 BENCHMARK(Rc4Tomcrypt)->Name("rc4/tomcrypt")->Unit(benchmark::kMillisecond);

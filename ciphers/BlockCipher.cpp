@@ -75,9 +75,13 @@ void RunOfb(Block64Cipher& cipher, const std::uint8_t* input, std::uint8_t* outp
 // the data stores out of the way of the permutation's loads and stores this
 // runs about a third faster than byte by byte. The key stream does not depend
 // on the data, so reading eight input bytes before writing them is right in place.
-void RunRc4(std::uint8_t* perm, const std::uint8_t* input, std::uint8_t* output,
-            std::uint32_t length) {
-  unsigned i = 0, j = 0;
+// The key stream from the indices `iAt` and `jAt`, which it leaves where the
+// last byte left them. They are copied to locals: stores to the permutation,
+// bytes that may alias anything, would otherwise reload them at every step
+// (RC4 ran at 40% of its speed that way).
+void RunRc4(std::uint8_t* perm, unsigned& iAt, unsigned& jAt, const std::uint8_t* input,
+            std::uint8_t* output, std::uint32_t length) {
+  unsigned i = iAt, j = jAt;
   const auto next = [&]() -> std::uint8_t {
     i = (i + 1) & 0xFF;
     const std::uint8_t si = perm[i];
@@ -94,6 +98,8 @@ void RunRc4(std::uint8_t* perm, const std::uint8_t* input, std::uint8_t* output,
     platform::StoreLe64(output + p, platform::LoadLe64(input + p) ^ stream);
   }
   for (; p < length; ++p) output[p] = static_cast<std::uint8_t>(input[p] ^ next());
+  iAt = i;
+  jAt = j;
 }
 
 }  // namespace
@@ -187,8 +193,10 @@ std::unique_ptr<GostCipher> NewGostCipher() {
   return std::make_unique<GostCipher>();
 }
 
-void Rc4Cipher::InitKey(const std::uint8_t* key, std::uint32_t keySizeBits) {
-  Burn();
+namespace {
+
+// The key schedule, on a permutation that is all 0xFF.
+void KeyRc4(std::uint8_t* perm, const std::uint8_t* key, std::uint32_t keySizeBits) {
   const std::uint32_t n = keySizeBits / 8;
   // The key schedule repeats the key bytes over 256 positions; with none there
   // is nothing to repeat.
@@ -205,16 +213,52 @@ void Rc4Cipher::InitKey(const std::uint8_t* key, std::uint32_t keySizeBits) {
   }
 }
 
+}  // namespace
+
+void Rc4Cipher::InitKey(const std::uint8_t* key, std::uint32_t keySizeBits) {
+  Burn();
+  KeyRc4(perm, key, keySizeBits);
+}
+
 void Rc4Cipher::Burn() {
   platform::SecureFill(perm, sizeof perm, 0xFF);  // not zeros: a burnt permutation is all 0xFF
 }
 
+// The indices start from 0 at every call and are not kept.
 void Rc4Cipher::Encrypt(const std::uint8_t* input, std::uint8_t* output, std::uint32_t length) {
-  RunRc4(perm, input, output, length);
+  unsigned i = 0, j = 0;
+  RunRc4(perm, i, j, input, output, length);
 }
 
 void Rc4Cipher::Decrypt(const std::uint8_t* input, std::uint8_t* output, std::uint32_t length) {
-  RunRc4(perm, input, output, length);
+  Encrypt(input, output, length);
+}
+
+void Rc4StreamCipher::InitKey(const std::uint8_t* key, std::uint32_t keySizeBits) {
+  Burn();
+  KeyRc4(perm, key, keySizeBits);
+}
+
+void Rc4StreamCipher::Burn() {
+  platform::SecureFill(perm, sizeof perm, 0xFF);
+  i = j = 0;
+}
+
+void Rc4StreamCipher::Encrypt(const std::uint8_t* input, std::uint8_t* output,
+                              std::uint32_t length) {
+  unsigned si = i, sj = j;
+  RunRc4(perm, si, sj, input, output, length);
+  i = static_cast<std::uint8_t>(si);
+  j = static_cast<std::uint8_t>(sj);
+}
+
+void Rc4StreamCipher::Decrypt(const std::uint8_t* input, std::uint8_t* output,
+                              std::uint32_t length) {
+  Encrypt(input, output, length);
+}
+
+std::unique_ptr<Rc4StreamCipher> NewRc4StreamCipher() {
+  return std::make_unique<Rc4StreamCipher>();
 }
 
 std::unique_ptr<Rc4Cipher> NewRc4Cipher() {

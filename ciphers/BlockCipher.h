@@ -118,4 +118,23 @@ class Rc4Cipher final : public platform::Object {
 
 std::unique_ptr<Rc4Cipher> NewRc4Cipher();
 
+// RC4 as one continuous key stream, for data that comes in pieces: the same key
+// schedule as Rc4Cipher, but the two indices are kept between calls, so that
+// calls of any lengths give what one Rc4Cipher call over all their bytes gives.
+class Rc4StreamCipher final : public platform::Object {
+ public:
+  std::uint8_t perm[256]{};
+  std::uint8_t i = 0, j = 0;
+
+  // As Rc4Cipher::InitKey; the indices start at 0.
+  void InitKey(const std::uint8_t* key, std::uint32_t keySizeBits);
+  // Fills `perm` with 0xFF and zeroes the indices.
+  void Burn();
+  // Continues the key stream of the calls since InitKey.
+  void Encrypt(const std::uint8_t* input, std::uint8_t* output, std::uint32_t length);
+  void Decrypt(const std::uint8_t* input, std::uint8_t* output, std::uint32_t length);
+};
+
+std::unique_ptr<Rc4StreamCipher> NewRc4StreamCipher();
+
 }  // namespace ciphers

@@ -242,7 +242,7 @@ class HashEngine : public platform::Object, public Traits::Fields {
   }
 
   // Zeroes every field: the count, bufferIndex, buffer, state and initialized.
-  void Burn() { platform::SecureWipeObject(static_cast<Fields&>(*this)); }
+  void Burn() { platform::SecureWipe(static_cast<Fields*>(this), sizeof(Fields)); }
 
  private:
   static void Store(std::uint8_t* out, auto word) {

@@ -1,8 +1,9 @@
 // SHA-512 compression with a vectorised message schedule (FIPS 180-4 section
 // 6.4.2): the schedule in vector registers, each word with its round constant
-// added, in step with 80 scalar rounds on BMI2's rotates. Held in this header
-// so that one file compiles it for AVX2 and another for AVX-512 VL, whose
-// 64-bit rotates the schedule then uses.
+// added, four words before each four of the 80 scalar rounds on BMI2's
+// rotates. Held in this header so that one file compiles it for AVX2 (two
+// words a step) and another for AVX-512 VL (four words a step, on its 64-bit
+// rotates).
 #pragma once
 
 #include <immintrin.h>
@@ -15,7 +16,7 @@
 namespace hashes::x86 {
 namespace {
 
-alignas(16) constexpr std::uint64_t kK512[80] = {
+alignas(32) constexpr std::uint64_t kK512[80] = {
     0x428A2F98D728AE22, 0x7137449123EF65CD, 0xB5C0FBCFEC4D3B2F, 0xE9B5DBA58189DBBC,
     0x3956C25BF348B538, 0x59F111F1B605D019, 0x923F82A4AF194F9B, 0xAB1C5ED5DA6D8118,
     0xD807AA98A3030242, 0x12835B0145706FBE, 0x243185BE4EE4B28C, 0x550C7DC3D5FFB4E2,
@@ -38,13 +39,56 @@ alignas(16) constexpr std::uint64_t kK512[80] = {
     0x4CC5D4BECB3E42B6, 0x597F299CFC657E2A, 0x5FCB6FAB3AD6FAEC, 0x6C44198C4A475817,
 };
 
+#if defined(__AVX512VL__)
+// Four words to a 256-bit register. AVX-512 VL's rotates, three-way XOR and
+// word-granular alignment make a step of four words cheaper than two steps of
+// two, and the rounds are limited by the number of instructions they share
+// the core with, more than by the schedule's chain.
+using Words = __m256i;
+constexpr int kStepWords = 4;
+
+inline __m256i SmallSigma0(__m256i x) {
+  return _mm256_ternarylogic_epi64(_mm256_ror_epi64(x, 1), _mm256_ror_epi64(x, 8),
+                                   _mm256_srli_epi64(x, 7), 0x96);
+}
+inline __m256i SmallSigma1(__m256i x) {
+  return _mm256_ternarylogic_epi64(_mm256_ror_epi64(x, 19), _mm256_ror_epi64(x, 61),
+                                   _mm256_srli_epi64(x, 6), 0x96);
+}
+inline __m256i LoadWords(const std::uint8_t* bytes) {
+  const __m256i swap = _mm256_set_epi64x(0x08090A0B0C0D0E0F, 0x0001020304050607, 0x08090A0B0C0D0E0F,
+                                         0x0001020304050607);
+  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), swap);
+}
+inline __m256i Add(__m256i x, __m256i y) {
+  return _mm256_add_epi64(x, y);
+}
+inline __m256i LoadK(int t) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(kK512 + t));
+}
+// (lo[1], lo[2], lo[3], hi[0]): the four words one place on from lo.
+inline __m256i NextWord(__m256i lo, __m256i hi) {
+  return _mm256_alignr_epi64(hi, lo, 1);
+}
+// W[t..t+3] from q = W[t-16..t-1]. σ1 needs W[t-2] and W[t-1] for the first two
+// and the step's own W[t] and W[t+1] for the last two: the first half is done
+// with the upper words of q[3] moved down, the second with the new lower half
+// moved up.
+inline __m256i NextWords(const __m256i* q) {
+  __m256i next = Add(Add(q[0], NextWord(q[2], q[3])), SmallSigma0(NextWord(q[0], q[1])));
+  next = Add(next, _mm256_permute2x128_si256(SmallSigma1(q[3]), q[3], 0x81));
+  return Add(next, _mm256_permute2x128_si256(SmallSigma1(next), next, 0x08));
+}
+#else
+// Two words to a 128-bit register: W[t] and W[t+1] need W[t-2] and W[t-1] but
+// not each other. With AVX2's shifts alone a four-word step costs more
+// instructions than two steps of two.
+using Words = __m128i;
+constexpr int kStepWords = 2;
+
 template <int kBits>
 inline __m128i Rotr(__m128i x) {
-#if defined(__AVX512VL__)
-  return _mm_ror_epi64(x, kBits);
-#else
   return _mm_or_si128(_mm_srli_epi64(x, kBits), _mm_slli_epi64(x, 64 - kBits));
-#endif
 }
 inline __m128i SmallSigma0(__m128i x) {
   return _mm_xor_si128(_mm_xor_si128(Rotr<1>(x), Rotr<8>(x)), _mm_srli_epi64(x, 7));
@@ -52,6 +96,24 @@ inline __m128i SmallSigma0(__m128i x) {
 inline __m128i SmallSigma1(__m128i x) {
   return _mm_xor_si128(_mm_xor_si128(Rotr<19>(x), Rotr<61>(x)), _mm_srli_epi64(x, 6));
 }
+inline __m128i LoadWords(const std::uint8_t* bytes) {
+  const __m128i swap = _mm_set_epi64x(0x08090A0B0C0D0E0F, 0x0001020304050607);
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), swap);
+}
+inline __m128i Add(__m128i x, __m128i y) {
+  return _mm_add_epi64(x, y);
+}
+inline __m128i LoadK(int t) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(kK512 + t));
+}
+// W[t], W[t+1] = σ1(W[t-2..t-1]) + W[t-7..t-6] + σ0(W[t-15..t-14]) + W[t-16..t-15]
+// from q = W[t-16..t-1].
+inline __m128i NextWords(const __m128i* q) {
+  const __m128i w15 = _mm_alignr_epi8(q[1], q[0], 8);
+  const __m128i w7 = _mm_alignr_epi8(q[5], q[4], 8);
+  return Add(Add(SmallSigma1(q[7]), w7), Add(SmallSigma0(w15), q[0]));
+}
+#endif
 
 // Plain rotates: with BMI2 each is one rorx that keeps its source.
 inline std::uint64_t BigSigma0(std::uint64_t x) {
@@ -77,74 +139,76 @@ inline std::uint64_t BigSigma1(std::uint64_t x) {
   h += BigSigma0(a);
 }
 
-// The message schedule, two words at a time: W[t] and W[t+1] need W[t-2] and
-// W[t-1] but not each other. Four words at a time would need W[t] and W[t+1]
-// inside the step and lane crossings, a longer chain from step to step, and
-// that chain, not the rounds, then sets the pace. q[0..7] hold W[t-16..t-1].
+// The message schedule, kStepWords words a step; q_ holds W[t-16..t-1]. Each
+// step stores W + K of its words into wk, with a store the compiler cannot see
+// through: it would otherwise hand each word from the vector register to the
+// rounds by an extract, an instruction more per round where the round's add
+// can read it from memory.
 class Schedule {
  public:
-  // W[0..15] from the block (big-endian words: the bytes of each 64-bit lane
+  static constexpr int kHeld = 16 / kStepWords;
+
+  // W[0..15] from the block (big-endian words: the bytes of each lane
   // reversed), and W + K of them into wk.
   Schedule(const std::uint8_t* block, std::uint64_t* wk) {
-    const __m128i swap = _mm_set_epi64x(0x08090A0B0C0D0E0F, 0x0001020304050607);
-    const auto* in = reinterpret_cast<const __m128i*>(block);
-    for (int i = 0; i < 8; ++i) {
-      q_[i] = _mm_shuffle_epi8(_mm_loadu_si128(in + i), swap);
-      Store(wk, q_[i], i);
+    for (int i = 0; i < kHeld; ++i) {
+      q_[i] = LoadWords(block + 8 * kStepWords * i);
+      Store(wk, q_[i], kStepWords * i);
     }
   }
 
-  // W[2j], W[2j+1] = σ1(W[t-2], W[t-1]) + W[t-7..t-6] + σ0(W[t-15..t-14]) + W[t-16..t-15],
-  // t = 2j, and W + K of them into wk.
-  void Next(std::uint64_t* wk, int j) {
-    const __m128i w15 = _mm_alignr_epi8(q_[1], q_[0], 8);
-    const __m128i w7 = _mm_alignr_epi8(q_[5], q_[4], 8);
-    const __m128i next = _mm_add_epi64(_mm_add_epi64(SmallSigma1(q_[7]), w7),
-                                       _mm_add_epi64(SmallSigma0(w15), q_[0]));
-    Store(wk, next, j);
-    for (int i = 0; i < 7; ++i) q_[i] = q_[i + 1];
-    q_[7] = next;
+  // W[t..t+3] and W + K of them into wk; t is a multiple of four from 16 on.
+  void NextFour(std::uint64_t* wk, int t) {
+    for (int i = 0; i < 4; i += kStepWords) {
+      const Words next = NextWords(q_);
+      Store(wk, next, t + i);
+      for (int j = 0; j < kHeld - 1; ++j) q_[j] = q_[j + 1];
+      q_[kHeld - 1] = next;
+    }
   }
 
  private:
-  static void Store(std::uint64_t* wk, __m128i w, int j) {
-    const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kK512 + 2 * j));
-    _mm_store_si128(reinterpret_cast<__m128i*>(wk + 2 * j), _mm_add_epi64(w, k));
+  static void Store(std::uint64_t* wk, Words w, int t) {
+    const Words sum = Add(w, LoadK(t));
+    __asm__("vmovdqa %1, %0" : "=m"(*reinterpret_cast<Words*>(wk + t)) : "x"(sum));
   }
 
-  __m128i q_[8];
+  Words q_[kHeld];
 };
 
-// Eight rounds from wk[0..7]; the constants are in wk already.
-inline void EightRounds(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64_t& d,
-                        std::uint64_t& e, std::uint64_t& f, std::uint64_t& g, std::uint64_t& h,
-                        std::uint64_t& x, std::uint64_t& y, const std::uint64_t* wk) {
+// Four rounds from wk[0..3]; the constants are in wk already. The roles of
+// the working variables move on by four: the next four take them as
+// (e, f, g, h, a, b, c, d).
+inline void FourRounds(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64_t& d,
+                       std::uint64_t& e, std::uint64_t& f, std::uint64_t& g, std::uint64_t& h,
+                       std::uint64_t& x, std::uint64_t& y, const std::uint64_t* wk) {
   Round(a, b, d, e, f, g, h, wk[0], x, y);
   Round(h, a, c, d, e, f, g, wk[1], y, x);
   Round(g, h, b, c, d, e, f, wk[2], x, y);
   Round(f, g, a, b, c, d, e, wk[3], y, x);
-  Round(e, f, h, a, b, c, d, wk[4], x, y);
-  Round(d, e, g, h, a, b, c, wk[5], y, x);
-  Round(c, d, f, g, h, a, b, wk[6], x, y);
-  Round(b, c, e, f, g, h, a, wk[7], y, x);
 }
 
 inline void Sha512Block(std::uint64_t* state, const std::uint8_t* block) {
-  // The schedule runs sixteen words ahead of the rounds and in step with them:
-  // its chain of vector operations then hides behind the scalar rounds, where
-  // computed all first it would hold them up.
-  alignas(16) std::uint64_t wk[80];
+  // The schedule runs sixteen words ahead of the rounds, four words before
+  // each four rounds: its vector operations then hide among the scalar rounds,
+  // where computed all first, or eight words before eight rounds, they hold
+  // the rounds up.
+  alignas(32) std::uint64_t wk[80];
   Schedule schedule(block, wk);
   std::uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
   std::uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
   std::uint64_t x, y = b ^ c;  // a ^ b of the round before, in turns
 #pragma GCC unroll 8
   for (int t = 0; t < 64; t += 8) {
-    for (int j = t / 2 + 8; j < t / 2 + 12; ++j) schedule.Next(wk, j);
-    EightRounds(a, b, c, d, e, f, g, h, x, y, wk + t);
+    schedule.NextFour(wk, t + 16);
+    FourRounds(a, b, c, d, e, f, g, h, x, y, wk + t);
+    schedule.NextFour(wk, t + 20);
+    FourRounds(e, f, g, h, a, b, c, d, x, y, wk + t + 4);
   }
-  EightRounds(a, b, c, d, e, f, g, h, x, y, wk + 64);
-  EightRounds(a, b, c, d, e, f, g, h, x, y, wk + 72);
+  for (int t = 64; t < 80; t += 8) {
+    FourRounds(a, b, c, d, e, f, g, h, x, y, wk + t);
+    FourRounds(e, f, g, h, a, b, c, d, x, y, wk + t + 4);
+  }
   state[0] += a;
   state[1] += b;
   state[2] += c;

@@ -108,4 +108,21 @@ bool InputFile::WaitReadable(std::chrono::milliseconds timeout) {
   return n != 0;
 }
 
+namespace {
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}  // namespace
+
+bool InputFile::SameFileAs(const InputFile& other) const {
+  struct stat a, b;
+  return ::fstat(fd_, &a) == 0 && ::fstat(other.fd_, &b) == 0 && SameFile(a, b);
+}
+
+bool InputFile::IsStandardInput(const std::string& path) {
+  struct stat named, in;
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &in) == 0 &&
+         SameFile(named, in);
+}
+
 }  // namespace platform

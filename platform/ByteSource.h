@@ -56,6 +56,11 @@ class InputFile final : public ByteSource {
   void Close(std::error_code& error) override;
   std::optional<FileStamp> Stamp(std::error_code& error) override;
   bool WaitReadable(std::chrono::milliseconds timeout) override;
+  // Whether this and `other` are one file (the same device and inode): two
+  // descriptors of one pipe are, as are two names of one file.
+  bool SameFileAs(const InputFile& other) const;
+  // Whether `path` names the file that standard input is, as "/dev/stdin" does.
+  static bool IsStandardInput(const std::string& path);
 
  private:
   InputFile(int fd, bool owned) : fd_(fd), owned_(owned) {}

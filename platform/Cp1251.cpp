@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/SecureWipe.h"
+
 namespace platform {
 namespace {
 
@@ -77,9 +79,15 @@ std::string Cp1251Error::Message() const {
   return text;
 }
 
-std::optional<std::string> Utf8ToCp1251(std::string_view utf8, Cp1251Error* error) {
-  std::string out;
-  out.reserve(utf8.size());
+namespace {
+
+// Converts into `out` (a std::string or SecretBytes) and wipes what it wrote
+// when a character cannot be converted: the text may be a pass phrase, and a
+// half-converted one must not be left behind in freed memory.
+template <class Out>
+bool Convert(std::string_view utf8, Out& out, Cp1251Error* error) {
+  // One byte per character at most: the store never moves while it is filled.
+  out.Reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     const std::size_t start = pos;
@@ -87,11 +95,37 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8, Cp1251Error* erro
     std::optional<std::uint8_t> b;
     if (!DecodeUtf8(utf8, pos, c) || !(b = FromUnicode(c))) {
       if (error) *error = {start, c};
-      return std::nullopt;
+      SecureWipe(out.data(), out.size());
+      out.Truncate(0);
+      return false;
     }
-    out.push_back(static_cast<char>(*b));
+    out.PushBack(*b);
   }
-  return out;
+  return true;
+}
+
+// std::string with the few operations Convert asks for.
+struct StringOut {
+  std::string& s;
+  void Reserve(std::size_t n) { s.reserve(n); }
+  char* data() { return s.data(); }
+  std::size_t size() const { return s.size(); }
+  void PushBack(std::uint8_t b) { s.push_back(static_cast<char>(b)); }
+  void Truncate(std::size_t n) { s.resize(n); }
+};
+
+}  // namespace
+
+std::optional<std::string> Utf8ToCp1251(std::string_view utf8, Cp1251Error* error) {
+  std::string bytes;
+  StringOut out{bytes};
+  if (!Convert(utf8, out, error)) return std::nullopt;
+  return bytes;
+}
+
+bool Utf8ToCp1251(std::string_view utf8, SecretBytes& out, Cp1251Error* error) {
+  out.Truncate(0);
+  return Convert(utf8, out, error);
 }
 
 char32_t Cp1251ToUnicode(std::uint8_t byte) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/SecretBytes.h"
+
 namespace platform {
 
 // Why a UTF-8 text could not be converted: the offending character, if any,
@@ -19,7 +21,11 @@ struct Cp1251Error {
 
 // UTF-8 to Windows-1251 bytes. Fails on invalid UTF-8 and on characters that
 // the code page has no byte for; never substitutes a character.
+// What it converted is wiped when it fails part way.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8, Cp1251Error* error = nullptr);
+// The same into a secret buffer, which it empties first; false on failure, with
+// `out` empty.
+bool Utf8ToCp1251(std::string_view utf8, SecretBytes& out, Cp1251Error* error = nullptr);
 
 // Windows-1251 bytes to UTF-8. Total: the one unassigned byte, 0x98, becomes U+FFFD.
 std::string Cp1251ToUtf8(std::string_view bytes);

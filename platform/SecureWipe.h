@@ -27,9 +27,10 @@ inline void SecureWipe(void* data, std::size_t size) noexcept {
   SecureFill(data, size, 0);
 }
 
-template <class T>
-inline void SecureWipeObject(T& object) noexcept {
-  SecureWipe(&object, sizeof(T));
+// An array of known size, whole: SecureWipe(key) for `std::uint8_t key[32]`.
+template <class T, std::size_t N>
+inline void SecureWipe(T (&array)[N]) noexcept {
+  SecureWipe(array, sizeof array);
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
+  # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
+  clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   # Qt's SVG plugin draws the windows' icons.

@@ -682,4 +682,41 @@ TEST(Rc4, InPlaceEqualsSeparateBuffers) {
   EXPECT_EQ(inPlace, separate);
 }
 
+// The streaming form: pieces of any sizes give libgcrypt's one continuous
+// stream, which is also what one Rc4Cipher call gives.
+TEST(Rc4Stream, RandomSplitsGiveTheOneCallStream) {
+  std::mt19937 rng(14);
+  auto stream = ciphers::NewRc4StreamCipher();
+  auto once = ciphers::NewRc4Cipher();
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t keySize = 5 + rng() % 60;  // libgcrypt takes no RC4 key below 40 bits
+    const Bytes key = RandomBytes(rng, keySize);
+    const std::size_t length = rng() % 5000;
+    const Bytes plain = RandomBytes(rng, length);
+    SCOPED_TRACE(std::to_string(keySize) + " " + std::to_string(length));
+
+    Bytes theirs = plain;
+    oracle::Cipher(GCRY_CIPHER_ARCFOUR, GCRY_CIPHER_MODE_STREAM, key.data(), keySize)
+        .Encrypt(theirs.data(), theirs.size());
+    Bytes whole(length);
+    once->InitKey(key.data(), static_cast<std::uint32_t>(8 * keySize));
+    once->Encrypt(plain.data(), whole.data(), static_cast<std::uint32_t>(length));
+    EXPECT_EQ(whole, theirs);
+
+    stream->InitKey(key.data(), static_cast<std::uint32_t>(8 * keySize));
+    Bytes pieces(length);
+    for (std::size_t p = 0; p < length;) {
+      const std::size_t n = std::min<std::size_t>(length - p, rng() % 3 == 0 ? 0 : rng() % 300);
+      stream->Encrypt(plain.data() + p, pieces.data() + p, static_cast<std::uint32_t>(n));
+      p += n;
+    }
+    EXPECT_EQ(pieces, theirs);
+  }
+  stream->Burn();
+  EXPECT_EQ(Bytes(stream->perm, stream->perm + 256), Bytes(256, 0xFF));
+  EXPECT_EQ(stream->i, 0);
+  EXPECT_EQ(stream->j, 0);
+  EXPECT_THROW(stream->InitKey(nullptr, 7), std::invalid_argument);
+}
+
 }  // namespace

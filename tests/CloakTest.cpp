@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,7 +22,9 @@
 #include <vector>
 
 #include "GcryptOracle.h"
+#include "PseudoTerminal.h"
 #include "RunProcess.h"
+#include "apps/cloakcrypt/Arguments.h"
 #include "ciphers/Cloak.h"
 
 namespace {
@@ -103,6 +106,43 @@ TEST(Cloak, PassesMatchLibgcryptFromAFreshKeyEveryTime) {
 }
 
 // ---------------------------------------------------------------------------
+// cloakcrypt's parsing, without a process.
+
+TEST(CloakcryptArguments, FormsAndRefusals) {
+  using cloakcrypt::Parsed;
+  struct Case {
+    std::vector<std::string_view> args;
+    Parsed::Action action;
+    const char* file;  // for kRun: the FILE, or "" for none
+  };
+  const Case cases[] = {
+      {{"rc4"}, Parsed::kRun, ""},
+      {{"gost", "-d", "--hex", "--pass-file", "p", "f"}, Parsed::kRun, "f"},
+      {{"--pass-file=p", "gost", "--", "-f"}, Parsed::kRun, "-f"},
+      {{"gost", "-"}, Parsed::kRun, "-"},
+      {{"gost", "--help", "--bogus"}, Parsed::kHelp, ""},
+      {{"--version"}, Parsed::kVersion, ""},
+      {{}, Parsed::kUsage, ""},
+      {{"gost", "--pass-file"}, Parsed::kUsage, ""},
+      {{"gost", "--text", "a", "f"}, Parsed::kUsage, ""},
+      {{"gost", "--pass-file", "a", "--pass-file=b"}, Parsed::kUsage, ""},
+  };
+  for (const auto& c : cases) {
+    cloakcrypt::Options options;
+    const Parsed parsed = cloakcrypt::ParseArguments(c.args, options);
+    EXPECT_EQ(parsed.action, c.action) << parsed.message;
+    if (c.action != Parsed::kRun) continue;
+    EXPECT_EQ(options.file.value_or(""), c.file);
+  }
+  cloakcrypt::Options options;
+  cloakcrypt::ParseArguments(std::vector<std::string_view>{"gost", "-d", "--pass-file", "p"},
+                             options);
+  EXPECT_EQ(options.cipher, cloakcrypt::Cipher::kGost);
+  EXPECT_TRUE(options.decrypt);
+  EXPECT_EQ(options.passFile, "p");
+}
+
+// ---------------------------------------------------------------------------
 // cloakcrypt as a process.
 
 const std::string kBinary = testing_process::Program("apps/cloakcrypt/cloakcrypt");
@@ -162,7 +202,8 @@ TEST_F(CloakcryptTest, PassFileFirstLineAsUtf8) {
       {"MY_SECRET_PHRASE_X!", kPhrase},
       {"MY_SECRET_PHRASE_X!\r\n", kPhrase},
       {"MY_SECRET_PHRASE_X!\nsecond line\n", kPhrase},
-      {"\n", ""},
+      {"MY_SECRET_PHRASE_X!\r", kPhrase},  // a lone CR ends the line as CRLF does
+      {"MY_SECRET_PHRASE_X!\rsecond line", kPhrase},
       {" spaced \n", " spaced "},
       {"Пароль\n", "\xCF\xE0\xF0\xEE\xEB\xFC"},
   };
@@ -209,20 +250,94 @@ TEST_F(CloakcryptTest, TextIsTakenInWindows1251) {
   EXPECT_EQ(Cloakcrypt({"rc4", "--hex", "--pass-file", passFile_, "--text="}).out, "\n");
 }
 
-TEST_F(CloakcryptTest, PassFileMayBeStandardInputAheadOfTheData) {
-  const Outcome run =
-      Cloakcrypt({"gost", "--pass-file", "/dev/stdin"}, "MY_SECRET_PHRASE_X!\nDATA\n");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(AsBytes(run.out), Expected("gost", kPhrase, AsBytes("DATA\n")));
+// Runs a shell command line, with $C the program and $P the pass file.
+Outcome Shell(const std::string& command, const std::string& passFile) {
+  return testing_process::Run("/bin/sh",
+                              {"-c", "C=\"$1\"; P=\"$2\"; " + command, "sh", kBinary, passFile});
+}
+
+TEST_F(CloakcryptTest, PassFileOnStandardInputIsReadThroughItsDescriptor) {
+  const std::string data = File("data", "DATA\n");
+  // A regular file on standard input: /dev/stdin must not start it again from
+  // its beginning, and - is the same.
+  for (std::string name : {"/dev/stdin", "-"}) {
+    SCOPED_TRACE(name);
+    const Outcome file =
+        Shell("$C gost --hex --pass-file " + name + " " + data + " < \"$P\"", passFile_);
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(file.out, Hex(Expected("gost", kPhrase, AsBytes("DATA\n"))) + "\n");
+    const Outcome text = Cloakcrypt({"rc4", "--hex", "--pass-file", name, "--text", "x"},
+                                    std::string(kPhrase) + "\n");
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, Hex(Expected("rc4", kPhrase, AsBytes("x"))) + "\n");
+  }
+}
+
+TEST_F(CloakcryptTest, APassFileThatIsTheDataIsRefused) {
+  // Before, the pass phrase's line was encrypted with the data, and decrypting
+  // wrote it out in the clear.
+  const std::string both = File("both", std::string(kPhrase) + "\nDATA\n");
+  const std::string link = dir_ + "/link";
+  std::filesystem::create_hard_link(both, link);
+  struct Case {
+    std::string command;
+    std::string input;  // for the pipe cases
+  };
+  const Case cases[] = {
+      {"$C gost -d --pass-file /dev/stdin < \"$P\"", ""},
+      {"$C gost -d --pass-file - < \"$P\"", ""},
+      {"$C gost -d --pass-file - - < \"$P\"", ""},
+      {"$C gost -d --pass-file - /dev/stdin < \"$P\"", ""},
+      {"$C gost -d --pass-file /dev/fd/0 < \"$P\"", ""},
+      {"$C gost -d --pass-file \"$P\" \"$P\"", ""},
+      {"$C gost -d --pass-file \"$P\" " + link, ""},
+      {"printf '%s\\nDATA\\n' MY_SECRET_PHRASE_X! | $C rc4 -d --pass-file /dev/stdin", ""},
+      {"printf '%s\\nDATA\\n' MY_SECRET_PHRASE_X! | $C rc4 -d --pass-file -", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Outcome run = Shell(c.command, both);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("is the data too"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("SECRET"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(CloakcryptTest, DataStreamsThroughInConstantMemory) {
+  // The largest resident size of a run over 64 MiB, next to one over nothing:
+  // the data is never held whole.
+  const std::string big = File("big", "");
+  std::filesystem::resize_file(big, std::uintmax_t{64} << 20);
+  const std::string none = File("none", "");
+  const auto peakKiB = [&](const std::string& cipher, const std::string& input) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int in = open(input.c_str(), O_RDONLY);
+      const int out = open("/dev/null", O_WRONLY);
+      dup2(in, 0);
+      dup2(out, 1);
+      execl(kBinary.c_str(), "cloakcrypt", cipher.c_str(), "--pass-file", passFile_.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int wstatus = 0;
+    rusage usage{};
+    wait4(pid, &wstatus, 0, &usage);
+    EXPECT_EQ(Status(wstatus), 0);
+    return usage.ru_maxrss;
+  };
+  for (std::string cipher : {"rc4", "gost"}) {
+    SCOPED_TRACE(cipher);
+    EXPECT_LT(peakKiB(cipher, big) - peakKiB(cipher, none), 16 * 1024);
+  }
 }
 
 TEST_F(CloakcryptTest, ErrorsSayWhatAndWriteNothing) {
   const std::string missing = dir_ + "/missing";
   const std::string empty = File("empty", "");
   const std::string badPhrase = File("bad", "密码-secret\n");
-  // A sparse file of 4 GiB: refused before anything is read.
-  const std::string huge = File("huge", "");
-  std::filesystem::resize_file(huge, std::uintmax_t{1} << 32);
+  const std::string emptyLine = File("emptyline", "\nsecret\n");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -244,7 +359,7 @@ TEST_F(CloakcryptTest, ErrorsSayWhatAndWriteNothing) {
       {{"gost", "--pass-file", passFile_, "--text", "中"}, 1, "U+4E2D", false},
       {{"gost", "--pass-file", passFile_, missing}, 1, "missing: No such file", false},
       {{"gost", "--pass-file", passFile_, dir_}, 1, "Is a directory", false},
-      {{"rc4", "--pass-file", passFile_, huge}, 1, "4 GiB", false},
+      {{"rc4", "--pass-file", emptyLine, "--text", "x"}, 2, "the pass phrase is empty", false},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -271,26 +386,37 @@ TEST_F(CloakcryptTest, HelpAndVersion) {
   EXPECT_EQ(version.out, "cloakcrypt " DIGESTPAD_VERSION "\n");
 }
 
+TEST_F(CloakcryptTest, AWriteErrorIsReportedWithItsCause) {
+  for (std::string command :
+       {"$C --help", "$C --version", "$C rc4 --hex --pass-file \"$P\" --text x",
+        "$C gost --pass-file \"$P\" --text x"}) {
+    SCOPED_TRACE(command);
+    const Outcome run = Shell(command + " > /dev/full", passFile_);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(CloakcryptTest, NamesWithControlCharactersAreQuoted) {
+  const Outcome run = Cloakcrypt({"rc4", "--pass-file", passFile_, dir_ + "/a\nb\x1b[2J"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("a'$'\\n''b'$'\\033''[2J': No such file"), std::string::npos) << run.err;
+}
+
 // ---------------------------------------------------------------------------
 // The prompt, on a pseudo-terminal that is the program's controlling terminal.
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public testing_pty::PseudoTerminalTest {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slaveName_ = ptsname(master_);
-    // Held open here too, so that the terminal outlives the program and its
-    // settings can be read afterwards.
-    slave_ = open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
+    PseudoTerminalTest::SetUp();
     ASSERT_EQ(pipe(out_), 0);
   }
   void TearDown() override {
-    for (int fd : {master_, slave_, out_[0], out_[1]}) {
+    PseudoTerminalTest::TearDown();
+    for (int& fd : out_) {
       if (fd >= 0) close(fd);
+      fd = -1;
     }
   }
 
@@ -315,19 +441,6 @@ class TerminalTest : public ::testing::Test {
     return pid;
   }
 
-  // What the terminal shows, until `until` appears or the time runs out.
-  std::string Screen(std::string_view until, int timeoutMs = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (screen_.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
-      pollfd p = {master_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[256];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n > 0) screen_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return screen_;
-  }
-
   std::string ReadOut() {
     std::string out;
     char buffer[4096];
@@ -338,13 +451,7 @@ class TerminalTest : public ::testing::Test {
     return out;
   }
 
-  bool EchoIsOn() {
-    termios t;
-    return tcgetattr(slave_, &t) == 0 && (t.c_lflag & ECHO) != 0;
-  }
-
-  int master_ = -1, slave_ = -1, out_[2] = {-1, -1};
-  std::string slaveName_, screen_;
+  int out_[2] = {-1, -1};
 };
 
 TEST_F(TerminalTest, AsksForThePassPhraseWithoutEcho) {
@@ -352,6 +459,10 @@ TEST_F(TerminalTest, AsksForThePassPhraseWithoutEcho) {
   const pid_t pid = Start({"gost", "--hex", "--text", std::string(kText)});
   ASSERT_NE(Screen("Pass phrase: ").find("Pass phrase: "), std::string::npos) << screen_;
   const std::string typed = std::string(kPhrase) + "\n";
+  ASSERT_EQ(write(master_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  // Encryption asks a second time.
+  ASSERT_NE(Screen("Pass phrase again: ").find("Pass phrase again: "), std::string::npos)
+      << screen_;
   ASSERT_EQ(write(master_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   const std::string out = ReadOut();
   int wstatus = 0;
@@ -379,7 +490,7 @@ TEST_F(TerminalTest, AnInterruptGivesTheEchoBack) {
 TEST_F(TerminalTest, AStopSignalAsksAgain) {
   // The program is alone in its process group here, which a stop signal does
   // not stop; it still has to give the echo back and then ask again.
-  const pid_t pid = Start({"rc4", "--hex", "--text", std::string(kText)});
+  const pid_t pid = Start({"rc4", "-d", "--hex", "--text", std::string(kText)});
   ASSERT_NE(Screen("Pass phrase: ").find("Pass phrase: "), std::string::npos) << screen_;
   write(master_, "wrong", 5);
   kill(pid, SIGTSTP);
@@ -410,6 +521,52 @@ TEST_F(TerminalTest, EndOfInputWithNothingTypedIsNoPassPhrase) {
   EXPECT_EQ(Status(wstatus), 2);
   EXPECT_NE(Screen("entered").find("no pass phrase was entered"), std::string::npos) << screen_;
   EXPECT_TRUE(EchoIsOn());
+}
+
+TEST_F(TerminalTest, DecryptionAsksOnceAndEncryptionStopsOnAMismatchOrAnEmptyPhrase) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> typed;  // one line per prompt
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"rc4", "-d", "--hex", "--text", "x"}, {"MY_SECRET_PHRASE_X!"}, 0, ""},
+      {{"rc4", "--hex", "--text", "x"},
+       {"MY_SECRET_PHRASE_X!", "MY_SECRET_PHRASE_Y!"},
+       2,
+       "the two pass phrases differ"},
+      {{"rc4", "--hex", "--text", "x"}, {"", ""}, 2, "the pass phrase is empty"},
+      {{"rc4", "-d", "--hex", "--text", "x"}, {""}, 2, "the pass phrase is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.size());
+    TearDown();  // a fresh terminal for each case
+    SetUp();
+    const pid_t pid = Start(c.args);
+    std::size_t shown = 0;
+    for (const auto& line : c.typed) {
+      const std::string prompt = shown == 0 ? "Pass phrase: " : "Pass phrase again: ";
+      ASSERT_NE(Screen(prompt).find(prompt), std::string::npos) << screen_;
+      shown = screen_.size();
+      const std::string typed = line + "\n";
+      write(master_, typed.data(), typed.size());
+    }
+    const std::string out = ReadOut();
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    EXPECT_EQ(Status(wstatus), c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(out, Hex(Expected("rc4", kPhrase, AsBytes("x"))) + "\n");
+      Screen("never", 300);
+      EXPECT_EQ(screen_.find("again"), std::string::npos) << screen_;
+    } else {
+      EXPECT_EQ(out, "");
+      EXPECT_NE(Screen(c.says).find(c.says), std::string::npos) << screen_;
+    }
+    EXPECT_EQ(screen_.find("SECRET"), std::string::npos) << screen_;
+    EXPECT_TRUE(EchoIsOn());
+  }
 }
 
 }  // namespace

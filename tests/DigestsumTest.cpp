@@ -18,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using testing_process::Result;
 
 std::string OpenSslHex(const char* name, const std::string& data, bool lower = false) {
@@ -67,7 +68,11 @@ TEST_F(Digestsum, OutputForms) {
            "\nSHA1 (abc) = " + OpenSslHex("SHA1", "abc", true) + "\n"},
       {{"-a", "sha1"}, "abc", sha1 + "  -\n"},
       {{"-a", "sha1", "-", "abc"}, "abc", sha1 + "  -\n" + sha1 + "  abc\n"},
-      {{"-a", "sha1", "--text", "abc"}, "", sha1 + "  \"abc\"\n"},
+      {{"-a", "sha1", "--message", "abc"}, "", sha1 + "  \"abc\"\n"},
+      {{"-a", "sha1", "-mabc"}, "", sha1 + "  \"abc\"\n"},
+      // -t, --text, -b, --binary as coreutils takes them: no argument, no change.
+      {{"-a", "sha1", "--text", "abc"}, "", sha1 + "  abc\n"},
+      {{"-a", "sha1", "-t", "-b", "--binary", "abc"}, "", sha1 + "  abc\n"},
       {{"-a", "sha1", "--", "-a"}, "", ""},  // after "--" every word is a file name
   };
   for (const auto& c : cases) {
@@ -116,14 +121,29 @@ TEST_F(Digestsum, AgreesWithOpenSslOnFilesOfAnyLength) {
 TEST_F(Digestsum, TextIsHashedAsItsWindows1251Bytes) {
   // "Тест" in Windows-1251
   const std::string bytes = "\xD2\xE5\xF1\xF2";
-  const Result r = Run({"-a", "sha256", "--text", "Тест"});
+  const Result r = Run({"-a", "sha256", "--message", "Тест"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, OpenSslHex("SHA256", bytes) + "  \"Тест\"\n");
+  EXPECT_EQ(Run({"-a", "sha256", "--encoding=cp1251", "-m", "Тест"}).out, r.out);
 
-  const Result bad = Run({"-a", "sha256", "--text", "日本", "--text", "ok"});
+  const Result bad = Run({"-a", "sha256", "-m", "日本", "--message", "ok"});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "digestsum: --text: character U+65E5 at byte 0 has no Windows-1251 code\n");
+  EXPECT_EQ(bad.err, "digestsum: --message: character U+65E5 at byte 0 has no Windows-1251 code\n");
   EXPECT_EQ(bad.out, OpenSslHex("SHA256", "ok") + "  \"ok\"\n");  // the others are still done
+}
+
+TEST_F(Digestsum, Utf8MessagesAreHashedAsGiven) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--encoding", "utf-8"},
+                                        std::vector<std::string>{"--encoding=UTF8"}}) {
+    args.insert(args.end(), {"-a", "sha256", "-m", "Тест", "-m", "日本"});
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, OpenSslHex("SHA256", "Тест") + "  \"Тест\"\n" + OpenSslHex("SHA256", "日本") +
+                         "  \"日本\"\n");
+  }
+  const Result bad = Run({"--encoding", "koi8-r", "-m", "x"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("unknown encoding 'koi8-r' (cp1251 or utf-8)"), std::string::npos);
 }
 
 TEST_F(Digestsum, UnreadableInputsAreReportedAndTheRestDone) {
@@ -139,7 +159,7 @@ TEST_F(Digestsum, UnreadableInputsAreReportedAndTheRestDone) {
 
 TEST_F(Digestsum, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {{"-a", "crc32"},  {"--bogus"},
-                                                       {"-a"},           {"-c", "--text", "x"},
+                                                       {"-a"},           {"-c", "--message", "x"},
                                                        {"--quiet", "x"}, {"-c", "--tag"}};
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0]);
@@ -258,6 +278,131 @@ TEST_F(Digestsum, NamesWithBackslashOrNewlineAreEscapedBothWays) {
   EXPECT_EQ(check.out, "back\\slash: OK\n\\new\\nline: OK\n\\new\\nline: OK\n");
 }
 
+TEST_F(Digestsum, AListOnStandardInputCannotHashStandardInput) {
+  Write("good", "abc");
+  // Before, the "-" entry took the rest of standard input as its data.
+  const std::string list =
+      OpenSslHex("SHA256", "") + "  -\n" + OpenSslHex("SHA256", "abc") + "  good\n";
+  const Result r = Run({"-c", "-"}, list);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "good: OK\n");
+  EXPECT_EQ(r.err, "digestsum: WARNING: 1 line is improperly formatted\n");
+  const Result warn = Run({"-c", "-w", "--strict"}, list);
+  EXPECT_EQ(warn.status, 1);
+  EXPECT_NE(warn.err.find("standard input: 1: improperly formatted checksum line"),
+            std::string::npos)
+      << warn.err;
+  // From a list in a file, "-" is standard input, as in coreutils.
+  Write("list", OpenSslHex("SHA256", "data") + "  -\n");
+  EXPECT_EQ(Run({"-c", "list"}, "data").out, "-: OK\n");
+}
+
+TEST_F(Digestsum, OurOwnUntaggedListsOfEveryAlgorithmCheck) {
+  Write("f", "The quick brown fox");
+  Write("g", "jumps");
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    const std::string name(algorithm.name);
+    SCOPED_TRACE(name);
+    const Result sums = Run({"-a", name, "f", "g"});
+    ASSERT_EQ(sums.status, 0);
+    Write("list", sums.out);
+    const Result check = Run({"-c", "list"});
+    EXPECT_EQ(check.status, 0) << check.err;
+    // The algorithm is named where the length alone would have said another.
+    const bool shared =
+        name == "md4" || name == "ripemd128" || name == "ripemd160" || name == "haval";
+    const std::string ok = shared ? ": OK (" + std::string(algorithm.label) + ")\n" : ": OK\n";
+    EXPECT_EQ(check.out, "f" + ok + "g" + ok);
+    // As rhash reads them, a list's name tells its algorithm.
+    Write("sums." + name, sums.out);
+    EXPECT_EQ(Run({"-c", "sums." + name}).out, "f: OK\ng: OK\n");
+  }
+  Write("SHA256SUMS", OpenSslHex("SHA256", "jumps") + "  g\n" + OpenSslHex("SHA1", "jumps") +
+                          "  g\n" + "SHA1 (g) = " + OpenSslHex("SHA1", "jumps") + "\n");
+  const Result named = Run({"-c", "-w", "SHA256SUMS"});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.out, "g: OK\ng: OK\n");  // the tagged line names its own
+  EXPECT_NE(named.err.find("SHA256SUMS: 2: improperly formatted SHA256 checksum line"),
+            std::string::npos)
+      << named.err;
+  // A wrong digest of a shared length fails against every candidate.
+  Write("wrong", std::string(32, 'A') + "  f\n");
+  const Result wrong = Run({"-c", "wrong"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.out, "f: FAILED\n");
+}
+
+TEST_F(Digestsum, CheckTakesBsdReversedLinesBlanksAndComments) {
+  Write("a", "abc");
+  const std::string h = OpenSslHex("SHA256", "abc", true);
+  const std::string list = "# made by hand\n\n" + h + " a\n" + h + "\ta\n   \n\t# indented\n" + h +
+                           "  a\0ignored\n"s + h + "  a\r\n";
+  Write("list", list);
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"-c", "list"}, std::vector<std::string>{"-c", "--strict", "list"},
+        std::vector<std::string>{"-c", "-w", "list"}}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "a: OK\na: OK\na: OK\na: OK\n");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// The statuses and lines of sha256sum -c on the same lists, where coreutils is here.
+TEST_F(Digestsum, CheckGivesWhatSha256sumGives) {
+  if (!fs::exists("/usr/bin/sha256sum")) GTEST_SKIP() << "no coreutils sha256sum";
+  Write("a", "abc");
+  Write("b", "abd");
+  const std::string h = OpenSslHex("SHA256", "abc", true);
+  const std::string lists[] = {
+      h + "  a\n",
+      h + " a\n" + h + " b\n",
+      h + "  a\n" + h + "  b\n" + h + "  gone\n",
+      "# comment\n\n" + h + "  a\n",
+      "SHA256 (a) = " + h + "\n" + "junk\n",
+      h + "  a\0b\n"s,
+      "junk\n",
+  };
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list);
+    Write("list", list);
+    for (const char* extra : {"--quiet", "--strict", "--status"}) {
+      const Result theirs =
+          testing_process::Run("/usr/bin/sha256sum", {"-c", extra, "list"}, "", dir_.string());
+      const Result ours = Run({"-c", extra, "-a", "sha256", "list"});
+      EXPECT_EQ(ours.status, theirs.status) << extra << "\n" << theirs.err << ours.err;
+      EXPECT_EQ(ours.out, theirs.out) << extra;
+    }
+  }
+}
+
+TEST_F(Digestsum, AWriteErrorIsReportedWithItsCause) {
+  Write("big", std::string(200000, 'x'));
+  const std::string program = testing_process::Program("apps/digestsum/digestsum");
+  for (std::string args : {"--help", "--version", "-a sha1 big", "big big big"}) {
+    SCOPED_TRACE(args);
+    const Result r = testing_process::Run(
+        "/bin/sh", {"-c", "\"$0\" " + args + " > /dev/full", program}, "", dir_.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "digestsum: write error: No space left on device\n");
+  }
+}
+
+TEST_F(Digestsum, NamesWithControlCharactersAreQuotedInMessages) {
+  const Result r = Run({"-a", "sha1", "a\nb", "\x1b[31mred", "it's\tx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,  // as coreutils 9.1 quotes them
+            "digestsum: 'a'$'\\n''b': No such file or directory\n"
+            "digestsum: ''$'\\033''[31mred': No such file or directory\n"
+            "digestsum: 'it'\\''s'$'\\t''x': No such file or directory\n");
+  Write("list", "\\" + OpenSslHex("SHA1", "") + "  a\\nb\n");
+  const Result check = Run({"-c", "list"});
+  EXPECT_EQ(check.out, "\\a\\nb: FAILED open or read\n");  // escaped on the output
+  EXPECT_NE(check.err.find("digestsum: 'a'$'\\n''b': No such file or directory\n"),
+            std::string::npos)
+      << check.err;
+}
+
 // The parsing details that the process tests above do not reach.
 TEST(SumFile, Tags) {
   const std::pair<const char*, const char*> cases[] = {
@@ -310,8 +455,9 @@ TEST(SumFile, EveryTagOfTheFamilyNamesItsAlgorithm) {
 TEST(SumFile, MalformedLines) {
   const std::string h = OpenSslHex("SHA256", "");
   for (const std::string& line :
-       {h, h + " ", h + "  ", h + " x", h.substr(1) + "  x", h + "0  x", "SHA256 (x) = " + h + "0",
-        "SHA256 (x) " + h, "SHA256 x) = " + h, "\\" + h + "  bad\\escape", "SHA1 (x) = " + h}) {
+       {h, h + " ", h + "  ", h + " *", h + "\t", h.substr(1) + "  x", h + "0  x",
+        "SHA256 (x) = " + h + "0", "SHA256 (x) " + h, "SHA256 x) = " + h,
+        "\\" + h + "  bad\\escape", "SHA1 (x) = " + h}) {
     EXPECT_FALSE(digestsum::ParseCheckLine(line, {})) << line;
   }
   const auto* sha1 = hashes::FindAlgorithm("sha1");
@@ -320,6 +466,84 @@ TEST(SumFile, MalformedLines) {
   const auto parsed = digestsum::ParseCheckLine("SHA256 (a (b) = c) = " + h, {});
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->name, "a (b) = c");
+}
+
+TEST(SumFile, BlanksBetweenDigestAndNameAsCoreutilsReadsThem) {
+  const std::string h = OpenSslHex("SHA256", "");
+  const std::pair<std::string, std::string> cases[] = {
+      {h + "  x", "x"},
+      {h + " *x", "x"},
+      {h + " x", "x"},  // BSD -r
+      {h + "\tx", "x"},
+      {h + "   x", " x"},
+      {h + " \tx", "\tx"},
+      {h + "  na\0me"s, "na"},  // a name ends at a NUL byte
+      {" \t" + h + " x y", "x y"},
+  };
+  for (const auto& [line, name] : cases) {
+    const auto parsed = digestsum::ParseCheckLine(line, {});
+    ASSERT_TRUE(parsed) << line;
+    EXPECT_EQ(parsed->name, name) << line;
+    EXPECT_EQ(parsed->algorithm, hashes::FindAlgorithm("sha256"));
+  }
+  EXPECT_FALSE(digestsum::ParseCheckLine("SHA256 (a\0b) = "s + h, {}));
+  for (const char* skipped : {"", "\r", "  \t", "# comment", "  #", "#\r"}) {
+    EXPECT_TRUE(digestsum::IsCommentOrBlank(skipped)) << skipped;
+  }
+  EXPECT_FALSE(digestsum::IsCommentOrBlank(h + "  #"));
+}
+
+TEST(SumFile, AnUntaggedLineMayBeEveryAlgorithmOfItsLength) {
+  const auto f = [](const char* name) { return hashes::FindAlgorithm(name); };
+  const std::pair<std::size_t, std::vector<const char*>> cases[] = {
+      {32, {"md5", "md4", "ripemd128"}},
+      {40, {"sha1", "ripemd160"}},
+      {48, {"tiger"}},
+      {64, {"sha256", "haval"}},
+      {96, {"sha384"}},
+      {128, {"sha512"}},
+  };
+  for (const auto& [digits, names] : cases) {
+    const auto parsed = digestsum::ParseCheckLine(std::string(digits, 'a') + "  x", {});
+    ASSERT_TRUE(parsed) << digits;
+    std::vector<const hashes::DigestAlgorithm*> expected, got = {parsed->algorithm};
+    for (const char* name : names) expected.push_back(f(name));
+    got.insert(got.end(), parsed->alternatives.begin(), parsed->alternatives.end());
+    EXPECT_EQ(got, expected) << digits;
+  }
+  const hashes::DigestAlgorithm* const md4AndSha1[] = {f("md4"), f("sha1")};
+  const auto md4 = digestsum::ParseCheckLine(std::string(32, 'a') + "  x", md4AndSha1);
+  ASSERT_TRUE(md4);
+  EXPECT_EQ(md4->algorithm, f("md4"));
+  EXPECT_TRUE(md4->alternatives.empty());
+}
+
+TEST(SumFile, ListNamesTellTheAlgorithm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"l.md4", "md4"},           {"dir/x.MD5", "md5"},         {"MD5SUMS", "md5"},
+      {"a/SHA256SUMS", "sha256"}, {"sums.sha256", "sha256"},    {"f.sha512", "sha512"},
+      {"f.rmd160", "ripemd160"},  {"f.ripemd128", "ripemd128"}, {"f.haval", "haval"},
+      {"f.tiger", "tiger"},       {"SHA1SUMS", "sha1"},
+  };
+  for (const auto& [name, algorithm] : cases) {
+    EXPECT_EQ(digestsum::AlgorithmForListName(name), hashes::FindAlgorithm(algorithm)) << name;
+  }
+  for (const char* none : {"sums", "list.txt", ".md5", "md5", "-", "CHECKSUMS", "sha256/list"}) {
+    EXPECT_EQ(digestsum::AlgorithmForListName(none), nullptr) << none;
+  }
+  // The name's algorithm is that of untagged lines; a tagged line names its own.
+  const auto* md4 = hashes::FindAlgorithm("md4");
+  const auto untagged = digestsum::ParseCheckLine(std::string(32, 'a') + "  x", {}, md4);
+  ASSERT_TRUE(untagged);
+  EXPECT_EQ(untagged->algorithm, md4);
+  EXPECT_TRUE(untagged->alternatives.empty());
+  EXPECT_FALSE(digestsum::ParseCheckLine(std::string(40, 'a') + "  x", {}, md4));
+  const auto tagged = digestsum::ParseCheckLine("SHA1 (x) = " + std::string(40, 'a'), {}, md4);
+  ASSERT_TRUE(tagged);
+  EXPECT_EQ(tagged->algorithm, hashes::FindAlgorithm("sha1"));
+  const hashes::DigestAlgorithm* const sha1[] = {hashes::FindAlgorithm("sha1")};
+  EXPECT_EQ(digestsum::ImproperLine(sha1), "improperly formatted SHA1 checksum line");
+  EXPECT_EQ(digestsum::ImproperLine({}), "improperly formatted checksum line");
 }
 
 }  // namespace

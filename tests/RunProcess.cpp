@@ -47,6 +47,9 @@ Result Run(const std::string& program, const std::vector<std::string>& args,
     close(inFd);
     inFd = -1;
   }
+  // Not blocking: a program that writes while it reads must not find its
+  // output unread while a large write here waits for it to read.
+  if (inFd >= 0) fcntl(inFd, F_SETFL, fcntl(inFd, F_GETFL) | O_NONBLOCK);
   signal(SIGPIPE, SIG_IGN);  // the child may exit without reading all its input
   bool outOpen = true, errOpen = true;
   while (outOpen || errOpen || inFd >= 0) {
@@ -70,7 +73,7 @@ Result Run(const std::string& program, const std::vector<std::string>& args,
     if (inFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       const ssize_t n = write(inFd, input.data() + written, input.size() - written);
       if (n > 0) written += static_cast<std::size_t>(n);
-      if (n < 0 || written == input.size()) {
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
         close(inFd);
         inFd = -1;
       }

@@ -1,31 +1,36 @@
 // cloakcrypt: Cloakpad's two ciphers on the command line, RC4 and GOST 28147-89
 // in OFB mode, keyed with the SHA-256 digest of the pass phrase in Windows-1251.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <termios.h>
+// The data streams through in pieces, in constant memory.
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "apps/cloakcrypt/Arguments.h"
 #include "ciphers/Cloak.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
+#include "platform/PassPrompt.h"
+#include "platform/QuoteName.h"
+#include "platform/SecretBytes.h"
 #include "platform/SecureWipe.h"
 
 namespace {
 
-constexpr int kExitInput = 1;  // an input could not be read or used
-constexpr int kExitUsage = 2;  // a usage error, or no way to get a pass phrase
+using cloakcrypt::Cipher;
+using cloakcrypt::Options;
+using platform::SecretBytes;
+
+constexpr int kExitInput = 1;  // an input could not be read or used, or the output written
+constexpr int kExitUsage = 2;  // a usage error, or no pass phrase to use
 
 constexpr const char kUsage[] =
     "Usage: cloakcrypt rc4|gost [-d] [--pass-file FILE] [--text TEXT] [--hex] [FILE|-]\n";
@@ -35,21 +40,26 @@ constexpr const char kHelp[] =
     "register FF FF FF FF FF FF FF FF, keyed with the SHA-256 digest of the pass\n"
     "phrase in Windows-1251. The same pass with the same pass phrase decrypts.\n"
     "\n"
-    "  -d, --decrypt     decrypt (the same operation for these ciphers)\n"
-    "  --pass-file FILE  the pass phrase is the first line of FILE, UTF-8 text;\n"
-    "                    without it, it is asked for when standard input is a terminal\n"
+    "  -d, --decrypt     decrypt (the same operation; the pass phrase is asked once)\n"
+    "  --pass-file FILE  the pass phrase is the first line of FILE, UTF-8 text; FILE\n"
+    "                    may be - (standard input) when the data is not read from it\n"
     "  --text TEXT       the data is TEXT in Windows-1251, not FILE\n"
     "  --hex             write uppercase hexadecimal and a newline, not raw bytes\n"
     "  -h, --help        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
-    "The data is FILE, or standard input when FILE is - or not given. The pass\n"
-    "phrase is never taken from the command line or the environment.\n"
-    "Exit status: 0 done; 1 an input could not be read or used; 2 a usage error,\n"
-    "or no pass phrase.\n";
+    "The data is FILE, or standard input when FILE is - or not given, of any size.\n"
+    "Without --pass-file the pass phrase is asked for on the terminal, twice when\n"
+    "encrypting. It is never taken from the command line or the environment, and\n"
+    "an empty pass phrase is refused.\n"
+    "Exit status: 0 done; 1 an input could not be read or used, or the output not\n"
+    "written (what was written before is incomplete); 2 a usage error, or no pass\n"
+    "phrase.\n";
 
-constexpr std::size_t kMaxPassPhrase = 64 * 1024;
-constexpr std::uint64_t kMaxData = 0xFFFFFFFF;  // lengths are 32-bit
+// Data goes through in pieces of this size: a multiple of GOST's 8-byte block,
+// so that every piece but the last continues the OFB key stream exactly.
+constexpr std::size_t kPiece = 64 * 1024;
+static_assert(kPiece % 8 == 0);
 
 void Say(std::string_view message) {
   std::string line = "cloakcrypt: ";
@@ -65,289 +75,61 @@ int UsageError(std::string_view message) {
   return kExitUsage;
 }
 
-// Bytes that are wiped when dropped; growing wipes the old store as well, so
-// that no copy of a pass phrase or of data is left in freed memory.
-class SecretBytes {
- public:
-  SecretBytes() = default;
-  SecretBytes(const SecretBytes&) = delete;
-  SecretBytes& operator=(const SecretBytes&) = delete;
-  ~SecretBytes() { Clear(); }
-
-  std::uint8_t* data() { return store_.get(); }
-  std::size_t size() const { return size_; }
-  std::string_view view() const { return {reinterpret_cast<const char*>(store_.get()), size_}; }
-
-  void Reserve(std::size_t capacity) {
-    if (capacity <= capacity_) return;
-    auto bigger = std::make_unique<std::uint8_t[]>(capacity);
-    const std::size_t size = size_;
-    if (size > 0) std::memcpy(bigger.get(), store_.get(), size);
-    Clear();
-    store_ = std::move(bigger);
-    size_ = size;
-    capacity_ = capacity;
+// Help and version: a failed write is an error too.
+int Show(std::initializer_list<const char*> texts) {
+  for (const char* text : texts) std::fputs(text, stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Say(std::string("standard output: ") + std::strerror(errno));
+    return kExitInput;
   }
-  // Room for `n` more bytes at data() + size(), which Grow then takes in.
-  std::uint8_t* Room(std::size_t n) {
-    if (capacity_ - size_ < n) Reserve(size_ + n > 2 * capacity_ ? size_ + n : 2 * capacity_);
-    return store_.get() + size_;
-  }
-  void Grow(std::size_t n) { size_ += n; }
-  void Truncate(std::size_t n) {
-    if (n >= size_) return;
-    platform::SecureWipe(store_.get() + n, size_ - n);
-    size_ = n;
-  }
-  void Assign(std::string_view bytes) {
-    Truncate(0);
-    if (bytes.empty()) return;
-    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
-    Grow(bytes.size());
-  }
-  void Clear() {
-    if (store_) platform::SecureWipe(store_.get(), capacity_);
-    store_.reset();
-    size_ = capacity_ = 0;
-  }
-
- private:
-  std::unique_ptr<std::uint8_t[]> store_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-};
-
-void WipeString(std::string& s) {
-  platform::SecureWipe(s.data(), s.size());
-  s.clear();
+  return 0;
 }
 
-// UTF-8 to Windows-1251 into `out`. The message never shows the text: it may
-// be a pass phrase.
-bool ToCp1251(std::string_view utf8, SecretBytes& out) {
-  std::optional<std::string> bytes = platform::Utf8ToCp1251(utf8);
-  if (!bytes) return false;
-  out.Assign(*bytes);
-  WipeString(*bytes);
-  return true;
+std::string DataName(const std::optional<std::string>& file) {
+  return cloakcrypt::IsStandardInput(file) ? "standard input" : platform::QuoteName(*file);
 }
 
 // ---------------------------------------------------------------------------
 // The pass phrase.
 
-// The first line of a file, without its line end, read byte by byte so that
-// nothing past it is taken: `--pass-file /dev/stdin` leaves the data behind
-// the first line to be read as the data.
-bool ReadPassFile(const std::string& path, SecretBytes& utf8) {
+// The first line of the pass file, read through standard input's own
+// descriptor when the file is standard input (so that nothing is read twice);
+// never from the stream the data comes from. Returns an exit status, or -1 to
+// go on.
+int ReadPassFile(const std::string& path, const platform::InputFile* data, SecretBytes& utf8) {
+  const bool standardInput = path == "-" || platform::InputFile::IsStandardInput(path);
+  const std::string name = standardInput ? "standard input" : platform::QuoteName(path);
   std::error_code error;
-  auto file = platform::InputFile::Open(path, error);
+  std::unique_ptr<platform::InputFile> file =
+      standardInput ? platform::InputFile::StandardInput() : platform::InputFile::Open(path, error);
   if (!file) {
-    Say("pass file " + path + ": " + error.message());
-    return false;
+    Say("pass file " + name + ": " + error.message());
+    return kExitInput;
   }
-  bool ended = false, any = false;
-  for (;;) {
-    std::uint8_t c;
-    if (file->Read(&c, 1, error) == 0) break;
-    any = true;
-    if (c == '\n') {
-      ended = true;
+  if (data && file->SameFileAs(*data)) {
+    Say("the pass file " + name + " is the data too: give the data another way");
+    return kExitUsage;
+  }
+  switch (cloakcrypt::ReadPassLine(*file, utf8, error)) {
+    case cloakcrypt::PassLine::kDone:
+      return -1;
+    case cloakcrypt::PassLine::kEmptyFile:
+      // An empty first line is an empty pass phrase, refused later; an empty
+      // file is more likely a mistake than a choice.
+      Say("pass file " + name + " is empty");
+      return kExitInput;
+    case cloakcrypt::PassLine::kTooLong:
+      Say("pass file " + name + ": the first line is longer than 64 KiB");
+      return kExitInput;
+    case cloakcrypt::PassLine::kReadError:
       break;
-    }
-    if (utf8.size() == kMaxPassPhrase) {
-      Say("pass file " + path + ": the first line is longer than 64 KiB");
-      return false;
-    }
-    *utf8.Room(1) = c;
-    utf8.Grow(1);
   }
-  if (error) {
-    Say("pass file " + path + ": " + error.message());
-    return false;
-  }
-  if (!any) {
-    // An empty pass phrase is an empty first line; an empty file is more
-    // likely a mistake than a choice.
-    Say("pass file " + path + " is empty (an empty pass phrase is an empty line)");
-    return false;
-  }
-  if (ended && utf8.size() > 0 && utf8.data()[utf8.size() - 1] == '\r')
-    utf8.Truncate(utf8.size() - 1);
-  return true;
-}
-
-// A signal that comes while the pass phrase is typed ends the read, so that the
-// terminal gets its echo back before the signal takes its course.
-volatile std::sig_atomic_t g_signal = 0;
-extern "C" void NoteSignal(int sig) {
-  g_signal = sig;
-}
-constexpr int kTtySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU};
-
-bool WriteAll(int fd, const void* data, std::size_t size, std::error_code& error);
-
-enum class Prompt { kDone, kNothing, kTooLong, kFailed, kSignal };
-
-// One prompt and one line read with echo off; the terminal and the signal
-// dispositions are as before when it returns.
-Prompt PromptOnce(int fd, SecretBytes& utf8, int& failure) {
-  termios saved;
-  if (tcgetattr(fd, &saved) != 0) {
-    failure = errno;
-    return Prompt::kFailed;
-  }
-  g_signal = 0;
-  struct sigaction note {};
-  struct sigaction previous[std::size(kTtySignals)];
-  note.sa_handler = NoteSignal;  // and no SA_RESTART: the read must end
-  sigemptyset(&note.sa_mask);
-  for (std::size_t i = 0; i < std::size(kTtySignals); ++i) {
-    sigaction(kTtySignals[i], &note, &previous[i]);
-  }
-
-  termios quiet = saved;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK);
-  quiet.c_lflag |= ECHONL;  // the line end still shows
-  static constexpr char kPrompt[] = "Pass phrase: ";
-  std::error_code error;
-  Prompt result = Prompt::kDone;
-  bool newline = false;
-  if (tcsetattr(fd, TCSAFLUSH, &quiet) != 0 || !WriteAll(fd, kPrompt, sizeof kPrompt - 1, error)) {
-    failure = error ? error.value() : errno;
-    result = g_signal ? Prompt::kSignal : Prompt::kFailed;
-  }
-  while (result == Prompt::kDone) {
-    if (g_signal) {
-      result = Prompt::kSignal;
-      break;
-    }
-    char c;
-    const ssize_t n = ::read(fd, &c, 1);
-    if (n < 0) {
-      if (errno != EINTR) {
-        failure = errno;
-        result = Prompt::kFailed;
-      }
-      continue;
-    }
-    if (n == 0) {  // end of input: what was typed, if anything
-      if (utf8.size() == 0) result = Prompt::kNothing;
-      break;
-    }
-    if (c == '\n') {
-      newline = true;
-      break;
-    }
-    if (utf8.size() == kMaxPassPhrase) {
-      result = Prompt::kTooLong;
-      break;
-    }
-    *utf8.Room(1) = static_cast<std::uint8_t>(c);
-    utf8.Grow(1);
-  }
-  platform::SecureWipe(&quiet, sizeof quiet);
-  tcsetattr(fd, TCSAFLUSH, &saved);
-  for (std::size_t i = 0; i < std::size(kTtySignals); ++i) {
-    sigaction(kTtySignals[i], &previous[i], nullptr);
-  }
-  if (!newline) WriteAll(fd, "\n", 1, error);
-  return result;
-}
-
-// Asks for the pass phrase on the controlling terminal. Returns false, having
-// said why, when there is none.
-bool PromptPassPhrase(SecretBytes& utf8) {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    Say(std::string("cannot open the terminal to ask for the pass phrase: ") +
-        std::strerror(errno));
-    return false;
-  }
-  for (;;) {
-    int failure = 0;
-    const Prompt result = PromptOnce(fd, utf8, failure);
-    if (result == Prompt::kDone) {
-      ::close(fd);
-      return true;
-    }
-    utf8.Clear();
-    if (result == Prompt::kSignal) {
-      // With the terminal restored, the signal does what it did before:
-      // most end the program here; a stop returns when continued.
-      const int sig = g_signal;
-      std::raise(sig);
-      if (sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU) continue;  // ask again
-    }
-    ::close(fd);
-    switch (result) {
-      case Prompt::kNothing:
-        Say("no pass phrase was entered");
-        break;
-      case Prompt::kTooLong:
-        Say("the pass phrase is longer than 64 KiB");
-        break;
-      case Prompt::kFailed:
-        Say(std::string("cannot read the pass phrase from the terminal: ") +
-            std::strerror(failure));
-        break;
-      default:
-        Say("interrupted");
-        break;
-    }
-    return false;
-  }
+  Say("pass file " + name + ": " + error.message());
+  return kExitInput;
 }
 
 // ---------------------------------------------------------------------------
-// Data in and out.
-
-std::string DataName(const std::optional<std::string>& file) {
-  return file && *file != "-" ? *file : "standard input";
-}
-
-bool ReadData(const std::optional<std::string>& file, SecretBytes& data) {
-  const std::string name = DataName(file);
-  const std::string tooLong = name + ": data of 4 GiB or more cannot be taken in one pass";
-  constexpr std::size_t kChunk = 64 * 1024;
-  std::error_code error;
-  std::unique_ptr<platform::InputFile> source;
-  if (file && *file != "-") {
-    source = platform::InputFile::Open(*file, error);
-    if (!source) {
-      Say(name + ": " + error.message());
-      return false;
-    }
-    struct stat st;
-    if (::stat(file->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      if (static_cast<std::uint64_t>(st.st_size) > kMaxData) {
-        Say(tooLong);
-        return false;
-      }
-      data.Reserve(static_cast<std::size_t>(st.st_size) + kChunk);
-    }
-  } else {
-    source = platform::InputFile::StandardInput();
-  }
-  for (;;) {
-    const std::size_t n = source->Read(data.Room(kChunk), kChunk, error);
-    if (error) {
-      Say(name + ": " + error.message());
-      return false;
-    }
-    if (n == 0) break;
-    data.Grow(n);
-    if (data.size() > kMaxData) {
-      Say(tooLong);
-      return false;
-    }
-  }
-  source->Close(error);
-  if (error) {
-    Say(name + ": " + error.message());
-    return false;
-  }
-  return true;
-}
+// Output.
 
 bool WriteAll(int fd, const void* data, std::size_t size, std::error_code& error) {
   const auto* p = static_cast<const std::uint8_t*>(data);
@@ -364,153 +146,194 @@ bool WriteAll(int fd, const void* data, std::size_t size, std::error_code& error
   return true;
 }
 
-bool WriteResult(const std::uint8_t* data, std::size_t size, bool hex) {
-  std::error_code error;
-  bool ok = true;
-  if (!hex) {
-    ok = WriteAll(STDOUT_FILENO, data, size, error);
-  } else {
+// Raw bytes, or uppercase hexadecimal with one newline at the very end.
+class Output {
+ public:
+  explicit Output(bool hex) : hex_(hex) {}
+  ~Output() { platform::SecureWipe(line_); }  // with -d, it held plain text
+
+  bool Write(const std::uint8_t* data, std::size_t size) {
+    if (!hex_) return Check(WriteAll(STDOUT_FILENO, data, size, error_));
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    char line[8192];  // an even size: a byte's two digits never straddle a flush
-    std::size_t used = 0;
-    for (std::size_t i = 0; ok && i < size; ++i) {
-      line[used++] = kDigits[data[i] >> 4];
-      line[used++] = kDigits[data[i] & 0xF];
-      if (used == sizeof line) {
-        ok = WriteAll(STDOUT_FILENO, line, used, error);
-        used = 0;
-      }
+    for (std::size_t i = 0; i < size; ++i) {
+      line_[used_++] = kDigits[data[i] >> 4];
+      line_[used_++] = kDigits[data[i] & 0xF];
+      if (used_ == sizeof line_ && !Flush()) return false;
     }
-    line[used++] = '\n';
-    ok = ok && WriteAll(STDOUT_FILENO, line, used, error);
-    platform::SecureWipe(line, sizeof line);  // with -d, it held plain text
+    return true;
   }
-  if (!ok) Say("standard output: " + error.message());
-  return ok;
+  bool Finish() {
+    if (!hex_) return true;
+    line_[used_++] = '\n';  // room for it: the line is flushed whenever it is full
+    return Flush();
+  }
+
+ private:
+  bool Flush() {
+    const bool ok = WriteAll(STDOUT_FILENO, line_, used_, error_);
+    used_ = 0;
+    return Check(ok);
+  }
+  bool Check(bool ok) {
+    if (!ok) Say("standard output: " + error_.message());
+    return ok;
+  }
+
+  bool hex_;
+  char line_[8192];  // an even size: a byte's two digits never straddle a flush
+  std::size_t used_ = 0;
+  std::error_code error_;
+};
+
+// ---------------------------------------------------------------------------
+// The keyed pass over the data, piece by piece: RC4 with its indices carried
+// on, GOST OFB in pieces of whole blocks, so the output is that of one pass.
+
+class Pass {
+ public:
+  Pass(Cipher cipher, const std::uint8_t (&key)[ciphers::kKeySize]) {
+    constexpr std::uint32_t kBits = ciphers::kKeySize * 8;
+    if (cipher == Cipher::kRc4) {
+      rc4_ = ciphers::NewRc4StreamCipher();
+      rc4_->InitKey(key, kBits);
+    } else {
+      gost_ = ciphers::NewGostCipher();
+      gost_->InitKey(key, kBits);
+    }
+  }
+  ~Pass() {
+    if (rc4_) rc4_->Burn();
+    if (gost_) gost_->Burn();
+  }
+  // In place; every piece but the last a multiple of 8 bytes.
+  void Run(std::uint8_t* data, std::size_t size) {
+    const auto length = static_cast<std::uint32_t>(size);
+    if (rc4_)
+      rc4_->Encrypt(data, data, length);
+    else
+      gost_->EncryptOFB(data, data, length);
+  }
+
+ private:
+  std::unique_ptr<ciphers::Rc4StreamCipher> rc4_;
+  std::unique_ptr<ciphers::GostCipher> gost_;
+};
+
+// Reads until `size` bytes are in or the input ends; returns the count.
+std::size_t Fill(platform::ByteSource& source, std::uint8_t* buffer, std::size_t size,
+                 std::error_code& error) {
+  std::size_t got = 0;
+  while (got < size) {
+    const std::size_t n = source.Read(buffer + got, size - got, error);
+    if (error || n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+int Stream(platform::ByteSource& source, const std::string& name, Pass& pass, Output& out) {
+  SecretBytes piece;
+  std::uint8_t* buffer = piece.Room(kPiece);
+  for (;;) {
+    std::error_code error;
+    const std::size_t n = Fill(source, buffer, kPiece, error);
+    if (error) {
+      Say(name + ": " + error.message());
+      return kExitInput;
+    }
+    pass.Run(buffer, n);
+    if (!out.Write(buffer, n)) return kExitInput;
+    if (n < kPiece) break;
+  }
+  std::error_code error;
+  source.Close(error);
+  if (error) {
+    Say(name + ": " + error.message());
+    return kExitInput;
+  }
+  return out.Finish() ? 0 : kExitInput;
 }
 
 // ---------------------------------------------------------------------------
 
-enum class Cipher { kRc4, kGost };
+int Run(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  Options options;
+  const cloakcrypt::Parsed parsed = cloakcrypt::ParseArguments(args, options);
+  switch (parsed.action) {
+    case cloakcrypt::Parsed::kHelp:
+      return Show({kUsage, kHelp});
+    case cloakcrypt::Parsed::kVersion:
+      return Show({"cloakcrypt " DIGESTPAD_VERSION "\n"});
+    case cloakcrypt::Parsed::kUsage:
+      return UsageError(parsed.message);
+    case cloakcrypt::Parsed::kRun:
+      break;
+  }
 
-struct Options {
-  Cipher cipher = Cipher::kRc4;
-  bool haveCipher = false;
-  bool hex = false;
-  std::optional<std::string> passFile;
-  std::optional<std::string> text;
-  std::optional<std::string> file;
-};
-
-// Parses the command line into `options`. Returns -1 to go on, or the exit status.
-int ParseArguments(int argc, char** argv, Options& options) {
-  bool optionsEnd = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        optionsEnd = true;
-        continue;
-      }
-      if (arg == "-h" || arg == "--help") {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return 0;
-      }
-      if (arg == "--version") {
-        std::fputs("cloakcrypt " DIGESTPAD_VERSION "\n", stdout);
-        return 0;
-      }
-      if (arg == "-d" || arg == "--decrypt") continue;  // the same pass
-      if (arg == "--hex") {
-        options.hex = true;
-        continue;
-      }
-      // --pass-file FILE, --pass-file=FILE, and the same for --text.
-      std::optional<std::string>* target = nullptr;
-      std::string_view name = arg.substr(0, arg.find('='));
-      if (name == "--pass-file") target = &options.passFile;
-      if (name == "--text") target = &options.text;
-      if (!target) return UsageError("unknown option " + std::string(arg));
-      if (*target) return UsageError(std::string(name) + " is given twice");
-      if (name.size() < arg.size()) {
-        *target = std::string(arg.substr(name.size() + 1));
-      } else if (i + 1 < argc) {
-        *target = std::string(argv[++i]);
-      } else {
-        return UsageError(std::string(name) + " needs a value");
-      }
-      continue;
-    }
-    if (!options.haveCipher) {
-      if (arg == "rc4") {
-        options.cipher = Cipher::kRc4;
-      } else if (arg == "gost") {
-        options.cipher = Cipher::kGost;
-      } else {
-        return UsageError("unknown cipher '" + std::string(arg) + "' (rc4 or gost)");
-      }
-      options.haveCipher = true;
-    } else if (!options.file) {
-      options.file = std::string(arg);
-    } else {
-      return UsageError("only one FILE can be given");
+  // The data source is opened first, so that a pass file can be told apart
+  // from it, and read last, after a terminal prompt.
+  std::unique_ptr<platform::InputFile> data;
+  const std::string dataName = DataName(options.file);
+  if (!options.text) {
+    std::error_code error;
+    data = cloakcrypt::IsStandardInput(options.file)
+               ? platform::InputFile::StandardInput()
+               : platform::InputFile::Open(*options.file, error);
+    if (!data) {
+      Say(dataName + ": " + error.message());
+      return kExitInput;
     }
   }
-  if (!options.haveCipher) return UsageError("no cipher given (rc4 or gost)");
-  if (options.text && options.file) return UsageError("give either --text or FILE, not both");
-  return -1;
-}
 
-int Run(int argc, char** argv) {
-  Options options;
-  if (const int status = ParseArguments(argc, argv, options); status >= 0) return status;
-
-  // The pass phrase first, so that a terminal prompt comes before the data is read.
   SecretBytes passUtf8;
   if (options.passFile) {
-    if (!ReadPassFile(*options.passFile, passUtf8)) return kExitInput;
+    if (const int status = ReadPassFile(*options.passFile, data.get(), passUtf8); status >= 0)
+      return status;
   } else if (::isatty(STDIN_FILENO)) {
-    if (!PromptPassPhrase(passUtf8)) return kExitUsage;
+    const platform::PromptResult result = platform::AskPassPhrase(!options.decrypt, passUtf8);
+    if (result.status != platform::PromptStatus::kDone) {
+      Say(platform::PromptMessage(result));
+      return kExitUsage;
+    }
   } else {
     Say("no pass phrase: give --pass-file FILE, or run on a terminal to be asked for it");
     return kExitUsage;
   }
+  if (passUtf8.empty()) {
+    Say("the pass phrase is empty");
+    return kExitUsage;
+  }
   SecretBytes passphrase;
-  const bool converted = ToCp1251(passUtf8.view(), passphrase);
+  const bool converted = platform::Utf8ToCp1251(passUtf8.view(), passphrase);
   passUtf8.Clear();
   if (!converted) {
     Say("the pass phrase is not valid UTF-8 or has a character that Windows-1251 cannot hold");
     return kExitInput;
   }
 
-  SecretBytes data;
+  SecretBytes text;
   if (options.text) {
     platform::Cp1251Error error;
-    std::optional<std::string> bytes = platform::Utf8ToCp1251(*options.text, &error);
-    if (!bytes) {
+    if (!platform::Utf8ToCp1251(*options.text, text, &error)) {
       Say("--text: " + error.Message());
       return kExitInput;
     }
-    data.Assign(*bytes);
-    WipeString(*bytes);
-  } else if (!ReadData(options.file, data)) {
-    return kExitInput;
   }
 
   std::uint8_t key[ciphers::kKeySize];
   auto sha256 = hashes::NewSha256Hash();
   ciphers::DeriveKey(*sha256, passphrase.view(), key);
   passphrase.Clear();
-  const auto length = static_cast<std::uint32_t>(data.size());
-  if (options.cipher == Cipher::kRc4) {
-    ciphers::Rc4Pass(*ciphers::NewRc4Cipher(), key, data.data(), data.data(), length);
-  } else {
-    ciphers::GostPass(*ciphers::NewGostCipher(), key, data.data(), data.data(), length);
-  }
-  platform::SecureWipe(key, sizeof key);
+  Pass pass(options.cipher, key);
+  platform::SecureWipe(key);
 
-  return WriteResult(data.data(), data.size(), options.hex) ? 0 : kExitInput;
+  Output out(options.hex);
+  if (options.text) {
+    pass.Run(text.data(), text.size());
+    return out.Write(text.data(), text.size()) && out.Finish() ? 0 : kExitInput;
+  }
+  return Stream(*data, dataName, pass, out);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace digestsum {
 namespace {
@@ -21,20 +22,22 @@ bool Allowed(const hashes::DigestAlgorithm* algorithm,
   return allowed.empty() || std::find(allowed.begin(), allowed.end(), algorithm) != allowed.end();
 }
 
-// The algorithm of an untagged line: the only one allowed, or the allowed one
-// whose digest has this many hex digits. Where several have (MD4, MD5 and
-// RIPEMD-128 all have 32), the one read as that length by default wins.
-const hashes::DigestAlgorithm* ByLength(std::size_t hexDigits,
-                                        std::span<const hashes::DigestAlgorithm* const> allowed) {
-  if (allowed.size() == 1) return allowed[0];
-  const hashes::DigestAlgorithm* found = nullptr;
-  int candidates = 0;
+// The algorithms an untagged line may be, by the length of its hex: the only one
+// allowed, or each allowed one of that length, the one read by default first.
+std::vector<const hashes::DigestAlgorithm*> ByLength(
+    std::size_t hexDigits, std::span<const hashes::DigestAlgorithm* const> allowed) {
+  std::vector<const hashes::DigestAlgorithm*> found;
+  if (allowed.size() == 1) {
+    if (2 * allowed[0]->digestSize == hexDigits) found.push_back(allowed[0]);
+    return found;
+  }
   for (const auto& algorithm : hashes::DisplayOrder()) {
     if (2 * algorithm.digestSize != hexDigits || !Allowed(&algorithm, allowed)) continue;
-    ++candidates;
-    if (!found || algorithm.defaultForLength) found = &algorithm;
+    if (algorithm.defaultForLength)
+      found.insert(found.begin(), &algorithm);
+    else
+      found.push_back(&algorithm);
   }
-  if (candidates > 1 && !found->defaultForLength) return nullptr;
   return found;
 }
 
@@ -48,6 +51,10 @@ std::string TagKey(std::string_view tag) {
     key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   }
   return key;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
 }
 
 std::optional<CheckLine> ParseTagged(std::string_view s,
@@ -70,19 +77,25 @@ std::optional<CheckLine> ParseTagged(std::string_view s,
   while (end > 0 && rest[end - 1] == ' ') --end;
   if (end == 0 || rest[end - 1] != ')') return std::nullopt;
   if (hex.size() != 2 * algorithm->digestSize) return std::nullopt;
-  return CheckLine{algorithm, Upper(hex), std::string(rest.substr(0, end - 1))};
+  return CheckLine{algorithm, Upper(hex), std::string(rest.substr(0, end - 1)), {}};
 }
 
+// "HEX  NAME" (text), "HEX *NAME" (binary), or "HEX NAME" with one blank, a
+// space or a tab (BSD's reversed form, `-r`), as coreutils reads them: the
+// character after the blank is a mode flag only when it is a space or '*'.
 std::optional<CheckLine> ParseGnu(std::string_view s,
                                   std::span<const hashes::DigestAlgorithm* const> allowed) {
   std::size_t i = 0;
   while (i < s.size() && IsHex(s[i])) ++i;
-  // The digest, a blank, then " " (text) or "*" (binary), then a name.
-  if (i == 0 || i + 2 >= s.size()) return std::nullopt;
-  if (s[i] != ' ' || (s[i + 1] != ' ' && s[i + 1] != '*')) return std::nullopt;
-  const auto* algorithm = ByLength(i, allowed);
-  if (!algorithm || i != 2 * algorithm->digestSize) return std::nullopt;
-  return CheckLine{algorithm, Upper(s.substr(0, i)), std::string(s.substr(i + 2))};
+  if (i == 0 || i + 1 >= s.size() || !IsBlank(s[i])) return std::nullopt;
+  std::size_t name = i + 1;
+  if (s[name] == ' ' || s[name] == '*') ++name;
+  if (name >= s.size()) return std::nullopt;
+  auto algorithms = ByLength(i, allowed);
+  if (algorithms.empty()) return std::nullopt;
+  CheckLine line{algorithms.front(), Upper(s.substr(0, i)), std::string(s.substr(name)), {}};
+  line.alternatives.assign(algorithms.begin() + 1, algorithms.end());
+  return line;
 }
 
 }  // namespace
@@ -163,14 +176,52 @@ std::string FormatLine(const hashes::DigestAlgorithm& algorithm, std::string_vie
   return line;
 }
 
+std::vector<const hashes::DigestAlgorithm*> Candidates(const CheckLine& line) {
+  std::vector<const hashes::DigestAlgorithm*> all = {line.algorithm};
+  all.insert(all.end(), line.alternatives.begin(), line.alternatives.end());
+  return all;
+}
+
+std::string ImproperLine(std::span<const hashes::DigestAlgorithm* const> allowed) {
+  if (allowed.size() != 1) return "improperly formatted checksum line";
+  return "improperly formatted " + std::string(allowed[0]->label) + " checksum line";
+}
+
+bool IsCommentOrBlank(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  return line.empty() || line.front() == '#';
+}
+
+const hashes::DigestAlgorithm* AlgorithmForListName(std::string_view path) {
+  const auto slash = path.rfind('/');
+  const std::string name = Upper(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    for (std::string_view listName : algorithm.listNames) {
+      const std::string pattern = Upper(listName);
+      if (pattern.rfind('*', 0) == 0) {
+        const std::string_view suffix = std::string_view(pattern).substr(1);
+        if (name.size() > suffix.size() && name.ends_with(suffix)) return &algorithm;
+      } else if (name == pattern) {
+        return &algorithm;
+      }
+    }
+  }
+  return nullptr;
+}
+
 std::optional<CheckLine> ParseCheckLine(std::string_view line,
-                                        std::span<const hashes::DigestAlgorithm* const> allowed) {
+                                        std::span<const hashes::DigestAlgorithm* const> allowed,
+                                        const hashes::DigestAlgorithm* untagged) {
+  // A name ends at a NUL byte, as in coreutils, which reads it as a C string.
+  line = line.substr(0, line.find('\0'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
   const bool escaped = !line.empty() && line.front() == '\\';
   if (escaped) line.remove_prefix(1);
+  const hashes::DigestAlgorithm* const named[] = {untagged};
   auto parsed = ParseTagged(line, allowed);
-  if (!parsed) parsed = ParseGnu(line, allowed);
+  if (!parsed) parsed = ParseGnu(line, untagged && allowed.empty() ? named : allowed);
   if (!parsed || parsed->name.empty()) return std::nullopt;
   if (escaped) {
     auto name = Unescape(parsed->name);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hashes/DigestSet.h"
 
@@ -33,17 +34,40 @@ std::string FormatLine(const hashes::DigestAlgorithm& algorithm, std::string_vie
                        std::string_view name, bool tagged);
 
 struct CheckLine {
+  // The algorithm of the line's tag; for an untagged line, the first of those
+  // whose digest has its length: MD5, SHA-1 and SHA-256 before the others.
   const hashes::DigestAlgorithm* algorithm;
   std::string digestHex;  // uppercase
   std::string name;       // unescaped
+  // An untagged line's other algorithms of that length, in display order: the
+  // line is right when its digest matches any of them.
+  std::vector<const hashes::DigestAlgorithm*> alternatives;
 };
 
-// Parses one line of a checksum file (without its line feed). `allowed` are the
-// algorithms the user asked for (all when empty); an untagged line takes the
-// only one of them, or the one whose digest length its hex has, the one read as
-// that length by default (MD5, SHA-1, SHA-256) before the others of its length.
-// Empty when the line is not a properly formatted checksum line.
+// The algorithms to check an entry with: its own first, then its alternatives.
+std::vector<const hashes::DigestAlgorithm*> Candidates(const CheckLine& line);
+
+// The warning for a line that is not a checksum line, naming the algorithm when
+// only one is allowed, as coreutils does: "improperly formatted SHA256 checksum line".
+std::string ImproperLine(std::span<const hashes::DigestAlgorithm* const> allowed);
+
+// Whether a line of a checksum file is left out of the check without a word: a
+// blank line, or a comment that starts with '#'.
+bool IsCommentOrBlank(std::string_view line);
+
+// The algorithm that a checksum list's file name tells, as rhash reads it
+// ("*.md4", "*.sha256", "SHA256SUMS", "*.haval", any case); null if none.
+const hashes::DigestAlgorithm* AlgorithmForListName(std::string_view path);
+
+// Parses one line of a checksum file (without its line feed), up to a NUL byte.
+// `allowed` are the algorithms the user asked for or the list's name tells (all
+// when empty); an untagged line takes the only one of them, or those whose
+// digest length its hex has. Empty when the line is not a properly formatted
+// checksum line.
+// `untagged`, when set and `allowed` is empty, is the one algorithm of untagged
+// lines (the list's name tells it); tagged lines still name their own.
 std::optional<CheckLine> ParseCheckLine(std::string_view line,
-                                        std::span<const hashes::DigestAlgorithm* const> allowed);
+                                        std::span<const hashes::DigestAlgorithm* const> allowed,
+                                        const hashes::DigestAlgorithm* untagged = nullptr);
 
 }  // namespace digestsum

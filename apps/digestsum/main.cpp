@@ -26,6 +26,7 @@
 #include "hashes/DigestRoad.h"
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
+#include "platform/QuoteName.h"
 
 namespace {
 
@@ -46,8 +47,12 @@ const char kHelp[] =
     "      --tag              BSD-style lines 'LABEL (NAME) = HEX' (the default with\n"
     "                         more than one algorithm)\n"
     "      --lower            lowercase hexadecimal (default: uppercase)\n"
-    "      --text=TEXT        digest TEXT, taken as its Windows-1251 bytes, as the\n"
+    "  -m, --message=TEXT     digest TEXT, taken as its Windows-1251 bytes, as the\n"
     "                         Digestpad window hashes its input line\n"
+    "      --encoding=ENC     the bytes of each --message TEXT: cp1251 (default), or\n"
+    "                         utf-8 for TEXT's bytes as given\n"
+    "  -b, --binary, -t, --text\n"
+    "                         accepted as in coreutils; files are always read as bytes\n"
     "  -c, --check            read digests from the SUMFILEs and check them\n"
     "  -j, --jobs=N           hash up to N files side by side (default 4; 1: one at a\n"
     "                         time); the output keeps the order of the arguments\n"
@@ -60,12 +65,16 @@ const char kHelp[] =
     "      --status           don't output anything, the exit status shows success\n"
     "      --strict           exit non-zero for improperly formatted checksum lines\n"
     "  -w, --warn             warn about improperly formatted checksum lines\n"
+    "Blank lines and lines starting with '#' are skipped. An untagged line takes its\n"
+    "algorithm from -a, the list's name (*.md4, SHA256SUMS...) or its length; a\n"
+    "length that several digests share is checked against each of them.\n"
     "\n"
     "      --help             display this help and exit\n"
     "      --version          output version information and exit\n"
     "\n"
     "Exit status: 0 on success, 1 if a file could not be read, changed while it was\n"
-    "read or a digest did not match, 2 for a usage error, 130 when interrupted.\n";
+    "read or a digest did not match, or the output could not be written, 2 for a\n"
+    "usage error, 130 when interrupted.\n";
 
 // kHelp with {names} replaced by the family's names, wrapped as the lines
 // around them are: continuation lines indented to the descriptions' column.
@@ -102,6 +111,7 @@ struct Input {
 
 struct Options {
   std::vector<const hashes::DigestAlgorithm*> algorithms;  // empty: all
+  bool utf8Messages = false;  // --encoding utf-8: a message's bytes as given
   bool tag = false;
   bool lower = false;
   bool check = false;
@@ -117,8 +127,71 @@ struct Options {
   std::exit(2);
 }
 
+// A name with control characters is quoted, as coreutils quotes it, so that
+// it cannot rewrite the terminal or pass for another message.
 void Error(const std::string& name, const std::string& reason) {
-  std::cerr << kProgram << ": " << name << ": " << reason << '\n';
+  std::cerr << kProgram << ": " << platform::QuoteName(name) << ": " << reason << '\n';
+}
+
+// Standard output through write(2), keeping the error of the first write that
+// fails: by the time std::cout reports a failure, errno may hold another one.
+class StdoutBuffer final : public std::streambuf {
+ public:
+  StdoutBuffer() : original_(std::cout.rdbuf(this)) { setp(buffer_, buffer_ + sizeof buffer_); }
+  ~StdoutBuffer() override {
+    Flush();
+    std::cout.rdbuf(original_);
+  }
+  std::error_code error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (Flush() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Flush(); }
+
+ private:
+  int Flush() {
+    const char* p = pbase();
+    auto left = static_cast<std::size_t>(pptr() - pbase());
+    while (left > 0 && !error_) {
+      const ssize_t n = ::write(STDOUT_FILENO, p, left);
+      if (n < 0) {
+        if (errno != EINTR) error_.assign(errno, std::generic_category());
+        continue;
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return error_ ? -1 : 0;
+  }
+
+  std::streambuf* original_;
+  char buffer_[64 * 1024];
+  std::error_code error_;
+};
+
+StdoutBuffer* gStdout = nullptr;
+
+// The exit status once everything is written: 1 with the cause when standard
+// output could not take it all.
+int Finish(int status) {
+  std::cout.flush();
+  if (gStdout && gStdout->error()) {
+    Error("write error", gStdout->error().message());
+    return 1;
+  }
+  if (!std::cout) {
+    Error("write error", "standard output failed");
+    return 1;
+  }
+  return status;
 }
 
 unsigned PositiveNumber(const std::string& option, const std::string& text) {
@@ -186,8 +259,19 @@ Options ParseArguments(int argc, char** argv) {
       options.threads = PositiveNumber("--threads", *threads);
     } else if (arg == "-P" || arg == "--progress") {
       options.progress = true;
-    } else if (auto text = value("--text", nullptr)) {
+    } else if (auto text = value("--message", "-m")) {
       options.inputs.push_back({Input::kText, *text});
+    } else if (auto encoding = value("--encoding", nullptr)) {
+      const std::string name = Lower(*encoding);
+      if (name == "utf-8" || name == "utf8") {
+        options.utf8Messages = true;
+      } else if (name == "cp1251" || name == "windows-1251") {
+        options.utf8Messages = false;
+      } else {
+        UsageError("unknown encoding '" + *encoding + "' (cp1251 or utf-8)");
+      }
+    } else if (arg == "-t" || arg == "--text" || arg == "-b" || arg == "--binary") {
+      // As in coreutils on this platform: text and binary reads are the same.
     } else if (arg == "--tag") {
       options.tag = true;
     } else if (arg == "--lower") {
@@ -206,18 +290,18 @@ Options ParseArguments(int argc, char** argv) {
       options.warn = true;
     } else if (arg == "--help") {
       std::cout << Help();
-      std::exit(0);
+      std::exit(Finish(0));
     } else if (arg == "--version") {
       std::cout << "digestsum (Digestpad) " DIGESTPAD_VERSION "\n"
                 << "compressions: " << hashes::ChosenPathsText() << "\n";
-      std::exit(0);
+      std::exit(Finish(0));
     } else {
       UsageError("unknown option '" + arg + "'");
     }
   }
   if (options.check) {
     for (const auto& input : options.inputs) {
-      if (input.kind == Input::kText) UsageError("--text cannot be used with --check");
+      if (input.kind == Input::kText) UsageError("--message cannot be used with --check");
     }
     if (options.tag || options.lower) UsageError("--tag and --lower make no sense with --check");
   } else if (options.ignoreMissing || options.quiet || options.status || options.strict ||
@@ -447,10 +531,11 @@ int Digest(const Options& options) {
     if (Interrupted()) break;
     if (input.kind == Input::kText) {
       platform::Cp1251Error why;
-      const auto bytes = platform::Utf8ToCp1251(input.value, &why);
+      const auto bytes = options.utf8Messages ? std::optional<std::string>(input.value)
+                                              : platform::Utf8ToCp1251(input.value, &why);
       if (!bytes) {
         inOrder.AddDone([&status, message = why.Message()] {
-          Error("--text", message);
+          Error("--message", message);
           status = 1;
         });
         continue;
@@ -501,6 +586,11 @@ int CheckList(const Options& options, const std::string& sumFile) {
     }
     in = &file;
   }
+  // Without -a, the list's name may tell the algorithm of its untagged lines.
+  const hashes::DigestAlgorithm* named =
+      options.algorithms.empty() ? digestsum::AlgorithmForListName(sumFile) : nullptr;
+  std::vector<const hashes::DigestAlgorithm*> told = options.algorithms;
+  if (named) told.push_back(named);
   std::size_t improper = 0, unreadable = 0, mismatched = 0, verified = 0, lineNumber = 0;
   bool anyValid = false;
   std::string line;
@@ -508,35 +598,48 @@ int CheckList(const Options& options, const std::string& sumFile) {
   InOrder inOrder(options.jobs);
   while (!Interrupted() && std::getline(*in, line)) {
     ++lineNumber;
-    const auto entry = digestsum::ParseCheckLine(line, options.algorithms);
-    if (!entry) {
+    if (digestsum::IsCommentOrBlank(line)) continue;
+    const auto entry = digestsum::ParseCheckLine(line, options.algorithms, named);
+    // A list read from standard input cannot also be hashed from it.
+    const bool stdinTwice = entry && sumFile == "-" && entry->name == "-";
+    if (!entry || stdinTwice) {
       inOrder.AddDone([&, lineNumber] {
         ++improper;
         if (options.warn) {
-          Error(shownFile, std::to_string(lineNumber) + ": improperly formatted checksum line");
+          Error(shownFile, std::to_string(lineNumber) + ": " + digestsum::ImproperLine(told));
         }
       });
       continue;
     }
     anyValid = true;
     const auto check = [&, entry = *entry]() -> InOrder::Show {
+      // Every algorithm the entry may be, in one pass; right when one of them matches.
+      const auto candidates = digestsum::Candidates(entry);
       std::vector<hashes::Digest> digests;
-      const hashes::DigestAlgorithm* const algorithm[] = {entry.algorithm};
-      const auto error = DigestInput(options, {Input::kFile, entry.name}, algorithm, digests);
-      return [&, entry, error, digests = std::move(digests)] {
+      const auto error = DigestInput(options, {Input::kFile, entry.name}, candidates, digests);
+      return [&, entry, candidates, error, digests = std::move(digests)] {
         const std::string shown = digestsum::ShownName(entry.name);
         if (error) {
           if (options.ignoreMissing && error == std::errc::no_such_file_or_directory) return;
-          Error(shown, error.message());
+          Error(entry.name, error.message());
           ++unreadable;
           if (!options.status) std::cout << shown << ": FAILED open or read\n";
           return;
         }
         ++verified;
-        const bool ok = hashes::DigestToHex(digests[0]) == entry.digestHex;
+        std::size_t match = 0;
+        while (match < candidates.size() &&
+               hashes::DigestToHex(digests[match]) != entry.digestHex) {
+          ++match;
+        }
+        const bool ok = match < candidates.size();
         if (!ok) ++mismatched;
         if (!options.status && (!ok || !options.quiet)) {
-          std::cout << shown << (ok ? ": OK\n" : ": FAILED\n");
+          // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
+          std::cout << shown
+                    << (!ok         ? ": FAILED\n"
+                        : match > 0 ? ": OK (" + std::string(candidates[match]->label) + ")\n"
+                                    : ": OK\n");
         }
       };
     };
@@ -579,6 +682,8 @@ int CheckList(const Options& options, const std::string& sumFile) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  StdoutBuffer out;
+  gStdout = &out;
   const Options options = ParseArguments(argc, argv);
   InterruptWatch interrupt;
   gInterrupt = &interrupt;
@@ -597,10 +702,5 @@ int main(int argc, char** argv) {
     std::cout.flush();
     return kInterruptedStatus;
   }
-  std::cout.flush();
-  if (!std::cout) {
-    Error("write error", std::strerror(errno));
-    return 1;
-  }
-  return status;
+  return Finish(status);
 }
