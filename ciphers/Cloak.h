@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "ciphers/BlockCipher.h"
@@ -26,5 +27,20 @@ void Rc4Pass(Rc4Cipher& rc4, const std::uint8_t (&key)[kKeySize], const std::uin
              std::uint8_t* output, std::uint32_t length);
 void GostPass(GostCipher& gost, const std::uint8_t (&key)[kKeySize], const std::uint8_t* input,
               std::uint8_t* output, std::uint32_t length);
+
+// One click of a Cloakpad row: the key from `passphrase` (DeriveKey), `text`
+// encrypted into `cipherText` by one pass, and `cipherText` decrypted into
+// `decrypted` by a second pass from the cipher keyed afresh (RC4 restarts its
+// indices at every keying, and the GOST register has moved on). The key is wiped
+// before returning; the hash and the cipher are burnt after every use. Both
+// outputs hold text.size() bytes, fewer than 2^32.
+// An empty pass phrase is refused: its key, the digest of nothing, is one that
+// anybody can derive. The result is then false, and nothing is written.
+bool EncryptAndCheck(hashes::Sha256Hash& sha256, Rc4Cipher& rc4, std::string_view passphrase,
+                     std::string_view text, std::span<std::uint8_t> cipherText,
+                     std::span<std::uint8_t> decrypted);
+bool EncryptAndCheck(hashes::Sha256Hash& sha256, GostCipher& gost, std::string_view passphrase,
+                     std::string_view text, std::span<std::uint8_t> cipherText,
+                     std::span<std::uint8_t> decrypted);
 
 }  // namespace ciphers

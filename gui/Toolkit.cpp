@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
@@ -62,6 +63,26 @@ QString CodePageToQString(std::string_view bytes) {
 
 QString ToQString(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// Whether the user's file sets `key`, in the general section, with a value that
+// is not in quotes and holds a semicolon: the settings format takes the rest of
+// the line from the semicolon on as a comment, so the value read is cut short.
+bool CutByComment(const QByteArray& file, const QString& key) {
+  bool general = true;  // the lines before any section belong to the general one
+  for (const QByteArray& rawLine : file.split('\n')) {
+    const QByteArray line = rawLine.trimmed();
+    if (line.startsWith('[')) {
+      general = line == "[General]";
+      continue;
+    }
+    const qsizetype equals = line.indexOf('=');
+    if (!general || equals < 0) continue;
+    if (QString::fromUtf8(line.left(equals).trimmed()) != key) continue;
+    const QByteArray value = line.mid(equals + 1).trimmed();
+    if (!value.startsWith('"') && value.contains(';')) return true;
+  }
+  return false;
 }
 
 // Up to the first zero byte: what a box shows of a zero-terminated string.
@@ -213,6 +234,14 @@ std::optional<std::string> EditBox::Text() const {
   return bytes;
 }
 
+bool EditBox::Text(platform::SecretBytes& out) const {
+  QByteArray utf8 = Widget()->text().toUtf8();
+  const bool converted =
+      platform::Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size()), out);
+  platform::SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  return converted;
+}
+
 void EditBox::SetText(std::string_view text) {
   Widget()->setText(ToQString(text));
   Widget()->setCursorPosition(0);
@@ -224,7 +253,7 @@ void EditBox::SetCodePageText(std::string_view text) {
 }
 
 void EditBox::ShowBytes(std::string_view bytes) {
-  Widget()->setText(ToQString(UpToZero(bytes), VisibleCharacter));
+  Widget()->setText(ToQString(bytes, VisibleCharacter));
   Widget()->setCursorPosition(0);
 }
 
@@ -303,11 +332,37 @@ Action EditBox::AddContextAction(std::string_view text, std::function<void()> ha
   return Action(action);
 }
 
-void EditBox::SetTextFromSetting(std::string_view key, std::string_view fallback) {
+SettingStatus EditBox::SetTextFromSetting(std::string_view key) {
   const QSettings settings;
-  const QVariant value = settings.value(ToQString(key));
-  Widget()->setText(value.isValid() ? value.toString() : ToQString(fallback));
+  // QSettings reads a file that it cannot open as an empty one, and may even
+  // answer from what it read of the file before: the file is checked here.
+  const QFileInfo info(settings.fileName());
+  // A link to nowhere is a file that cannot be read, not a missing one.
+  if (!info.exists() && !info.isSymLink()) return SettingStatus::kNoFile;
+  QFile file(settings.fileName());
+  if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return SettingStatus::kUnreadable;
+  // QSettings parses the lines of a section only when a key is first asked
+  // for: status() tells of their errors after that.
+  const QString name = ToQString(key);
+  const bool present = settings.contains(name);
+  switch (settings.status()) {
+    case QSettings::NoError:
+      break;
+    case QSettings::AccessError:
+      return SettingStatus::kUnreadable;
+    case QSettings::FormatError:
+      return SettingStatus::kUnparsable;
+  }
+  if (!present) return SettingStatus::kAbsent;
+  // The file holds the phrase in the clear; this copy is wiped before it is freed.
+  QByteArray content = file.readAll();
+  const bool cut = CutByComment(content, name);
+  platform::SecureWipe(content.data(), static_cast<std::size_t>(content.size()));
+  const QVariant value = settings.value(name);
+  if (cut || value.typeId() != QMetaType::QString) return SettingStatus::kNotOneText;
+  Widget()->setText(value.toString());
   Widget()->setCursorPosition(0);
+  return SettingStatus::kFound;
 }
 
 Button::Button(QPushButton* button) : Control(button) {}
@@ -513,6 +568,10 @@ void ShowError(MainWindow& owner, std::string_view text) {
     return;
   }
   QMessageBox::critical(owner.Widget(), owner.Widget()->windowTitle(), ToQString(text));
+}
+
+std::string SettingsFileName() {
+  return QSettings().fileName().toStdString();
 }
 
 std::string FileNameText(const std::string& path) {

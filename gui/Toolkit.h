@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "platform/SecretBytes.h"
 
 class QAction;
 class QApplication;
@@ -98,6 +99,19 @@ enum class SystemColour {
   kWindowBackground,  // the background of text fields (Windows' COLOR_WINDOW)
 };
 
+// How a setting was found in the user's settings file of the program
+// (SettingsFileName()).
+enum class SettingStatus {
+  kFound,       // there, as one text
+  kNoFile,      // there is no settings file
+  kAbsent,      // the file is there and was read, but holds no such setting
+  kUnreadable,  // the file is there but cannot be read (no permission, a folder, a broken link)
+  kUnparsable,  // the file is not in the settings format
+  // Not one text as written: a list (a comma outside quotes), a text cut short by
+  // a comment (a semicolon outside quotes) or a value of another type.
+  kNotOneText,
+};
+
 // A mark on an edit box: light green or light red behind black text, readable
 // in any theme (contrast far above 4.5:1).
 enum class Highlight {
@@ -133,11 +147,14 @@ class EditBox : public Control {
   // The text as Windows-1251 bytes, or nothing if it holds a character that the
   // code page lacks (the caller reports that; it never gets a substitute).
   std::optional<std::string> Text() const;
+  // The same into a secret buffer (a pass phrase): false, with `out` empty, when
+  // a character lacks a byte in the code page.
+  bool Text(platform::SecretBytes& out) const;
   // Shows the UTF-8 `text`, from its start.
   void SetText(std::string_view text);
   // Shows the Windows-1251 `text` up to its first zero byte, from its start.
   void SetCodePageText(std::string_view text);
-  // Shows `bytes` up to the first zero byte, each byte as the character that
+  // Shows every one of `bytes`, zero bytes included, each as the character that
   // VisibleCharacter gives for it, from the start.
   void ShowBytes(std::string_view bytes);
   // The text as UTF-8, whatever its characters.
@@ -155,10 +172,11 @@ class EditBox : public Control {
   // Adds an item with the UTF-8 `text` to the box's context menu, after the
   // usual items (copy, select all, ...); `handler` runs when it is chosen.
   Action AddContextAction(std::string_view text, std::function<void()> handler);
-  // Fills the box with the user's setting `key` of this program, or with
-  // `fallback` (UTF-8) when there is none. The setting goes in as the user wrote it, so
-  // that Text() treats a character outside Windows-1251 as it treats typed text.
-  void SetTextFromSetting(std::string_view key, std::string_view fallback);
+  // Fills the box with the user's setting `key` of this program, if it is there
+  // as one text (SettingStatus::kFound); otherwise leaves the box as it was. The
+  // setting goes in as the user wrote it, so that Text() treats a character
+  // outside Windows-1251 as it treats typed text.
+  SettingStatus SetTextFromSetting(std::string_view key);
 
   QLineEdit* Widget() const;
 
@@ -342,6 +360,10 @@ std::unique_ptr<SaveFileDialog> NewSaveFileDialog();
 
 // Shows the UTF-8 `text` in a modal error box over `owner`, with the owner's caption.
 void ShowError(MainWindow& owner, std::string_view text);
+
+// The path of the program's user settings file, as UTF-8 for a message:
+// $XDG_CONFIG_HOME/<name>/<name>.conf (see Application).
+std::string SettingsFileName();
 
 // A path in the file system's own encoding (as OpenFileDialog::Run gives it), as
 // UTF-8 for a message: every character as the file system gives it.

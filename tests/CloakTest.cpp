@@ -76,6 +76,48 @@ TEST(Cloak, DeriveKeyIsSha256OfThePassPhraseAndBurnsTheHash) {
   }
 }
 
+// One click of a row, as the window runs it, for both ciphers: the ciphertext of
+// the text under the pass phrase's key, the text back from it, every algorithm
+// object burnt afterwards, and an empty pass phrase refused.
+TEST(Cloak, EncryptAndCheckGivesTheCiphertextAndTheTextBack) {
+  std::mt19937 rng(22);
+  auto sha256 = hashes::NewSha256Hash();
+  auto rc4 = ciphers::NewRc4Cipher();
+  auto gost = ciphers::NewGostCipher();
+  const std::string_view phrases[] = {kPhrase, "\xCF\xE0\xF0\xEE\xEB\xFC"};  // "Пароль"
+  for (auto phrase : phrases) {
+    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 29u, 1023u, 1024u, 40000u}) {
+      SCOPED_TRACE(std::to_string(length) + " " + std::string(phrase));
+      std::string text(length, '\0');
+      for (auto& c : text) c = static_cast<char>(rng());
+      for (std::string_view cipher : {"rc4", "gost"}) {
+        SCOPED_TRACE(cipher);
+        const auto run = [&](std::string_view passphrase, Bytes& cipherText, Bytes& decrypted) {
+          return cipher == "rc4" ? ciphers::EncryptAndCheck(*sha256, *rc4, passphrase, text,
+                                                            cipherText, decrypted)
+                                 : ciphers::EncryptAndCheck(*sha256, *gost, passphrase, text,
+                                                            cipherText, decrypted);
+        };
+        Bytes cipherText(length, 0x55), decrypted(length, 0x55);
+        EXPECT_TRUE(run(phrase, cipherText, decrypted));
+        EXPECT_EQ(cipherText, Expected(cipher, phrase, AsBytes(text)));
+        EXPECT_EQ(decrypted, AsBytes(text));
+
+        // No key from an empty pass phrase: refused, and nothing written.
+        Bytes untouched(length, 0x55), alsoUntouched(length, 0x55);
+        EXPECT_FALSE(run("", untouched, alsoUntouched));
+        EXPECT_EQ(untouched, Bytes(length, 0x55));
+        EXPECT_EQ(alsoUntouched, Bytes(length, 0x55));
+      }
+      EXPECT_FALSE(sha256->initialized);
+      for (auto w : sha256->state) EXPECT_EQ(w, 0u);
+      EXPECT_EQ(Bytes(rc4->perm, rc4->perm + 256), Bytes(256, 0xFF));
+      for (auto k : gost->subkeys) EXPECT_EQ(k, 0u);
+      EXPECT_EQ(Bytes(gost->cv, gost->cv + 8), Bytes(8, 0xFF));
+    }
+  }
+}
+
 TEST(Cloak, PassesMatchLibgcryptFromAFreshKeyEveryTime) {
   std::mt19937 rng(20);
   auto sha256 = hashes::NewSha256Hash();

@@ -4,13 +4,23 @@
 #include <gcrypt.h>
 #include <openssl/sha.h>
 
+#include <unistd.h>
+
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <array>
@@ -23,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RunProcess.h"
 #include "WindowChecks.h"
 #include "apps/cloakpad/CipherForm.h"
 #include "platform/Cp1251.h"
@@ -96,18 +107,54 @@ std::string Hex(const Bytes& bytes) {
   return hex;
 }
 
-// The whole ciphertext, from the box's tooltip.
+// The ciphertext's start, from the hexadecimal lines of the box's tooltip: all
+// of it up to 256 bytes.
 std::string ToolTipHex(const EditBox& box) {
-  std::string hex = box.Widget()->toolTip().toStdString();
-  std::erase(hex, '\n');
+  std::string hex;
+  for (const QString& line : box.Widget()->toolTip().split('\n')) {
+    if (!line.startsWith(QChar(0x2026))) hex += line.toStdString();  // not "… N байт"
+  }
   return hex;
 }
 
-// What the box draws of a ciphertext: up to the first zero byte.
+// The box's context menu, opened as a right click opens it.
+QMenu* OpenContextMenu(const EditBox& box) {
+  QLineEdit* edit = box.Widget();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit, &click);
+  for (QMenu* menu : edit->findChildren<QMenu*>()) {
+    if (menu->isVisible()) return menu;
+  }
+  return nullptr;
+}
+
+const QString kCopyAsHex = QString::fromUtf8("Копировать как hex");
+
+// What "Копировать как hex" in the box's context menu puts on the clipboard.
+std::string CopiedHex(const EditBox& box) {
+  QMenu* menu = OpenContextMenu(box);
+  if (menu == nullptr) {
+    ADD_FAILURE() << "no context menu";
+    return {};
+  }
+  QAction* copyAsHex = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == kCopyAsHex) copyAsHex = action;
+  }
+  QGuiApplication::clipboard()->setText("not copied");
+  if (copyAsHex != nullptr) {
+    copyAsHex->trigger();
+  } else {
+    ADD_FAILURE() << "no item " << kCopyAsHex.toStdString();
+  }
+  menu->close();
+  return QGuiApplication::clipboard()->text().toStdString();
+}
+
+// What the box draws of a ciphertext: every byte.
 QString Drawn(const Bytes& cipherText) {
   QString text;
   for (std::uint8_t b : cipherText) {
-    if (b == 0) break;
     text.append(QChar(static_cast<char16_t>(gui::VisibleCharacter(b))));
   }
   return text;
@@ -164,10 +211,10 @@ const testing_windows::Placed<CipherForm> kLayout[] = {
     {&CipherForm::decryptedTextLabel, "Расшифрованный текст (проверка)", 288, 40, 0},
     {&CipherForm::lineLabel, "Строка", 8, 16, 0},
     {&CipherForm::gostLabel, "GOST", 8, 88, 0},
-    {&CipherForm::gostDecryptedEdit, "", 288, 80, 177},
-    {&CipherForm::rc4DecryptedEdit, "", 288, 56, 177},
-    {&CipherForm::gostCipherEdit, "", 48, 80, 161},
-    {&CipherForm::rc4CipherEdit, "", 48, 56, 161},
+    {&CipherForm::gostDecryptedEdit, "", 288, 80, 177, true},
+    {&CipherForm::rc4DecryptedEdit, "", 288, 56, 177, true},
+    {&CipherForm::gostCipherEdit, "", 48, 80, 161, true},
+    {&CipherForm::rc4CipherEdit, "", 48, 56, 161, true},
     {&CipherForm::textEdit, kInitialText, 48, 8, 161},
     {&CipherForm::keyEdit, kDefaultPassphrase, 288, 8, 177},
     {&CipherForm::rc4Button, "Encrypt", 216, 56, 64},
@@ -189,13 +236,14 @@ struct Row {
   EditBox CipherForm::*otherCipherBox;
   EditBox CipherForm::*otherCheckBox;
   Bytes (*cipher)(const Key&, std::string_view);
+  const char* cipherName;  // cloakcrypt's
 };
 
 const Row kRows[] = {
     {"Rc4", &CipherForm::rc4Button, &CipherForm::rc4CipherEdit, &CipherForm::rc4DecryptedEdit,
-     &CipherForm::gostCipherEdit, &CipherForm::gostDecryptedEdit, Rc4},
+     &CipherForm::gostCipherEdit, &CipherForm::gostDecryptedEdit, Rc4, "rc4"},
     {"Gost", &CipherForm::gostButton, &CipherForm::gostCipherEdit, &CipherForm::gostDecryptedEdit,
-     &CipherForm::rc4CipherEdit, &CipherForm::rc4DecryptedEdit, GostOfb},
+     &CipherForm::rc4CipherEdit, &CipherForm::rc4DecryptedEdit, GostOfb, "gost"},
 };
 
 class RowTest : public CloakpadTest, public ::testing::WithParamInterface<Row> {
@@ -219,30 +267,47 @@ TEST_P(RowTest, ClickFillsItsOwnRowAlikeEveryTime) {
     Click();
     EXPECT_EQ(TextOf(CheckBox()), kInitialText);
     EXPECT_EQ(ToolTipHex(CipherBox()), Hex(expected));
+    EXPECT_EQ(CopiedHex(CipherBox()), Hex(expected));
     EXPECT_EQ(CipherBox().Widget()->text(), Drawn(expected));
     EXPECT_TRUE(Box(GetParam().otherCipherBox).Widget()->text().isEmpty());
     EXPECT_TRUE(Box(GetParam().otherCheckBox).Widget()->text().isEmpty());
   }
 }
 
-TEST_P(RowTest, ZeroByteEndsTheCiphertextBoxButNotTheCheck) {
-  // Make byte k of the ciphertext zero: text byte k = key-stream byte k.
-  std::string text = "A text with a zero in its ciphertext";
-  const Bytes keyStream = Expected(kDefaultPassphrase, std::string(text.size(), '\0'));
-  std::size_t k = 4;
-  while (k < text.size() && (keyStream[k] < 0x20 || keyStream[k] > 0x7E)) ++k;
-  ASSERT_LT(k, text.size()) << "no printable key-stream byte to aim at";
-  text[k] = static_cast<char>(keyStream[k]);
+TEST_P(RowTest, ZeroBytesAreShownAndCopiedAsTheyAreShown) {
+  // A pass phrase and a text whose ciphertext starts with a zero byte, by search:
+  // the text's first byte must equal the first key-stream byte, and be one that
+  // the text box can hold.
+  std::string phrase;
+  std::string text;
+  for (int n = 0; n < 1000 && text.empty(); ++n) {
+    phrase = "phrase " + std::to_string(n);
+    const auto first = Expected(phrase, std::string(1, '\0'))[0];
+    if (first < 0x20 || first == 0x7F || first == 0x98) continue;
+    text = static_cast<char>(first) + std::string(" and a text behind it");
+  }
+  ASSERT_FALSE(text.empty()) << "no pass phrase found";
+  const Bytes expected = Expected(phrase, text);
+  ASSERT_EQ(expected[0], 0);
+  Type(form->keyEdit, phrase);
   Type(form->textEdit, text);
 
   Click();
-  const Bytes expected = Expected(kDefaultPassphrase, text);
-  ASSERT_EQ(expected[k], 0);
-  ASSERT_EQ(std::find(expected.begin(), expected.begin() + k, 0), expected.begin() + k);
-  EXPECT_EQ(CipherBox().Widget()->text().size(), k);
-  EXPECT_EQ(CipherBox().Widget()->text(), Drawn(expected));
+  const QString shown = CipherBox().Widget()->text();
+  EXPECT_EQ(shown.size(), text.size());
+  EXPECT_EQ(shown.front(), QChar(0x2400));  // ␀
+  EXPECT_EQ(shown, Drawn(expected));
   EXPECT_EQ(ToolTipHex(CipherBox()), Hex(expected));
+  EXPECT_EQ(CopiedHex(CipherBox()), Hex(expected));
   EXPECT_EQ(TextOf(CheckBox()), text);
+
+  // Select all and copy, from the keyboard: the clipboard holds what the box shows.
+  QLineEdit* box = CipherBox().Widget();
+  box->setFocus();
+  QGuiApplication::clipboard()->clear();
+  QTest::keySequence(box, QKeySequence::SelectAll);
+  QTest::keySequence(box, QKeySequence::Copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
 }
 
 TEST_P(RowTest, EmptyTextEmptiesItsRowOnly) {
@@ -269,9 +334,82 @@ TEST_P(RowTest, TextsOfAnyLengthGoThroughWhole) {
     const std::string text = LongText(size);
     Type(form->textEdit, text);
     Click();
+    const Bytes expected = Expected(kDefaultPassphrase, text);
     EXPECT_EQ(TextOf(CheckBox()), text);
-    EXPECT_EQ(ToolTipHex(CipherBox()), Hex(Expected(kDefaultPassphrase, text)));
+    EXPECT_EQ(CipherBox().Widget()->text(), Drawn(expected));
+    EXPECT_EQ(CopiedHex(CipherBox()), Hex(expected));
+    EXPECT_EQ(ToolTipHex(CipherBox()),
+              Hex(Bytes(expected.begin(), expected.begin() + std::min<std::size_t>(size, 256))));
   }
+}
+
+// At most 8 lines of 32 bytes, then the size; shown at once, and on the screen.
+TEST_P(RowTest, ToolTipOfALongCiphertextFitsTheScreen) {
+  const struct {
+    std::size_t size;
+    const char* lastLine;
+  } kCases[] = {{256, nullptr},
+                {257, "… 257 байт"},
+                {10'000, "… 10 000 байт"},
+                {1'000'000, "… 1 000 000 байт"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.size);
+    const std::string text = LongText(c.size);
+    Type(form->textEdit, text);
+    Click();
+    const Bytes expected = Expected(kDefaultPassphrase, text);
+    const QStringList lines = CipherBox().Widget()->toolTip().split('\n');
+    ASSERT_EQ(lines.size(), c.lastLine != nullptr ? 9 : 8);
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(lines[i].toStdString(),
+                Hex(Bytes(expected.begin() + 32 * i, expected.begin() + 32 * (i + 1))));
+    }
+    if (c.lastLine != nullptr) {
+      EXPECT_EQ(lines[8], QString::fromUtf8(c.lastLine));
+    }
+    EXPECT_EQ(CipherBox().Widget()->text().size(), c.size);
+
+    // Hovering: the box's tooltip event shows it.
+    QLineEdit* box = CipherBox().Widget();
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(box, &hover);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), box->toolTip());
+    const QRect screen = box->screen()->availableGeometry();
+    int shown = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() == "qtooltip_label" && widget->isVisible()) {
+        ++shown;
+        EXPECT_LE(widget->height(), screen.height() / 2);
+        EXPECT_LE(widget->width(), screen.width());
+      }
+    }
+    EXPECT_EQ(shown, 1);
+    QToolTip::hideText();
+  }
+}
+
+// The item copies exactly what cloakcrypt --hex prints, without its newline.
+TEST_P(RowTest, CopyAsHexIsWhatCloakcryptPrints) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString passFile = dir.filePath("pass");
+  {
+    QFile file(passFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Пароль, с запятой\n");
+  }
+  const std::string text = Cp1251("Съешь же ещё этих мягких булок");
+  Type(form->keyEdit, Cp1251("Пароль, с запятой"));
+  Type(form->textEdit, text);
+  Click();
+  const auto run =
+      testing_process::Run(testing_process::Program("apps/cloakcrypt/cloakcrypt"),
+                           {GetParam().cipherName, "--hex", "--pass-file", passFile.toStdString(),
+                            "--text", platform::Cp1251ToUtf8(text)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_EQ(CopiedHex(CipherBox()) + "\n", run.out);
 }
 
 TEST_P(RowTest, ChangedPassphraseGivesAnUnrelatedCiphertext) {
@@ -358,6 +496,208 @@ TEST_F(CloakpadTest, CharactersOutsideWindows1251AreReportedAndChangeNothing) {
     ((*form).*c.box).Widget()->setText(before);
   }
   gui::SetModalSeam({});
+}
+
+// Answers the error boxes for as long as it lives, keeping their texts.
+class ErrorBoxes {
+ public:
+  ErrorBoxes() {
+    gui::ModalSeam seam;
+    seam.error = [this](std::string_view text) { texts.emplace_back(text); };
+    gui::SetModalSeam(std::move(seam));
+  }
+  ~ErrorBoxes() { gui::SetModalSeam({}); }
+  ErrorBoxes(const ErrorBoxes&) = delete;
+  ErrorBoxes& operator=(const ErrorBoxes&) = delete;
+
+  std::vector<std::string> texts;
+};
+
+TEST_F(CloakpadTest, EmptyPassphraseIsRefusedAndChangesNothing) {
+  QTest::mouseClick(form->rc4Button.Widget(), Qt::LeftButton);
+  QTest::mouseClick(form->gostButton.Widget(), Qt::LeftButton);
+  std::vector<QString> before;
+  for (EditBox* box : {&form->rc4CipherEdit, &form->rc4DecryptedEdit, &form->gostCipherEdit,
+                       &form->gostDecryptedEdit}) {
+    before.push_back(box->Widget()->text() + box->Widget()->toolTip());
+  }
+  const std::string rc4Hex = CopiedHex(form->rc4CipherEdit);
+
+  ErrorBoxes errors;
+  Type(form->keyEdit, "");
+  Type(form->textEdit, "another text");
+  QTest::mouseClick(form->rc4Button.Widget(), Qt::LeftButton);
+  QTest::mouseClick(form->gostButton.Widget(), Qt::LeftButton);
+  ASSERT_EQ(errors.texts.size(), 2u);
+  EXPECT_EQ(errors.texts[0], errors.texts[1]);
+  EXPECT_EQ(errors.texts[0].rfind("Ключ не задан", 0), 0u) << errors.texts[0];
+  std::vector<QString> after;
+  for (EditBox* box : {&form->rc4CipherEdit, &form->rc4DecryptedEdit, &form->gostCipherEdit,
+                       &form->gostDecryptedEdit}) {
+    after.push_back(box->Widget()->text() + box->Widget()->toolTip());
+  }
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(CopiedHex(form->rc4CipherEdit), rc4Hex);
+}
+
+TEST_F(CloakpadTest, CiphertextMenusAddCopyAsHexToTheUsualItems) {
+  QTest::mouseClick(form->rc4Button.Widget(), Qt::LeftButton);
+  for (EditBox* box : {&form->rc4CipherEdit, &form->gostCipherEdit}) {
+    QMenu* menu = OpenContextMenu(*box);
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator()) items.append(action->text());
+    }
+    menu->close();
+    // Read-only: copy and select all (named with their keys), and the new item last.
+    ASSERT_EQ(items.size(), 3) << items.join(", ").toStdString();
+    EXPECT_TRUE(items[0].endsWith(QKeySequence(QKeySequence::Copy).toString()))
+        << items[0].toStdString();
+    EXPECT_TRUE(items[1].endsWith(QKeySequence(QKeySequence::SelectAll).toString()))
+        << items[1].toStdString();
+    EXPECT_EQ(items[2], kCopyAsHex);
+  }
+  // Before its row's first click the item copies nothing.
+  EXPECT_EQ(CopiedHex(form->gostCipherEdit), "");
+}
+
+TEST_F(CloakpadTest, KeyboardStartsInTheTextAndTabsThroughInputsThenButtons) {
+  QWidget* window = form->form->Widget();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_EQ(QApplication::focusWidget(), form->textEdit.Widget());
+
+  const QWidget* const order[] = {form->keyEdit.Widget(),           form->rc4Button.Widget(),
+                                  form->gostButton.Widget(),        form->rc4CipherEdit.Widget(),
+                                  form->rc4DecryptedEdit.Widget(),  form->gostCipherEdit.Widget(),
+                                  form->gostDecryptedEdit.Widget(), form->textEdit.Widget()};
+  for (const QWidget* next : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), form->gostDecryptedEdit.Widget());
+
+  // Enter, wherever the focus is, encrypts nothing; keys do not change the
+  // result boxes.
+  for (QWidget* widget : {static_cast<QWidget*>(form->textEdit.Widget()),
+                          static_cast<QWidget*>(form->keyEdit.Widget()),
+                          static_cast<QWidget*>(form->rc4Button.Widget()),
+                          static_cast<QWidget*>(form->gostButton.Widget())}) {
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClick(widget, Qt::Key_Enter);
+  }
+  for (EditBox* box : {&form->rc4CipherEdit, &form->rc4DecryptedEdit, &form->gostCipherEdit,
+                       &form->gostDecryptedEdit}) {
+    box->Widget()->setFocus();
+    QTest::keyClicks(box->Widget(), "typed");
+    QTest::keyClick(box->Widget(), Qt::Key_Return);
+    EXPECT_TRUE(box->Widget()->text().isEmpty());
+  }
+}
+
+// The settings file in each of the forms that the key box may meet at start.
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    QFile(path_).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(path_);
+    QDir(path_).removeRecursively();
+  }
+
+  void Write(const char* content) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path_).path()));
+    QFile file(path_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    // Each file gets a time of its own: QSettings takes a file of the same size
+    // and time for the one it has read before.
+    static int age = 0;
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * ++age),
+                                 QFileDevice::FileModificationTime));
+  }
+
+  struct Start {
+    std::string key;      // the key box's text, Windows-1251
+    std::string message;  // what the window says on showing, if anything
+  };
+  Start Open() {
+    const auto form = cloakpad::NewCipherForm();
+    ErrorBoxes errors;
+    form->ShowStartMessage();
+    EXPECT_LE(errors.texts.size(), 1u);
+    return {TextOf(form->keyEdit), errors.texts.empty() ? "" : errors.texts.front()};
+  }
+
+  // A start that refuses the file: an empty key box, and a message that names
+  // the file and the problem and shows how to write the phrase.
+  void ExpectRefused(const Start& start, std::string_view problem) {
+    EXPECT_EQ(start.key, "");
+    EXPECT_NE(start.message.find(path_.toStdString()), std::string::npos) << start.message;
+    EXPECT_NE(start.message.find(problem), std::string::npos) << start.message;
+    EXPECT_NE(start.message.find("passphrase=\"red, green; blue\""), std::string::npos)
+        << start.message;
+  }
+
+  const QString path_ = QString::fromStdString(gui::SettingsFileName());
+};
+
+TEST_F(SettingsFileTest, DemonstrationPhraseOnlyWithoutAFile) {
+  ASSERT_FALSE(QFileInfo::exists(path_));
+  const Start start = Open();
+  EXPECT_EQ(start.key, kDefaultPassphrase);
+  EXPECT_EQ(start.message, "");
+
+  // A file without the setting: nothing to tell, and no phrase either.
+  Write("[General]\nother=1\n");
+  EXPECT_EQ(Open().key, "");
+  EXPECT_EQ(Open().message, "");
+}
+
+TEST_F(SettingsFileTest, PhraseInQuotesKeepsCommasSemicolonsAndSpaces) {
+  Write("[General]\npassphrase=\"  red, green; blue \"\n");
+  const Start start = Open();
+  EXPECT_EQ(start.key, "  red, green; blue ");
+  EXPECT_EQ(start.message, "");
+}
+
+TEST_F(SettingsFileTest, FileThatIsNotOneTextIsRefused) {
+  const struct {
+    const char* content;
+    const char* problem;
+  } kCases[] = {
+      {"[General\npassphrase=red\n", "ошибка формата"},
+      {"[General]\npassphrase\n", "ошибка формата"},
+      {"[General]\npassphrase=red,green,blue\n", "не одной строкой"},
+      {"[General]\npassphrase=red, green\n", "не одной строкой"},
+      {"[General]\npassphrase=abc;def\n", "не одной строкой"},
+      {"passphrase = abc ; a comment\n", "не одной строкой"},
+      {"[General]\npassphrase=@ByteArray(abc)\n", "не одной строкой"},
+      {"[General]\npassphrase=@Invalid()\n", "не одной строкой"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.content);
+    Write(c.content);
+    ExpectRefused(Open(), c.problem);
+  }
+}
+
+TEST_F(SettingsFileTest, FolderOrBrokenLinkInPlaceOfTheFileIsUnreadable) {
+  ASSERT_TRUE(QDir().mkpath(path_));
+  ExpectRefused(Open(), "не удаётся прочитать");
+  ASSERT_TRUE(QDir(path_).removeRecursively());
+  ASSERT_TRUE(QFile::link(path_ + ".nowhere", path_));
+  ExpectRefused(Open(), "не удаётся прочитать");
+}
+
+TEST_F(SettingsFileTest, FileWithoutReadPermissionIsUnreadable) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
+  Write("[General]\npassphrase=\"a phrase that must not be used\"\n");
+  EXPECT_EQ(Open().key, "a phrase that must not be used");  // read once, and kept by QSettings
+  ASSERT_TRUE(QFile(path_).setPermissions({}));
+  ExpectRefused(Open(), "не удаётся прочитать");
 }
 
 TEST(CloakpadSettings, PassphraseComesFromTheUsersSettingFile) {

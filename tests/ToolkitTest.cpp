@@ -96,10 +96,11 @@ TEST(VisibleCharacter, StandInsAndOrdinaryBytes) {
   }
 }
 
-TEST_F(ToolkitTest, ShowBytesDrawsStandInsUpToTheFirstZero) {
+TEST_F(ToolkitTest, ShowBytesDrawsEveryByteZerosIncluded) {
   EditBox edit = window.AddEditBox();
-  edit.ShowBytes(std::string_view("A\x01\x98\xAD\xC0\0B", 7));
-  EXPECT_EQ(edit.Widget()->text(), QString::fromUtf8("A\u2401\uFFFD\u2010\u0410"));
+  edit.ShowBytes(std::string_view("\0A\x01\x98\xAD\xC0\0B\0", 9));
+  EXPECT_EQ(edit.Widget()->text(),
+            QString::fromUtf8("\u2400A\u2401\uFFFD\u2010\u0410\u2400B\u2400"));
 }
 
 TEST_F(ToolkitTest, ControlsHaveTheirDefaultSizesAndKeepTheirHeight) {

@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ciphers/Cloak.h"
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
-#include "platform/SecureWipe.h"
+#include "platform/SecretBytes.h"
 
 namespace cloakpad {
 namespace {
@@ -21,6 +20,7 @@ constexpr char kFontFace[] = "Tahoma";
 constexpr int kFontHeight = 11;
 constexpr char kPassphraseSetting[] = "passphrase";
 constexpr char kDefaultPassphrase[] = "MY_SECRET_PHRASE_X!";
+constexpr char kCopyAsHex[] = "Копировать как hex";
 
 // In creation order. keyEdit gets its text, the pass phrase, from the setting.
 const gui::LayoutRow<CipherForm> kLayout[] = {
@@ -40,100 +40,128 @@ const gui::LayoutRow<CipherForm> kLayout[] = {
     {&CipherForm::gostButton, "Encrypt", 216, 80, 64},
 };
 
-// Uppercase hexadecimal, 32 bytes to a line.
-std::string HexLines(const std::uint8_t* bytes, std::size_t size) {
-  std::string hex;
-  for (std::size_t i = 0; i < size; i += 32) {
-    if (i > 0) hex.push_back('\n');
-    hex += hashes::DigestToHex(bytes + i, std::min<std::size_t>(32, size - i));
+// The tooltip of a ciphertext box: the ciphertext in uppercase hexadecimal, 32
+// bytes to a line, at most 8 lines; a longer one ends in a line with its size
+// ("… 10 000 байт"). Built from its first 256 bytes only, so that a tooltip of
+// any ciphertext appears at once and stays smaller than the screen.
+constexpr std::size_t kToolTipLineBytes = 32;
+constexpr std::size_t kToolTipLines = 8;
+
+// `n` in digits grouped by three with spaces, as Russian writes numbers.
+std::string GroupedNumber(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, 1, ' ');
+  return digits;
+}
+
+// "байт" with the ending that Russian gives after `n`.
+const char* BytesWord(std::size_t n) {
+  const std::size_t lastTwo = n % 100;
+  const std::size_t last = n % 10;
+  if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return "байта";
+  return "байт";
+}
+
+std::string HexToolTip(const platform::SecretBytes& bytes) {
+  const std::size_t shown = std::min(bytes.size(), kToolTipLineBytes * kToolTipLines);
+  std::string tip;
+  for (std::size_t i = 0; i < shown; i += kToolTipLineBytes) {
+    if (i > 0) tip.push_back('\n');
+    tip += hashes::DigestToHex(bytes.data() + i, std::min(kToolTipLineBytes, shown - i));
   }
-  return hex;
+  if (shown < bytes.size()) {
+    tip += "\n… " + GroupedNumber(bytes.size()) + " " + BytesWord(bytes.size());
+  }
+  return tip;
 }
 
-std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+// `size` more bytes at the end of `buffer`, for an output to fill.
+std::span<std::uint8_t> MoreRoom(platform::SecretBytes& buffer, std::size_t size) {
+  std::uint8_t* room = buffer.Room(size);
+  buffer.Grow(size);
+  return {room, size};
 }
 
-void Wipe(std::optional<std::string>& text) {
-  if (text) platform::SecureWipe(text->data(), text->size());
-}
-void Wipe(std::vector<std::uint8_t>& bytes) {
-  platform::SecureWipe(bytes.data(), bytes.size());
-}
-
+// The click of one row: reads the two boxes, runs ciphers::EncryptAndCheck with
+// the row's cipher and shows the results in the row's boxes; `cipherHex` keeps
+// the whole ciphertext for the box's "copy as hex".
 template <class Cipher>
-using Pass = void (*)(Cipher&, const std::uint8_t (&)[ciphers::kKeySize], const std::uint8_t*,
-                      std::uint8_t*, std::uint32_t);
-
-// The click of one row, with `pass` (Rc4Pass or GostPass: InitKey, one run over
-// the bytes, Burn) on the row's cipher.
-template <class Cipher>
-void EncryptRow(CipherForm& form, Cipher& cipher, Pass<Cipher> pass, gui::EditBox& cipherBox,
-                gui::EditBox& checkBox) {
-  std::optional<std::string> passphrase;
-  std::optional<std::string> text;
-  std::uint8_t key[ciphers::kKeySize];
-  // Each holds the text, and one zero byte behind it: the boxes show the bytes
-  // up to the first zero.
-  std::vector<std::uint8_t> cipherText;
-  std::vector<std::uint8_t> decrypted;
-  struct WipeAtExit {
-    std::optional<std::string>& passphrase;
-    std::optional<std::string>& text;
-    std::uint8_t (&key)[ciphers::kKeySize];
-    std::vector<std::uint8_t>& cipherText;
-    std::vector<std::uint8_t>& decrypted;
-    ~WipeAtExit() {
-      Wipe(passphrase);
-      Wipe(text);
-      platform::SecureWipe(key, sizeof key);
-      Wipe(cipherText);
-      Wipe(decrypted);
-    }
-  } wipe{passphrase, text, key, cipherText, decrypted};
+void EncryptRow(CipherForm& form, Cipher& cipher, gui::EditBox& cipherBox, gui::EditBox& checkBox,
+                std::string& cipherHex) {
+  // Each buffer wipes itself however the click ends.
+  platform::SecretBytes passphrase;
+  platform::SecretBytes text;
+  platform::SecretBytes cipherText;
+  platform::SecretBytes decrypted;
 
   // The box shows what the user typed; hashing or encrypting anything else than
   // those characters would give a key or a ciphertext for a different text.
-  passphrase = form.keyEdit.Text();
-  if (!passphrase) {
+  if (!form.keyEdit.Text(passphrase)) {
     gui::ShowError(*form.form,
                    "Ключ содержит символы, которых нет в кодировке "
                    "Windows-1251. Шифрование не выполнено.");
     return;
   }
-  text = form.textEdit.Text();
-  if (!text) {
+  if (!form.textEdit.Text(text)) {
     gui::ShowError(*form.form,
                    "Строка содержит символы, которых нет в кодировке "
                    "Windows-1251. Шифрование не выполнено.");
     return;
   }
 
-  ciphers::DeriveKey(*form.sha256, *passphrase, key);
-
   // A line edit holds fewer than 2^31 characters, one byte each.
-  const auto length = static_cast<std::uint32_t>(text->size());
-  cipherText.assign(length + std::size_t{1}, 0);
-  decrypted.assign(length + std::size_t{1}, 0);
+  if (!ciphers::EncryptAndCheck(*form.sha256, cipher, passphrase.view(), text.view(),
+                                MoreRoom(cipherText, text.size()),
+                                MoreRoom(decrypted, text.size()))) {
+    gui::ShowError(*form.form,
+                   "Ключ не задан: введите пароль в поле «Ключ:». Шифрование не выполнено.");
+    return;
+  }
 
-  pass(cipher, key, reinterpret_cast<const std::uint8_t*>(text->data()), cipherText.data(), length);
-  cipherBox.ShowBytes(AsText(cipherText));
-  cipherBox.SetToolTip(HexLines(cipherText.data(), length));
+  cipherBox.ShowBytes(cipherText.view());
+  cipherBox.SetToolTip(HexToolTip(cipherText));
+  cipherHex = hashes::DigestToHex(cipherText.data(), cipherText.size());
+  checkBox.SetCodePageText(decrypted.view());
+}
 
-  // Keyed afresh: RC4 restarts its indices at every call, and the GOST register
-  // has moved on. The decryption reads all the ciphertext, not the box.
-  pass(cipher, key, cipherText.data(), decrypted.data(), length);
-  checkBox.SetCodePageText(AsText(decrypted));
+// Why the key box starts empty, for a settings file that is there but gives no
+// pass phrase; nothing when it gives one or is not there.
+std::string SettingsProblem(gui::SettingStatus status) {
+  const char* problem = nullptr;
+  switch (status) {
+    case gui::SettingStatus::kFound:
+    case gui::SettingStatus::kNoFile:
+    case gui::SettingStatus::kAbsent:
+      return {};
+    case gui::SettingStatus::kUnreadable:
+      problem = "не удаётся прочитать";
+      break;
+    case gui::SettingStatus::kUnparsable:
+      problem = "не удаётся разобрать: в нём ошибка формата";
+      break;
+    case gui::SettingStatus::kNotOneText:
+      problem =
+          "задаёт passphrase не одной строкой: без кавычек запятая делит значение на "
+          "части, а точка с запятой начинает комментарий";
+      break;
+  }
+  return "Файл настроек «" + gui::SettingsFileName() + "» " + problem +
+         ". Ключ не задан: введите пароль в поле «Ключ:» или запишите его в файл в "
+         "кавычках, например:\n[General]\npassphrase=\"red, green; blue\"";
 }
 
 }  // namespace
 
 void CipherForm::EncryptRc4Click() {
-  EncryptRow(*this, *rc4, ciphers::Rc4Pass, rc4CipherEdit, rc4DecryptedEdit);
+  EncryptRow(*this, *rc4, rc4CipherEdit, rc4DecryptedEdit, rc4CipherHex);
 }
 
 void CipherForm::EncryptGostClick() {
-  EncryptRow(*this, *gost, ciphers::GostPass, gostCipherEdit, gostDecryptedEdit);
+  EncryptRow(*this, *gost, gostCipherEdit, gostDecryptedEdit, gostCipherHex);
+}
+
+void CipherForm::ShowStartMessage() {
+  if (!startMessage.empty()) gui::ShowError(*form, startMessage);
 }
 
 gui::OwnedForm<CipherForm> NewCipherForm() {
@@ -146,10 +174,29 @@ gui::OwnedForm<CipherForm> NewCipherForm() {
   form->gost = window->Register(ciphers::NewGostCipher());
 
   gui::CreateControls<CipherForm>(*window, *form, kLayout, kFontFace, kFontHeight);
-  form->keyEdit.SetTextFromSetting(kPassphraseSetting, kDefaultPassphrase);
+  // The public demonstration phrase only when there are no settings at all: a
+  // file that is there but gives no phrase leaves the box empty.
+  const gui::SettingStatus setting = form->keyEdit.SetTextFromSetting(kPassphraseSetting);
+  if (setting == gui::SettingStatus::kNoFile) form->keyEdit.SetText(kDefaultPassphrase);
+  form->startMessage = SettingsProblem(setting);
+
+  for (gui::EditBox* box : {&form->rc4CipherEdit, &form->rc4DecryptedEdit, &form->gostCipherEdit,
+                            &form->gostDecryptedEdit}) {
+    box->SetReadOnly(true);
+  }
+  form->rc4CipherEdit.AddContextAction(kCopyAsHex,
+                                       [form] { gui::SetClipboardText(form->rc4CipherHex); });
+  form->gostCipherEdit.AddContextAction(kCopyAsHex,
+                                        [form] { gui::SetClipboardText(form->gostCipherHex); });
 
   form->rc4Button.OnClick(*form, &CipherForm::EncryptRc4Click);
   form->gostButton.OnClick(*form, &CipherForm::EncryptGostClick);
+
+  // The inputs first, then the buttons in row order; the result boxes after them.
+  gui::SetTabOrder({form->textEdit, form->keyEdit, form->rc4Button, form->gostButton,
+                    form->rc4CipherEdit, form->rc4DecryptedEdit, form->gostCipherEdit,
+                    form->gostDecryptedEdit});
+  form->textEdit.SetFocus();
 
   window->CentreOnScreen();
   window->LockSize();

@@ -3,6 +3,8 @@
 // ciphertext and, as a check, the text decrypted again by a freshly keyed cipher.
 #pragma once
 
+#include <string>
+
 #include "ciphers/BlockCipher.h"
 #include "gui/Toolkit.h"
 #include "hashes/SHA256.h"
@@ -31,21 +33,35 @@ struct CipherForm final : platform::Object {
   gui::Label keyLabel;
   gui::EditBox keyEdit;
   ciphers::GostCipher* gost = nullptr;
+  // Each row's last ciphertext in uppercase hexadecimal, for the context menu
+  // item "Копировать как hex" of its ciphertext box.
+  std::string rc4CipherHex;
+  std::string gostCipherHex;
+  // What the window has to tell on showing (a settings file that gives no pass
+  // phrase); empty when nothing.
+  std::string startMessage;
 
   // The click events of rc4Button and gostButton. Each derives the key (SHA-256
   // of the pass phrase's Windows-1251 bytes), encrypts the whole text with a
-  // freshly keyed cipher, shows the ciphertext up to its first zero byte (all of
-  // it, in hexadecimal, in the box's tooltip), decrypts the ciphertext with the
-  // cipher keyed afresh and shows the result in the row's check box. The other
-  // row is left as it was; the key and the buffers are wiped before returning,
-  // and the algorithm objects are burnt after every use. A pass phrase or text
-  // with a character that Windows-1251 lacks is reported and changes nothing.
+  // freshly keyed cipher, shows every byte of the ciphertext (its start in
+  // hexadecimal in the box's tooltip, all of it in the box's "copy as hex"),
+  // decrypts the ciphertext with the cipher keyed afresh and shows the result in
+  // the row's check box. The other row is left as it was; the key and the buffers
+  // are wiped before returning, and the algorithm objects are burnt after every
+  // use. An empty pass phrase, or a pass phrase or text with a character that
+  // Windows-1251 lacks, is reported and changes nothing.
   void EncryptRc4Click();
   void EncryptGostClick();
+  // Shows startMessage, if any, over the window: run once it is on the screen.
+  void ShowStartMessage();
 };
 
-// Builds the window, centred and of fixed size, with the pass phrase from the
-// user's setting "passphrase" (default "MY_SECRET_PHRASE_X!").
+// Builds the window, centred and of fixed size, with the focus in the text box.
+// The key box starts with the user's setting "passphrase" written as one text;
+// with the demonstration phrase "MY_SECRET_PHRASE_X!" when there is no settings
+// file at all; and empty, with startMessage saying why and how to write the
+// phrase, when the file is there but cannot be read or parsed or does not hold
+// the phrase as one text.
 gui::OwnedForm<CipherForm> NewCipherForm();
 
 }  // namespace cloakpad
