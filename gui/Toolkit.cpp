@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -500,6 +501,11 @@ Action MainWindow::AddContextAction(std::string_view text, std::function<void()>
 
 void MainWindow::SetCaption(std::string_view caption) {
   widget_->setWindowTitle(ToQString(caption));
+}
+
+void MainWindow::SetIcon(std::string_view name) {
+  const QString icon = ToQString(name);
+  widget_->setWindowIcon(QIcon::fromTheme(icon, QIcon(":/icons/" + icon + ".svg")));
 }
 
 void MainWindow::RemoveMaximiseButton() {

@@ -241,6 +241,10 @@ class MainWindow {
   // its buttons.
   Action AddContextAction(std::string_view text, std::function<void()> handler);
   void SetCaption(std::string_view caption);
+  // The window's icon: `name` from the desktop's icon theme (where the installed
+  // programs put theirs), else the SVG built into the toolkit as
+  // ":/icons/<name>.svg". Drawing it needs Qt's SVG plugin at run time.
+  void SetIcon(std::string_view name);
   void RemoveMaximiseButton();
   // Puts the window in the middle of the screen's work area, by the size of its
   // client area: the frame belongs to the window manager, which tells its size

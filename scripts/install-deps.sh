@@ -9,6 +9,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
+  # Qt's SVG plugin draws the windows' icons.
+  libqt6svg6
   libssl-dev libgcrypt20-dev libmhash-dev librhash-dev nettle-dev php-cli
   libcrypto++-dev libtomcrypt-dev
   # Cross builds of the digests and their known-answer runner (scripts/cross-kat.sh).
@@ -21,6 +23,9 @@ packages=(
   fonts-liberation fonts-dejavu-extra fonts-freefont-ttf
   # Qt's own dialogs and buttons in Russian.
   qt6-translations-l10n
+  # The Debian package and the checks of what it installs (scripts/package.sh):
+  # dependencies, desktop entries, manual pages, shell completion.
+  dpkg-dev fakeroot lintian desktop-file-utils groff-base man-db bash-completion
 )
 
 missing=()

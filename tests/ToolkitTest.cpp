@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -167,6 +169,28 @@ void AnswerModal(Answer answer) {
     ASSERT_NE(dialog, nullptr);
     answer(*dialog);
   });
+}
+
+// The programs' icons come built in (or from the theme, once installed) and draw
+// at the sizes that menus and title bars use, which needs Qt's SVG plugin.
+TEST_F(ToolkitTest, WindowIconsDrawAtMenuSizes) {
+  for (const char* name : {"digestpad", "cloakpad"}) {
+    SCOPED_TRACE(name);
+    window.SetIcon(name);
+    const QIcon icon = window.Widget()->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 48}) {
+      const QImage image = icon.pixmap(size, size).toImage();
+      ASSERT_FALSE(image.isNull()) << size;
+      int opaque = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) > 128;
+      }
+      EXPECT_GT(opaque, image.width() * image.height() / 3) << size;
+    }
+  }
+  window.SetIcon("no-such-program");
+  EXPECT_TRUE(window.Widget()->windowIcon().isNull());
 }
 
 TEST_F(ToolkitTest, OpenFileDialogFindsEveryFileAndReturnsItsPathForOpening) {

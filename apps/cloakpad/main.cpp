@@ -6,5 +6,6 @@
 int main(int argc, char* argv[]) {
   gui::Application application(argc, argv, "Cloakpad");
   const auto form = cloakpad::NewCipherForm();
+  form->form->SetIcon("cloakpad");
   return application.Run(*form->form, [&form] { form->ShowStartMessage(); });
 }

@@ -33,6 +33,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const auto form = digestpad::NewDigestForm();
+  form->form->SetIcon("digestpad");
   const std::string file = argc == 2 ? argv[1] : "";
   return application.Run(*form->form, [&form, &file] {
     if (!file.empty()) form->ComputeFile(file);
