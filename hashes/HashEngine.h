@@ -140,8 +140,15 @@ template <class T>
 concept HashTraits = HashFields<typename T::Fields> && traits::Sizes<T> &&
     traits::InitialState<T> && traits::Compresses<T> &&(!requires { T::kTail; } || traits::Tail<T>);
 
+// Each hash object starts on a cache line of its own and fills whole lines, so
+// that hashes absorbing the same file on neighbouring cores never share a line:
+// two objects that malloc had placed side by side made RIPEMD-128 and RIPEMD-160
+// half again slower on the parallel road, their state lines bouncing between
+// cores at every compression.
+inline constexpr std::size_t kHashObjectAlignment = 64;
+
 template <HashTraits Traits>
-class HashEngine : public platform::Object, public Traits::Fields {
+class alignas(kHashObjectAlignment) HashEngine : public platform::Object, public Traits::Fields {
  public:
   using TraitsType = Traits;
   using Fields = typename Traits::Fields;

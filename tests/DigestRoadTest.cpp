@@ -17,6 +17,7 @@
 #include "HashOracles.h"
 #include "hashes/DigestRoad.h"
 #include "hashes/DigestSet.h"
+#include "hashes/HashEngine.h"
 
 namespace {
 
@@ -198,6 +199,19 @@ TEST(DigestRoad, PlansShareTheCostFairly) {
     EXPECT_LE(heaviest, std::max(costliest, total / double(plan.size()) + costliest)) << workers;
     if (workers == 2) {
       EXPECT_LE(heaviest, total / 2 + 0.5) << "two workers: nearly halves";
+    }
+  }
+}
+
+// Workers on neighbouring cores must not share a cache line through their hash
+// objects: every object the factories make starts a line of its own.
+TEST(DigestRoad, HashObjectsStartCacheLinesOfTheirOwn) {
+  std::vector<hashes::OwnedHash> owned;
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& algorithm : hashes::DisplayOrder()) {
+      owned.push_back(algorithm.create());
+      const auto address = reinterpret_cast<std::uintptr_t>(owned.back().object.get());
+      EXPECT_EQ(address % hashes::kHashObjectAlignment, 0u) << algorithm.name;
     }
   }
 }
