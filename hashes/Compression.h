@@ -31,6 +31,9 @@ struct Compression {
   void (*compress)(void* state, const std::uint8_t* block);
   void (*blocks)(void* state, std::uint8_t* buffer, const std::uint8_t* data,
                  std::size_t count) = nullptr;
+  // Its cost per byte on the scale of the family's nsPerByte, where it differs
+  // from the portable code's (0: the same); for sharing out work between threads.
+  double nsPerByte = 0;
 };
 
 inline bool AlwaysAvailable() {

@@ -220,7 +220,14 @@ unsigned UsableCpus() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// The cost of the compression chosen at start-up where it has its own figure
+// (SHA-1 and SHA-256 on the SHA extensions cost about a fifth of their
+// portable code), else the row's.
 double RelativeCost(const DigestAlgorithm& algorithm) {
+  if (algorithm.choice != nullptr) {
+    const double path = algorithm.choice->List()[algorithm.choice->Chosen()].nsPerByte;
+    if (path > 0) return path;
+  }
   return algorithm.nsPerByte > 0 ? algorithm.nsPerByte : 1.0;
 }
 

@@ -103,8 +103,9 @@ class DigestRoad {
   std::jthread thread_;  // last, so that it stops and joins before the rest goes
 };
 
-// The relative cost of an algorithm per byte (its nsPerByte; 1 where it has
-// none), and of a list of them.
+// The relative cost of an algorithm per byte (the chosen compression's
+// nsPerByte where it has one, else the row's; 1 where neither has), and of a
+// list of them.
 double RelativeCost(const DigestAlgorithm& algorithm);
 std::vector<double> RelativeCosts(std::span<const DigestAlgorithm* const> algorithms);
 

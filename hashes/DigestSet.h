@@ -123,6 +123,8 @@ struct DigestAlgorithm {
   // Its compression functions, the portable one first (Compression.h). CPU-specific
   // ones are added in the algorithm's row of hashes/Family.h (`.compressions = ...`).
   std::span<const Compression> compressions = {};
+  // The start-up choice among them, from its type.
+  CompressionChoice* choice = nullptr;
 };
 
 // Every algorithm, in the window's display order.

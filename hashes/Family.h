@@ -59,6 +59,9 @@ constexpr FamilyMember<Hash, Factory> Member(DigestAlgorithm described) {
   described.blockSize = Hash::kBlockSize;
   described.ops = &kHashOps<Hash>;
   described.create = &family::Create<Factory>;
+  if constexpr (requires { Hash::TraitsType::compressions; }) {
+    described.choice = &Hash::TraitsType::compressions;
+  }
   if (described.compressions.empty()) {
     described.compressions = family::Portable<typename Hash::TraitsType>::kList;
   }

@@ -29,7 +29,8 @@ struct Sha1Traits {
 inline constexpr Compression kSha1Compressions[] = {
     {"portable", AlwaysAvailable, Erased<Sha1Traits::CompressPortable>},
 #if DIGESTPAD_X86_64
-    {"sha-ni", cpu::HasShaNi, Erased<x86::Sha1CompressShaNi>, ErasedBlocks<x86::Sha1BlocksShaNi>},
+    {"sha-ni", cpu::HasShaNi, Erased<x86::Sha1CompressShaNi>, ErasedBlocks<x86::Sha1BlocksShaNi>,
+     0.45},
 #endif
 };
 

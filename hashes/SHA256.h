@@ -31,7 +31,7 @@ inline constexpr Compression kSha256Compressions[] = {
     {"portable", AlwaysAvailable, Erased<Sha256Traits::CompressPortable>},
 #if DIGESTPAD_X86_64
     {"sha-ni", cpu::HasShaNi, Erased<x86::Sha256CompressShaNi>,
-     ErasedBlocks<x86::Sha256BlocksShaNi>},
+     ErasedBlocks<x86::Sha256BlocksShaNi>, 0.45},
 #endif
 };
 

@@ -31,8 +31,8 @@ struct Sha512Traits {
 inline constexpr Compression kSha512Compressions[] = {
     {"portable", AlwaysAvailable, Erased<Sha512Traits::CompressPortable>},
 #if DIGESTPAD_X86_64
-    {"avx2", cpu::HasAvx2, Erased<x86::Sha512CompressAvx2>},
-    {"avx512vl", cpu::HasAvx512Vl, Erased<x86::Sha512CompressAvx512Vl>},
+    {"avx2", cpu::HasAvx2, Erased<x86::Sha512CompressAvx2>, nullptr, 1.01},
+    {"avx512vl", cpu::HasAvx512Vl, Erased<x86::Sha512CompressAvx512Vl>, nullptr, 0.86},
 #endif
 };
 

@@ -221,6 +221,9 @@ TYPED_TEST(HashEngine, EveryCompressionAgreesWithThePortableOne) {
   const auto& algorithm = hashes::AlgorithmOf<typename T::Hash>();
   ASSERT_FALSE(algorithm.compressions.empty());
   EXPECT_EQ(algorithm.compressions[0].name, "portable");
+  // The row's list is the one its type chooses from.
+  ASSERT_NE(algorithm.choice, nullptr);
+  EXPECT_EQ(algorithm.choice->List().data(), algorithm.compressions.data());
   const auto blocks = T::Message(8 * T::B, 5);
   for (const auto& compression : algorithm.compressions) {
     if (!compression.available()) continue;
@@ -229,7 +232,7 @@ TYPED_TEST(HashEngine, EveryCompressionAgreesWithThePortableOne) {
     std::copy(std::begin(Traits::kInitialState), std::end(Traits::kInitialState), expected);
     std::copy(std::begin(Traits::kInitialState), std::end(Traits::kInitialState), state);
     for (std::size_t offset = 0; offset < blocks.size(); offset += T::B) {
-      Traits::Compress(expected, blocks.data() + offset);
+      algorithm.compressions[0].compress(expected, blocks.data() + offset);
       compression.compress(state, blocks.data() + offset);
       ASSERT_TRUE(std::equal(std::begin(state), std::end(state), std::begin(expected)))
           << "block " << offset / T::B;
