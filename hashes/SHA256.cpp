@@ -75,14 +75,7 @@ void Sha256Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* bl
   Round(c, d, e, f, g, h, a, b, w[62], 0xBEF9A3F7, x, y); Round(b, c, d, e, f, g, h, a, w[63], 0xC67178F2, y, x);
   // clang-format on
 
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
-  state[4] += e;
-  state[5] += f;
-  state[6] += g;
-  state[7] += h;
+  sha2::AddToState(state, a, b, c, d, e, f, g, h);
   platform::SecureWipe(w, sizeof w);
 }
 

@@ -163,14 +163,7 @@ void Sha512Traits::CompressPortable(std::uint64_t* state, const std::uint8_t* bl
   Round(b, c, d, e, f, g, h, a, w[79], 0x6C44198C4A475817, y, x);
   // clang-format on
 
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
-  state[4] += e;
-  state[5] += f;
-  state[6] += g;
-  state[7] += h;
+  sha2::AddToState(state, a, b, c, d, e, f, g, h);
   platform::SecureWipe(w, sizeof w);
 }
 

@@ -20,4 +20,18 @@ template <class Word, Word (*BigSigma0)(Word), Word (*BigSigma1)(Word)>
   h += BigSigma0(a) + (b ^ (ab & bc));
 }
 
+// The end of a block: the working variables added into the state.
+template <class Word>
+[[gnu::always_inline]] inline void AddToState(Word* state, Word a, Word b, Word c, Word d, Word e,
+                                              Word f, Word g, Word h) {
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += f;
+  state[6] += g;
+  state[7] += h;
+}
+
 }  // namespace hashes::sha2

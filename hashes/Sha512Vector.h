@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hashes/Sha2Round.h"
 #include "platform/SecureWipe.h"
 
 namespace hashes::x86 {
@@ -209,14 +210,7 @@ inline void Sha512Block(std::uint64_t* state, const std::uint8_t* block) {
     FourRounds(a, b, c, d, e, f, g, h, x, y, wk + t);
     FourRounds(e, f, g, h, a, b, c, d, x, y, wk + t + 4);
   }
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
-  state[4] += e;
-  state[5] += f;
-  state[6] += g;
-  state[7] += h;
+  sha2::AddToState(state, a, b, c, d, e, f, g, h);
   platform::SecureWipe(wk, sizeof wk);
 }
 
