@@ -25,15 +25,6 @@ namespace hashes {
 
 namespace family {
 
-template <class Traits>
-struct Portable {
-  static bool Always() { return true; }
-  static void Compress(void* state, const std::uint8_t* block) {
-    Traits::Compress(static_cast<typename Traits::Fields::StateWord*>(state), block);
-  }
-  static constexpr Compression kList[] = {{"portable", &Always, &Compress}};
-};
-
 template <auto Factory>
 OwnedHash Create() {
   auto hash = Factory();
@@ -59,12 +50,9 @@ constexpr FamilyMember<Hash, Factory> Member(DigestAlgorithm described) {
   described.blockSize = Hash::kBlockSize;
   described.ops = &kHashOps<Hash>;
   described.create = &family::Create<Factory>;
-  if constexpr (requires { Hash::TraitsType::compressions; }) {
-    described.choice = &Hash::TraitsType::compressions;
-  }
-  if (described.compressions.empty()) {
-    described.compressions = family::Portable<typename Hash::TraitsType>::kList;
-  }
+  // Every algorithm chooses among its compressions at start-up; its row names
+  // the same list (checked by the tests).
+  described.choice = &Hash::TraitsType::compressions;
   return {described};
 }
 
