@@ -31,8 +31,10 @@ struct Sha512Traits {
 inline constexpr Compression kSha512Compressions[] = {
     {"portable", AlwaysAvailable, Erased<Sha512Traits::CompressPortable>},
 #if DIGESTPAD_X86_64
-    {"avx2", cpu::HasAvx2, Erased<x86::Sha512CompressAvx2>, nullptr, 1.01},
-    {"avx512vl", cpu::HasAvx512Vl, Erased<x86::Sha512CompressAvx512Vl>, nullptr, 0.86},
+    {"avx2", cpu::HasAvx2, Erased<x86::Sha512CompressAvx2>, ErasedBlocks<x86::Sha512BlocksAvx2>,
+     1.01},
+    {"avx512vl", cpu::HasAvx512Vl, Erased<x86::Sha512CompressAvx512Vl>,
+     ErasedBlocks<x86::Sha512BlocksAvx512Vl>, 0.86},
 #endif
 };
 

@@ -18,6 +18,10 @@ void Sha256BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::ui
                        std::size_t count);
 // SHA512_avx2.cpp, SHA512_avx512.cpp
 void Sha512CompressAvx2(std::uint64_t* state, const std::uint8_t* block);
+void Sha512BlocksAvx2(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                      std::size_t count);
 void Sha512CompressAvx512Vl(std::uint64_t* state, const std::uint8_t* block);
+void Sha512BlocksAvx512Vl(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                          std::size_t count);
 
 }  // namespace hashes::x86
