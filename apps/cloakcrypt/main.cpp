@@ -3,6 +3,7 @@
 // The data streams through in pieces, in constant memory.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "ciphers/Cloak.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
+#include "platform/Hex.h"
 #include "platform/PassPrompt.h"
 #include "platform/QuoteName.h"
 #include "platform/SecretBytes.h"
@@ -154,10 +156,12 @@ class Output {
 
   bool Write(const std::uint8_t* data, std::size_t size) {
     if (!hex_) return Check(WriteAll(STDOUT_FILENO, data, size, error_));
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < size; ++i) {
-      line_[used_++] = kDigits[data[i] >> 4];
-      line_[used_++] = kDigits[data[i] & 0xF];
+    while (size > 0) {
+      const std::size_t n = std::min(size, (sizeof line_ - used_) / 2);
+      platform::WriteHex(data, n, line_ + used_);
+      used_ += 2 * n;
+      data += n;
+      size -= n;
       if (used_ == sizeof line_ && !Flush()) return false;
     }
     return true;
