@@ -96,9 +96,10 @@ std::string DataName(const std::optional<std::string>& file) {
 
 // The first line of the pass file, read through standard input's own
 // descriptor when the file is standard input (so that nothing is read twice);
-// never from the stream the data comes from. Returns an exit status, or -1 to
-// go on.
-int ReadPassFile(const std::string& path, const platform::InputFile* data, SecretBytes& utf8) {
+// never from the stream the data comes from. Returns nothing when `utf8` holds
+// the line, or else the exit status to end with, its reason said.
+std::optional<int> ReadPassFile(const std::string& path, const platform::InputFile* data,
+                                SecretBytes& utf8) {
   const bool standardInput = path == "-" || platform::InputFile::IsStandardInput(path);
   const std::string name = standardInput ? "standard input" : platform::QuoteName(path);
   std::error_code error;
@@ -114,7 +115,7 @@ int ReadPassFile(const std::string& path, const platform::InputFile* data, Secre
   }
   switch (cloakcrypt::ReadPassLine(*file, utf8, error)) {
     case cloakcrypt::PassLine::kDone:
-      return -1;
+      return std::nullopt;
     case cloakcrypt::PassLine::kEmptyFile:
       // An empty first line is an empty pass phrase, refused later; an empty
       // file is more likely a mistake than a choice.
@@ -292,8 +293,8 @@ int Run(int argc, char** argv) {
 
   SecretBytes passUtf8;
   if (options.passFile) {
-    if (const int status = ReadPassFile(*options.passFile, data.get(), passUtf8); status >= 0)
-      return status;
+    if (const std::optional<int> status = ReadPassFile(*options.passFile, data.get(), passUtf8))
+      return *status;
   } else if (::isatty(STDIN_FILENO)) {
     const platform::PromptResult result = platform::AskPassPhrase(!options.decrypt, passUtf8);
     if (result.status != platform::PromptStatus::kDone) {
