@@ -11,9 +11,9 @@
 #include <functional>
 #include <random>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "GcryptOracle.h"
@@ -554,7 +554,7 @@ TEST(Rc4, Rfc6229KeyStreams) {
       key = v.key;
       input = RandomBytes(rng, 4112);
       output.assign(input.size(), 0);
-      rc4->InitKey(key.data(), static_cast<std::uint32_t>(key.size() * 8));
+      ASSERT_FALSE(rc4->InitKey(key.data(), static_cast<std::uint32_t>(key.size() * 8)));
       rc4->Encrypt(input.data(), output.data(), static_cast<std::uint32_t>(input.size()));
     }
     for (std::size_t i = 0; i < 16; ++i) {
@@ -579,7 +579,7 @@ TEST(Rc4, MatchesLibgcryptOverRandomKeysAndLengths) {
         .Encrypt(theirs.data(), length);
     // Bits beyond whole bytes do not count.
     const auto bits = static_cast<std::uint32_t>(keySize * 8 + rng() % 8);
-    rc4->InitKey(key.data(), bits);
+    ASSERT_FALSE(rc4->InitKey(key.data(), bits));
     Bytes ours(length);
     rc4->Encrypt(input.data(), ours.data(), static_cast<std::uint32_t>(length));
     ASSERT_EQ(ours, theirs) << keySize << " " << length;
@@ -587,7 +587,7 @@ TEST(Rc4, MatchesLibgcryptOverRandomKeysAndLengths) {
 }
 
 Bytes KeyedPerm(ciphers::Rc4Cipher& rc4, const std::uint8_t* key, std::uint32_t bits) {
-  rc4.InitKey(key, bits);
+  EXPECT_FALSE(rc4.InitKey(key, bits));
   return Bytes(rc4.perm, rc4.perm + 256);
 }
 
@@ -615,7 +615,7 @@ TEST(Rc4, KeySizes) {
   oracle::Cipher(GCRY_CIPHER_ARCFOUR, GCRY_CIPHER_MODE_STREAM, k1.data(), 256)
       .Encrypt(theirs.data(), 64);
   Bytes ours(64, 0);
-  rc4->InitKey(key.data(), 12);
+  ASSERT_FALSE(rc4->InitKey(key.data(), 12));
   rc4->Encrypt(ours.data(), ours.data(), 64);
   EXPECT_EQ(ours, theirs);
 }
@@ -624,8 +624,8 @@ TEST(Rc4, KeyOfNoWholeByteIsRejected) {
   auto rc4 = ciphers::NewRc4Cipher();
   const std::uint8_t key[1] = {0x42};
   for (std::uint32_t bits : {0u, 1u, 7u}) {
-    rc4->InitKey(key, 8);
-    EXPECT_THROW(rc4->InitKey(key, bits), std::invalid_argument) << bits;
+    ASSERT_FALSE(rc4->InitKey(key, 8));
+    EXPECT_EQ(rc4->InitKey(key, bits), std::errc::invalid_argument) << bits;
     EXPECT_EQ(Bytes(rc4->perm, rc4->perm + 256), Bytes(256, 0xFF));  // burnt, not half keyed
   }
 }
@@ -634,7 +634,7 @@ TEST(Rc4, NewBurnAndLengthZero) {
   auto rc4 = ciphers::NewRc4Cipher();
   EXPECT_EQ(Bytes(rc4->perm, rc4->perm + 256), Bytes(256, 0));
   const Bytes key(32, 7);
-  rc4->InitKey(key.data(), 256);
+  ASSERT_FALSE(rc4->InitKey(key.data(), 256));
   const Bytes keyed(rc4->perm, rc4->perm + 256);
   std::uint8_t out[1] = {0xAA};
   rc4->Encrypt(key.data(), out, 0);
@@ -650,18 +650,18 @@ TEST(Rc4, IndicesRestartAtEveryCall) {
   const Bytes plain = RandomBytes(rng, 100);
   auto rc4 = ciphers::NewRc4Cipher();
 
-  rc4->InitKey(key.data(), 256);
+  ASSERT_FALSE(rc4->InitKey(key.data(), 256));
   Bytes cipher(100), back(100);
   rc4->Encrypt(plain.data(), cipher.data(), 100);
   rc4->Decrypt(cipher.data(), back.data(), 100);  // on the permutation the first call left
   EXPECT_NE(back, plain);
-  rc4->InitKey(key.data(), 256);
+  ASSERT_FALSE(rc4->InitKey(key.data(), 256));
   rc4->Decrypt(cipher.data(), back.data(), 100);
   EXPECT_EQ(back, plain);
 
   // Two calls of 60 and 40 bytes: the first is the stream's start, the second
   // is not its continuation.
-  rc4->InitKey(key.data(), 256);
+  ASSERT_FALSE(rc4->InitKey(key.data(), 256));
   Bytes split(100);
   rc4->Encrypt(plain.data(), split.data(), 60);
   rc4->Encrypt(plain.data() + 60, split.data() + 60, 40);
@@ -675,9 +675,9 @@ TEST(Rc4, InPlaceEqualsSeparateBuffers) {
   const Bytes input = RandomBytes(rng, 777);
   auto rc4 = ciphers::NewRc4Cipher();
   Bytes separate(input.size()), inPlace = input;
-  rc4->InitKey(key.data(), 128);
+  ASSERT_FALSE(rc4->InitKey(key.data(), 128));
   rc4->Encrypt(input.data(), separate.data(), 777);
-  rc4->InitKey(key.data(), 128);
+  ASSERT_FALSE(rc4->InitKey(key.data(), 128));
   rc4->Encrypt(inPlace.data(), inPlace.data(), 777);
   EXPECT_EQ(inPlace, separate);
 }
@@ -699,11 +699,11 @@ TEST(Rc4Stream, RandomSplitsGiveTheOneCallStream) {
     oracle::Cipher(GCRY_CIPHER_ARCFOUR, GCRY_CIPHER_MODE_STREAM, key.data(), keySize)
         .Encrypt(theirs.data(), theirs.size());
     Bytes whole(length);
-    once->InitKey(key.data(), static_cast<std::uint32_t>(8 * keySize));
+    ASSERT_FALSE(once->InitKey(key.data(), static_cast<std::uint32_t>(8 * keySize)));
     once->Encrypt(plain.data(), whole.data(), static_cast<std::uint32_t>(length));
     EXPECT_EQ(whole, theirs);
 
-    stream->InitKey(key.data(), static_cast<std::uint32_t>(8 * keySize));
+    ASSERT_FALSE(stream->InitKey(key.data(), static_cast<std::uint32_t>(8 * keySize)));
     Bytes pieces(length);
     for (std::size_t p = 0; p < length;) {
       const std::size_t n = std::min<std::size_t>(length - p, rng() % 3 == 0 ? 0 : rng() % 300);
@@ -716,7 +716,7 @@ TEST(Rc4Stream, RandomSplitsGiveTheOneCallStream) {
   EXPECT_EQ(Bytes(stream->perm, stream->perm + 256), Bytes(256, 0xFF));
   EXPECT_EQ(stream->i, 0);
   EXPECT_EQ(stream->j, 0);
-  EXPECT_THROW(stream->InitKey(nullptr, 7), std::invalid_argument);
+  EXPECT_EQ(stream->InitKey(nullptr, 7), std::errc::invalid_argument);
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ class Pass {
     constexpr std::uint32_t kBits = ciphers::kKeySize * 8;
     if (cipher == Cipher::kRc4) {
       rc4_ = ciphers::NewRc4StreamCipher();
-      rc4_->InitKey(key, kBits);
+      static_cast<void>(rc4_->InitKey(key, kBits));  // a key of 32 bytes is never refused
     } else {
       gost_ = ciphers::NewGostCipher();
       gost_->InitKey(key, kBits);
