@@ -37,6 +37,7 @@
 #include "WindowChecks.h"
 #include "apps/cloakpad/CipherForm.h"
 #include "platform/Cp1251.h"
+#include "platform/Hex.h"
 
 namespace {
 
@@ -98,13 +99,7 @@ Bytes GostEcb(const Key& key, const Bytes& block) {
 // --- What the window shows ---
 
 std::string Hex(const Bytes& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (std::uint8_t b : bytes) {
-    hex.push_back(kDigits[b >> 4]);
-    hex.push_back(kDigits[b & 0xF]);
-  }
-  return hex;
+  return platform::ToHex(bytes);
 }
 
 // The ciphertext's start, from the hexadecimal lines of the box's tooltip: all
