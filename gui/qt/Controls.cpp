@@ -1,0 +1,236 @@
+// The controls on Qt Widgets; see gui/Controls.h.
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QPushButton>
+#include <string>
+
+#include "gui/Controls.h"
+#include "gui/MainWindow.h"
+#include "gui/qt/Peers.h"
+#include "gui/qt/Widgets.h"
+#include "platform/Cp1251.h"
+#include "platform/SecureWipe.h"
+
+namespace gui {
+namespace qt {
+
+QWidget* Widget(const Control& control) {
+  return control.Peer()->widget;
+}
+
+QLabel* Widget(const Label& label) {
+  return static_cast<QLabel*>(label.Peer()->widget);
+}
+
+QLineEdit* Widget(const EditBox& box) {
+  return static_cast<QLineEdit*>(box.Peer()->widget);
+}
+
+QPushButton* Widget(const Button& button) {
+  return static_cast<QPushButton*>(button.Peer()->widget);
+}
+
+QAction* Widget(const Action& action) {
+  return action.Peer()->action;
+}
+
+QWidget* Widget(const MainWindow& window) {
+  return window.Peer()->widget.get();
+}
+
+}  // namespace qt
+
+namespace {
+
+using qt::ToQString;
+
+// Windows-1251 bytes to Qt's Unicode, one character per byte. Every character of
+// the code page lies in the Basic Multilingual Plane, so one UTF-16 unit each.
+QString ToQString(std::string_view bytes, char32_t (*character)(unsigned char)) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(bytes.size()));
+  for (char byte : bytes) {
+    text.append(QChar(static_cast<char16_t>(character(static_cast<unsigned char>(byte)))));
+  }
+  return text;
+}
+
+char32_t CodePageCharacter(unsigned char byte) {
+  const char32_t c = platform::Cp1251ToUnicode(byte);
+  return c == 0 && byte != 0 ? U'\uFFFD' : c;
+}
+
+QString CodePageToQString(std::string_view bytes) {
+  return ToQString(bytes, CodePageCharacter);
+}
+
+// Up to the first zero byte: what a box shows of a zero-terminated string.
+std::string_view UpToZero(std::string_view bytes) {
+  return bytes.substr(0, bytes.find('\0'));
+}
+
+}  // namespace
+
+void Control::SetPosition(int left, int top) {
+  qt::Widget(*this)->move(left, top);
+}
+
+void Control::SetWidth(int width) {
+  qt::Widget(*this)->resize(width, qt::Widget(*this)->height());
+}
+
+void Control::SetFont(std::string_view face, int pixelHeight) {
+  QFont font(ToQString(face));
+  font.setPixelSize(pixelHeight);
+  qt::Widget(*this)->setFont(font);
+}
+
+void SetTabOrder(std::initializer_list<Control> controls) {
+  const Control* previous = nullptr;
+  for (const Control& control : controls) {
+    if (previous != nullptr) QWidget::setTabOrder(qt::Widget(*previous), qt::Widget(control));
+    previous = &control;
+  }
+}
+
+void Control::SetEnabled(bool enabled) {
+  qt::Widget(*this)->setEnabled(enabled);
+}
+
+void Control::SetFocus() {
+  qt::Widget(*this)->setFocus(Qt::OtherFocusReason);
+}
+
+void Action::SetChecked(bool checked) {
+  qt::Widget(*this)->setCheckable(true);
+  qt::Widget(*this)->setChecked(checked);
+}
+
+bool Action::IsChecked() const {
+  return qt::Widget(*this)->isChecked();
+}
+
+void Action::Trigger() {
+  qt::Widget(*this)->trigger();
+}
+
+std::optional<std::string> EditBox::Text() const {
+  // The UTF-8 copy may hold a pass phrase: wiped before it is freed.
+  QByteArray utf8 = qt::Widget(*this)->text().toUtf8();
+  auto bytes = platform::Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size()));
+  platform::SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  return bytes;
+}
+
+bool EditBox::Text(platform::SecretBytes& out) const {
+  QByteArray utf8 = qt::Widget(*this)->text().toUtf8();
+  const bool converted =
+      platform::Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size()), out);
+  platform::SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  return converted;
+}
+
+void EditBox::SetText(std::string_view text) {
+  qt::Widget(*this)->setText(ToQString(text));
+  qt::Widget(*this)->setCursorPosition(0);
+}
+
+void EditBox::SetCodePageText(std::string_view text) {
+  qt::Widget(*this)->setText(CodePageToQString(UpToZero(text)));
+  qt::Widget(*this)->setCursorPosition(0);
+}
+
+void EditBox::ShowBytes(std::string_view bytes) {
+  qt::Widget(*this)->setText(ToQString(bytes, platform::VisibleCharacter));
+  qt::Widget(*this)->setCursorPosition(0);
+}
+
+std::string EditBox::Utf8Text() const {
+  QByteArray utf8 = qt::Widget(*this)->text().toUtf8();
+  std::string text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  platform::SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  return text;
+}
+
+void EditBox::SetToolTip(std::string_view text) {
+  qt::Widget(*this)->setToolTip(ToQString(text));
+}
+
+void EditBox::SetBackground(SystemColour colour) {
+  switch (colour) {
+    case SystemColour::kWindowBackground: {
+      QPalette palette = qt::Widget(*this)->palette();
+      palette.setBrush(QPalette::Base, QGuiApplication::palette().brush(QPalette::Base));
+      qt::Widget(*this)->setPalette(palette);
+      break;
+    }
+  }
+}
+
+void EditBox::SetHighlight(Highlight highlight) {
+  QPalette palette = qt::Widget(*this)->palette();
+  const QPalette& system = QGuiApplication::palette();
+  switch (highlight) {
+    case Highlight::kNone:
+      palette.setBrush(QPalette::Base, system.brush(QPalette::Base));
+      palette.setBrush(QPalette::Text, system.brush(QPalette::Text));
+      break;
+    case Highlight::kMatch:
+      palette.setColor(QPalette::Base, QColor(0xC6, 0xEF, 0xCE));
+      palette.setColor(QPalette::Text, Qt::black);
+      break;
+    case Highlight::kMismatch:
+      palette.setColor(QPalette::Base, QColor(0xFF, 0xC7, 0xCE));
+      palette.setColor(QPalette::Text, Qt::black);
+      break;
+  }
+  qt::Widget(*this)->setPalette(palette);
+}
+
+void EditBox::SetReadOnly(bool readOnly) {
+  qt::Widget(*this)->setReadOnly(readOnly);
+}
+
+void EditBox::OnTextChanged(std::function<void()> handler) {
+  QObject::connect(qt::Widget(*this), &QLineEdit::textChanged, qt::Widget(*this),
+                   [handler = std::move(handler)] { handler(); });
+}
+
+void EditBox::OnEnter(std::function<void()> handler) {
+  QObject::connect(qt::Widget(*this), &QLineEdit::returnPressed, qt::Widget(*this),
+                   [handler = std::move(handler)] { handler(); });
+}
+
+Action EditBox::AddContextAction(std::string_view text, std::function<void()> handler) {
+  QLineEdit* edit = qt::Widget(*this);
+  auto* action = new QAction(ToQString(text), edit);
+  QObject::connect(action, &QAction::triggered, action,
+                   [handler = std::move(handler)] { handler(); });
+  if (edit->contextMenuPolicy() != Qt::CustomContextMenu) {
+    edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [edit](QPoint at) {
+      QMenu* menu = edit->createStandardContextMenu();
+      menu->addSeparator();
+      menu->addActions(edit->actions());
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(edit->mapToGlobal(at));
+    });
+  }
+  edit->addAction(action);
+  return Action(Peer()->window->Add(action));
+}
+
+void Button::SetText(std::string_view text) {
+  qt::Widget(*this)->setText(ToQString(text));
+}
+
+void Button::OnClick(std::function<void()> handler) {
+  QObject::connect(qt::Widget(*this), &QPushButton::clicked, qt::Widget(*this),
+                   [handler = std::move(handler)] { handler(); });
+}
+
+}  // namespace gui
