@@ -25,8 +25,9 @@ class WindowPeer;
 // any window and released after the last one.
 class Application {
  public:
-  // `name` names the program; its user settings live in
-  // $XDG_CONFIG_HOME/<name>/<name>.conf (~/.config when the variable is unset).
+  // `name` names the program; its user settings live in the backend's place for
+  // them, $XDG_CONFIG_HOME/<name>/<name>.conf (~/.config when the variable is
+  // unset) with Qt on Linux.
   Application(int& argc, char** argv, std::string_view name);
   ~Application();
   Application(const Application&) = delete;
@@ -76,8 +77,8 @@ class MainWindow {
   Action AddContextAction(std::string_view text, std::function<void()> handler);
   void SetCaption(std::string_view caption);
   // The window's icon: `name` from the desktop's icon theme (where the installed
-  // programs put theirs), else the SVG built into the toolkit as
-  // ":/icons/<name>.svg". Drawing it needs Qt's SVG plugin at run time.
+  // programs put theirs), else the program's own data/icons/<name>.svg, built
+  // into the toolkit (the Qt backend draws it with Qt's SVG plugin, at run time).
   void SetIcon(std::string_view name);
   void RemoveMaximiseButton();
   // Puts the window in the middle of the screen's work area, by the size of its

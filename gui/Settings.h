@@ -1,5 +1,6 @@
 // The program's user settings: one file of texts by key, in the user's
-// settings folder. The backend chooses the folder and reads the file's format.
+// settings folder (see Application). The backend finds the file and reads its
+// format: INI, with the keys in its [General] section.
 #pragma once
 
 #include <optional>
@@ -21,8 +22,7 @@ enum class SettingStatus {
   kNotOneText,
 };
 
-// The path of the program's user settings file, as UTF-8 for a message:
-// $XDG_CONFIG_HOME/<name>/<name>.conf (see Application).
+// The path of the program's user settings file, as UTF-8 for a message.
 std::string SettingsFileName();
 
 // The program's user setting `key` (see Application), as UTF-8; nothing when unset.

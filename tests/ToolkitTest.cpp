@@ -27,6 +27,7 @@
 
 #include "gui/BackgroundTask.h"
 #include "gui/Toolkit.h"
+#include "gui/WindowQueue.h"
 #include "gui/qt/Widgets.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
@@ -271,6 +272,32 @@ TEST_F(ToolkitTest, ModalSeamAnswersInPlaceOfTheDialogs) {
   gui::ShowError(window, "oops");
   EXPECT_EQ(shown, "oops");
   gui::SetModalSeam({});
+}
+
+// What a backend owes BackgroundTask: calls posted from any thread run on the
+// thread that made the queue, in posting order, and those still waiting when it
+// is released never run.
+TEST(WindowQueue, RunsPostedCallsOnItsThreadInOrderAndDropsTheRestOnRelease) {
+  const auto window = std::this_thread::get_id();
+  std::vector<int> ran;
+  bool late = false;
+  {
+    const auto queue = gui::NewWindowQueue();
+    std::thread([&] {
+      for (int i = 0; i < 100; ++i) {
+        queue->Post([&, i] {
+          EXPECT_EQ(std::this_thread::get_id(), window);
+          ran.push_back(i);
+        });
+      }
+    }).join();
+    EXPECT_TRUE(ran.empty());  // only the message loop runs them
+    while (ran.size() < 100) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[i], i);
+    std::thread([&] { queue->Post([&] { late = true; }); }).join();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(late);
 }
 
 // Runs the message loop until `task` has delivered its end.

@@ -1,5 +1,5 @@
 // The desktop's clipboard and the texts of file names and sizes, on Qt; see
-// gui/Toolkit.h.
+// gui/Desktop.h.
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "gui/Toolkit.h"
+#include "gui/Desktop.h"
 #include "gui/qt/Peers.h"
 
 namespace gui {
