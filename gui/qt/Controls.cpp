@@ -80,7 +80,8 @@ void Control::SetPosition(int left, int top) {
 }
 
 void Control::SetWidth(int width) {
-  qt::Widget(*this)->resize(width, qt::Widget(*this)->height());
+  auto* widget = qt::Widget(*this);
+  widget->resize(width, widget->height());
 }
 
 void Control::SetFont(std::string_view face, int pixelHeight) {
@@ -106,8 +107,9 @@ void Control::SetFocus() {
 }
 
 void Action::SetChecked(bool checked) {
-  qt::Widget(*this)->setCheckable(true);
-  qt::Widget(*this)->setChecked(checked);
+  auto* action = qt::Widget(*this);
+  action->setCheckable(true);
+  action->setChecked(checked);
 }
 
 bool Action::IsChecked() const {
@@ -135,18 +137,21 @@ bool EditBox::Text(platform::SecretBytes& out) const {
 }
 
 void EditBox::SetText(std::string_view text) {
-  qt::Widget(*this)->setText(ToQString(text));
-  qt::Widget(*this)->setCursorPosition(0);
+  auto* edit = qt::Widget(*this);
+  edit->setText(ToQString(text));
+  edit->setCursorPosition(0);
 }
 
 void EditBox::SetCodePageText(std::string_view text) {
-  qt::Widget(*this)->setText(CodePageToQString(UpToZero(text)));
-  qt::Widget(*this)->setCursorPosition(0);
+  auto* edit = qt::Widget(*this);
+  edit->setText(CodePageToQString(UpToZero(text)));
+  edit->setCursorPosition(0);
 }
 
 void EditBox::ShowBytes(std::string_view bytes) {
-  qt::Widget(*this)->setText(ToQString(bytes, platform::VisibleCharacter));
-  qt::Widget(*this)->setCursorPosition(0);
+  auto* edit = qt::Widget(*this);
+  edit->setText(ToQString(bytes, platform::VisibleCharacter));
+  edit->setCursorPosition(0);
 }
 
 std::string EditBox::Utf8Text() const {
@@ -161,18 +166,20 @@ void EditBox::SetToolTip(std::string_view text) {
 }
 
 void EditBox::SetBackground(SystemColour colour) {
+  auto* edit = qt::Widget(*this);
   switch (colour) {
     case SystemColour::kWindowBackground: {
-      QPalette palette = qt::Widget(*this)->palette();
+      QPalette palette = edit->palette();
       palette.setBrush(QPalette::Base, QGuiApplication::palette().brush(QPalette::Base));
-      qt::Widget(*this)->setPalette(palette);
+      edit->setPalette(palette);
       break;
     }
   }
 }
 
 void EditBox::SetHighlight(Highlight highlight) {
-  QPalette palette = qt::Widget(*this)->palette();
+  auto* edit = qt::Widget(*this);
+  QPalette palette = edit->palette();
   const QPalette& system = QGuiApplication::palette();
   switch (highlight) {
     case Highlight::kNone:
@@ -188,7 +195,7 @@ void EditBox::SetHighlight(Highlight highlight) {
       palette.setColor(QPalette::Text, Qt::black);
       break;
   }
-  qt::Widget(*this)->setPalette(palette);
+  edit->setPalette(palette);
 }
 
 void EditBox::SetReadOnly(bool readOnly) {
@@ -196,12 +203,14 @@ void EditBox::SetReadOnly(bool readOnly) {
 }
 
 void EditBox::OnTextChanged(std::function<void()> handler) {
-  QObject::connect(qt::Widget(*this), &QLineEdit::textChanged, qt::Widget(*this),
+  QLineEdit* edit = qt::Widget(*this);
+  QObject::connect(edit, &QLineEdit::textChanged, edit,
                    [handler = std::move(handler)] { handler(); });
 }
 
 void EditBox::OnEnter(std::function<void()> handler) {
-  QObject::connect(qt::Widget(*this), &QLineEdit::returnPressed, qt::Widget(*this),
+  QLineEdit* edit = qt::Widget(*this);
+  QObject::connect(edit, &QLineEdit::returnPressed, edit,
                    [handler = std::move(handler)] { handler(); });
 }
 
@@ -229,7 +238,8 @@ void Button::SetText(std::string_view text) {
 }
 
 void Button::OnClick(std::function<void()> handler) {
-  QObject::connect(qt::Widget(*this), &QPushButton::clicked, qt::Widget(*this),
+  QPushButton* button = qt::Widget(*this);
+  QObject::connect(button, &QPushButton::clicked, button,
                    [handler = std::move(handler)] { handler(); });
 }
 
