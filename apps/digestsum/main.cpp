@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "apps/digestsum/SumFile.h"
+#include "checksums/SumFile.h"
 #include "hashes/Compression.h"
 #include "hashes/DigestRoad.h"
 #include "hashes/DigestSet.h"
