@@ -22,6 +22,7 @@
 #include "platform/QuoteName.h"
 #include "platform/SecretBytes.h"
 #include "platform/SecureWipe.h"
+#include "platform/WriteAll.h"
 
 namespace {
 
@@ -131,21 +132,6 @@ int ReadPassFile(const std::string& path, const platform::InputFile* data, Secre
 // ---------------------------------------------------------------------------
 // Output.
 
-bool WriteAll(int fd, const void* data, std::size_t size, std::error_code& error) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error.assign(errno, std::generic_category());
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Raw bytes, or uppercase hexadecimal with one newline at the very end.
 class Output {
  public:
@@ -153,7 +139,7 @@ class Output {
   ~Output() { platform::SecureWipe(line_); }  // with -d, it held plain text
 
   bool Write(const std::uint8_t* data, std::size_t size) {
-    if (!hex_) return Check(WriteAll(STDOUT_FILENO, data, size, error_));
+    if (!hex_) return Check(platform::WriteAll(platform::kStandardOutput, data, size));
     static constexpr char kDigits[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < size; ++i) {
       line_[used_++] = kDigits[data[i] >> 4];
@@ -170,19 +156,18 @@ class Output {
 
  private:
   bool Flush() {
-    const bool ok = WriteAll(STDOUT_FILENO, line_, used_, error_);
+    const std::error_code error = platform::WriteAll(platform::kStandardOutput, line_, used_);
     used_ = 0;
-    return Check(ok);
+    return Check(error);
   }
-  bool Check(bool ok) {
-    if (!ok) Say("standard output: " + error_.message());
-    return ok;
+  static bool Check(const std::error_code& error) {
+    if (error) Say("standard output: " + error.message());
+    return !error;
   }
 
   bool hex_;
   char line_[8192];  // an even size: a byte's two digits never straddle a flush
   std::size_t used_ = 0;
-  std::error_code error_;
 };
 
 // ---------------------------------------------------------------------------
