@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(options.threads <= digestsum::kMaxCount);
   for (std::size_t i = 0; i < options.algorithms.size(); ++i) {
     Check(options.algorithms[i] != nullptr);
-    Check(std::count(options.algorithms.begin(), options.algorithms.end(),
-                     options.algorithms[i]) == 1);
+    Check(std::count(options.algorithms.begin(), options.algorithms.end(), options.algorithms[i]) ==
+          1);
   }
   if (options.check) {
     Check(!options.tag && !options.lower);

@@ -1,12 +1,16 @@
 // digestsum: the digests of Digestpad for files, standard input and texts, in
 // the GNU and BSD checksum formats, and the checking of such lists.
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "apps/digestsum/Arguments.h"
