@@ -79,7 +79,7 @@ Pass Rc4Ours() {
   auto data = std::make_shared<std::vector<std::uint8_t>>(Data());
   std::shared_ptr<ciphers::Rc4Cipher> rc4 = ciphers::NewRc4Cipher();
   return [data, rc4] {
-    rc4->InitKey(kKey, 256);
+    static_cast<void>(rc4->InitKey(kKey, 256));  // a key of 32 bytes is never refused
     rc4->Encrypt(data->data(), data->data(), static_cast<std::uint32_t>(data->size()));
     benchmark::DoNotOptimize(data->data());
   };
@@ -91,7 +91,7 @@ Pass Rc4StreamOurs() {
   std::shared_ptr<ciphers::Rc4StreamCipher> rc4 = ciphers::NewRc4StreamCipher();
   return [data, rc4] {
     constexpr std::size_t kPiece = 64 * 1024;
-    rc4->InitKey(kKey, 256);
+    static_cast<void>(rc4->InitKey(kKey, 256));  // a key of 32 bytes is never refused
     for (std::size_t p = 0; p < data->size(); p += kPiece) {
       const std::size_t n = std::min(kPiece, data->size() - p);
       rc4->Encrypt(data->data() + p, data->data() + p, static_cast<std::uint32_t>(n));
