@@ -125,20 +125,28 @@ inline std::uint64_t BigSigma1(std::uint64_t x) {
   return ((x >> 14) | (x << 50)) ^ ((x >> 18) | (x << 46)) ^ ((x >> 41) | (x << 23));
 }
 
-// The round of Sha2Round.h with its additions in the order of the chain from
-// e to the next e: W + K and Ch first, Σ1(e), the longest term, last, so that
-// the new e is ready five operations after e.
-[[gnu::always_inline]] inline void Round(std::uint64_t a, std::uint64_t b, std::uint64_t& d,
-                                         std::uint64_t e, std::uint64_t f, std::uint64_t g,
-                                         std::uint64_t& h, std::uint64_t wk, std::uint64_t& ab,
-                                         std::uint64_t bc) {
+// The round of Sha2Round.h arranged for two chains of four operations a round
+// in place of five:
+//  - the new e, d + T1, sums d + h + W + K and Ch before Σ1(e), the longest
+//    term, so that it is ready four operations after e; T1 itself is then
+//    the new e less d, off that chain;
+//  - Maj(a, b, c) = (a & (b ^ c)) + (b & c) (the terms share no bit), whose
+//    part in a is one operation, with b ^ c handed on from the round before,
+//    so that the new a is ready four operations after a, with Σ0(a) last.
+// Two operations more than the plain order (h += W + K, Ch and Σ1; d += h;
+// h += Maj and Σ0): on a core to itself this ran 5 % faster than that, on a
+// core whose other hardware thread was busy 9 % slower, the rounds then
+// being limited by their number of operations.
+[[gnu::always_inline]] inline void Round(std::uint64_t a, std::uint64_t b, std::uint64_t c,
+                                         std::uint64_t& d, std::uint64_t e, std::uint64_t f,
+                                         std::uint64_t g, std::uint64_t& h, std::uint64_t wk,
+                                         std::uint64_t& ab, std::uint64_t bc) {
   h += wk;
-  h += g ^ (e & (f ^ g));  // Ch(e, f, g)
-  h += BigSigma1(e);
-  d += h;
+  const std::uint64_t nextE = h + d + (g ^ (e & (f ^ g))) + BigSigma1(e);
+  const std::uint64_t t1 = nextE - d;
   ab = a ^ b;
-  h += b ^ (ab & bc);  // Maj(a, b, c), with bc = b ^ c handed on from the round before
-  h += BigSigma0(a);
+  h = t1 + (b & c) + (a & bc) + BigSigma0(a);
+  d = nextE;
 }
 
 // The message schedule, kStepWords words a step; q_ holds W[t-16..t-1]. Each
@@ -184,10 +192,10 @@ class Schedule {
 inline void FourRounds(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64_t& d,
                        std::uint64_t& e, std::uint64_t& f, std::uint64_t& g, std::uint64_t& h,
                        std::uint64_t& x, std::uint64_t& y, const std::uint64_t* wk) {
-  Round(a, b, d, e, f, g, h, wk[0], x, y);
-  Round(h, a, c, d, e, f, g, wk[1], y, x);
-  Round(g, h, b, c, d, e, f, wk[2], x, y);
-  Round(f, g, a, b, c, d, e, wk[3], y, x);
+  Round(a, b, c, d, e, f, g, h, wk[0], x, y);
+  Round(h, a, b, c, d, e, f, g, wk[1], y, x);
+  Round(g, h, a, b, c, d, e, f, wk[2], x, y);
+  Round(f, g, h, a, b, c, d, e, wk[3], y, x);
 }
 
 // One block into the working variables s[0..7] (the state, or the many-block
