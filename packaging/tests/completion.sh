@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs the bash completion of digestsum and cloakcrypt as bash-completion runs
 # it, on command lines typed so far, and checks the words it offers.
-#   completion.sh COMPLETION_DIR
+#   completion.sh COMPLETION_DIR DIGESTSUM_DIR
+# (the completion asks digestsum, found on the PATH, for its algorithms)
 [ -r /usr/share/bash-completion/bash_completion ] || { echo "bash-completion is not installed"; exit 77; }
 # shellcheck disable=SC1091
 source /usr/share/bash-completion/bash_completion
 source "$1/digestsum"
 source "$1/cloakcrypt"
 compopt() { :; }  # only a real completion may set its options
+[ -n "${2-}" ] && PATH="$2:$PATH"
 
 status=0
 # expect "LINE TYPED SO FAR" "WORDS OFFERED"
