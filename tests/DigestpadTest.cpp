@@ -248,8 +248,10 @@ TEST_F(DigestpadTest, StartsWithTheTestLineAndTenEmptyBoxes) {
 }
 
 TEST_F(DigestpadTest, WindowIsCentredOfFixedSizeWithoutMaximiseButton) {
+  // 495 x 352 with the ten digests; each further one adds a row of 24 pixels.
+  const int more = static_cast<int>(hashes::kFamilySize) - 10;
   testing_windows::ExpectCentredOfFixedSizeWithoutMaximiseButton(*form->form->Widget(),
-                                                                 QSize(495, 352));
+                                                                 QSize(495, 352 + 24 * more));
 }
 
 // Every digest of the family has its row, in display order from the top: its

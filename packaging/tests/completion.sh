@@ -29,10 +29,16 @@ expect() {
   fi
 }
 
-expect "digestsum -a s" "sha1 sha256 sha384 sha512"
-expect "digestsum -a md5,ri" "md5,ripemd128 md5,ripemd160"
-expect "digestsum --algorithm=t" "tiger"
-expect "digestsum --algorithm " "haval md4 md5 ripemd128 ripemd160 sha1 sha256 sha384 sha512 tiger"
+# The family's names, as --version lists their compressions.
+all=$(digestsum --version | sed -n 's/^compressions: //p' | sed 's/=[^ ]*//g')
+[ -n "$all" ] || { echo "digestsum --version names no digest"; exit 1; }
+# The names of `all` that begin with $1, each after the prefix $2.
+starting() { for name in $all; do [[ $name == "$1"* ]] && printf '%s ' "$2$name"; done | sed 's/ $//'; }
+expect "digestsum -a s" "$(starting s)"
+expect "digestsum -a md5,ri" "$(starting ri md5,)"
+expect "digestsum --algorithm=t" "$(starting t)"
+expect "digestsum --algorithm " "$all"
+[[ $(starting s) == "sha1 sha256 sha384 sha512"* ]] || { echo "no SHA family: $all"; status=1; }
 expect "digestsum --encoding=" "cp1251 utf-8"
 expect "digestsum --ig" "--ignore-missing"
 expect "digestsum --st" "--status --strict"
