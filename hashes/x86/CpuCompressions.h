@@ -17,6 +17,12 @@ inline constexpr Compression kSha1[] = {
 inline constexpr Compression kSha256[] = {
     {"sha-ni", cpu::HasShaNi, Erased<Sha256CompressShaNi>, ErasedBlocks<Sha256BlocksShaNi>, 0.45},
 };
+inline constexpr Compression kRipemd128[] = {
+    {"bmi", cpu::HasBmi, Erased<Ripemd128CompressBmi>},
+};
+inline constexpr Compression kRipemd160[] = {
+    {"bmi", cpu::HasBmi, Erased<Ripemd160CompressBmi>},
+};
 // SHA-384 runs on SHA-512's compression function (FIPS 180-4 6.5).
 inline constexpr Compression kSha512[] = {
     {"avx2", cpu::HasAvx2, Erased<Sha512CompressAvx2>, ErasedBlocks<Sha512BlocksAvx2>, 1.01},
@@ -26,11 +32,17 @@ inline constexpr Compression kSha512[] = {
 
 }  // namespace x86
 
+struct Ripemd128Traits;
+struct Ripemd160Traits;
 struct Sha1Traits;
 struct Sha256Traits;
 struct Sha384Traits;
 struct Sha512Traits;
 
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Ripemd128Traits> = x86::kRipemd128;
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Ripemd160Traits> = x86::kRipemd160;
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha1Traits> = x86::kSha1;
 template <>
