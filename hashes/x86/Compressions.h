@@ -26,5 +26,7 @@ void Sha512BlocksAvx512Vl(std::uint64_t* state, std::uint8_t* buffer, const std:
 // RMD128_bmi.cpp, RMD160_bmi.cpp
 void Ripemd128CompressBmi(std::uint32_t* state, const std::uint8_t* block);
 void Ripemd160CompressBmi(std::uint32_t* state, const std::uint8_t* block);
+// TIGER_bmi.cpp
+void TigerCompressBmi(std::uint64_t* state, const std::uint8_t* block);
 
 }  // namespace hashes::x86

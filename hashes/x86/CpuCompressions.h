@@ -23,6 +23,9 @@ inline constexpr Compression kRipemd128[] = {
 inline constexpr Compression kRipemd160[] = {
     {"bmi", cpu::HasBmi, Erased<Ripemd160CompressBmi>},
 };
+inline constexpr Compression kTiger[] = {
+    {"bmi", cpu::HasBmi, Erased<TigerCompressBmi>},
+};
 // SHA-384 runs on SHA-512's compression function (FIPS 180-4 6.5).
 inline constexpr Compression kSha512[] = {
     {"avx2", cpu::HasAvx2, Erased<Sha512CompressAvx2>, ErasedBlocks<Sha512BlocksAvx2>, 1.01},
@@ -38,6 +41,7 @@ struct Sha1Traits;
 struct Sha256Traits;
 struct Sha384Traits;
 struct Sha512Traits;
+struct TigerTraits;
 
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Ripemd128Traits> = x86::kRipemd128;
@@ -51,5 +55,7 @@ template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha384Traits> = x86::kSha512;
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha512Traits> = x86::kSha512;
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<TigerTraits> = x86::kTiger;
 
 }  // namespace hashes
