@@ -92,8 +92,13 @@ template <int kBits>
 inline __m128i Rotr(__m128i x) {
   return _mm_or_si128(_mm_srli_epi64(x, kBits), _mm_slli_epi64(x, 64 - kBits));
 }
+// A rotation by 8 moves whole bytes: one byte shuffle in place of two shifts
+// and an or.
+inline __m128i Rotr8(__m128i x) {
+  return _mm_shuffle_epi8(x, _mm_set_epi64x(0x080F0E0D0C0B0A09, 0x0007060504030201));
+}
 inline __m128i SmallSigma0(__m128i x) {
-  return _mm_xor_si128(_mm_xor_si128(Rotr<1>(x), Rotr<8>(x)), _mm_srli_epi64(x, 7));
+  return _mm_xor_si128(_mm_xor_si128(Rotr<1>(x), Rotr8(x)), _mm_srli_epi64(x, 7));
 }
 inline __m128i SmallSigma1(__m128i x) {
   return _mm_xor_si128(_mm_xor_si128(Rotr<19>(x), Rotr<61>(x)), _mm_srli_epi64(x, 6));
