@@ -151,6 +151,11 @@ class DigestpadTest : public ::testing::Test {
                            [this](const std::string& proposed) {
                              proposed_ = proposed;
                              return saveAs_;
+                           },
+                       .question =
+                           [this](std::string_view text) {
+                             questions_.emplace_back(text);
+                             return answer_;
                            }});
   }
   void TearDown() override {
@@ -218,6 +223,8 @@ class DigestpadTest : public ::testing::Test {
   std::string proposed_;
   int dialogs_ = 0;
   std::vector<std::string> errors_;
+  std::vector<std::string> questions_;
+  bool answer_ = false;
 };
 
 TEST_F(DigestpadTest, StartsWithTheTestLineAndTenEmptyBoxes) {
