@@ -228,8 +228,11 @@ Action MainWindow::AddContextAction(std::string_view text, std::function<void()>
 
 void MainWindow::Show() {
   QWidget* widget = peer_->widget.get();
-  widget->show();
-  widget->raise();
+  if (widget->isVisible()) {
+    widget->raise();
+  } else {
+    widget->show();
+  }
   widget->activateWindow();
 }
 
