@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const auto& algorithm : hashes::DisplayOrder()) {
     // Every compression this CPU can run, not only the chosen one.
-    hashes::CompressionChoice* paths = hashes::CompressionPathsOf(algorithm.name);
+    hashes::CompressionChoice* paths = algorithm.choice;
     Check(paths != nullptr);
     for (std::size_t path = 0; path < paths->Count(); ++path) {
       if (!paths->Use(path)) continue;

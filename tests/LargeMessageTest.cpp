@@ -46,8 +46,8 @@ struct Pair {
 // The highest number of compressions any digest has.
 std::size_t MostPaths() {
   std::size_t most = 0;
-  for (const auto& entry : hashes::AllCompressionPaths())
-    most = std::max(most, entry.paths->Count());
+  for (const auto& entry : hashes::DisplayOrder())
+    most = std::max(most, entry.choice->Count());
   return most;
 }
 

@@ -45,10 +45,6 @@ inline void ${Name}Compress(std::uint32_t* state, const std::uint8_t* block) {
   }
 }
 
-inline constexpr Compression k${Name}Compressions[] = {
-    {"portable", AlwaysAvailable, Erased<${Name}Compress>},
-};
-
 struct ${Name}Traits {
   using Fields = CountFirstFields<std::uint32_t, 4, 64>;
   static constexpr std::uint8_t kMarker = 0x80;
@@ -56,20 +52,13 @@ struct ${Name}Traits {
   static constexpr std::size_t kDigestSize = 16;
   static constexpr std::uint32_t kInitialState[4] = {0x01234567u * $n, 0x89ABCDEF, 0xFEDCBA98,
                                                      0x76543210};
-  static inline constinit CompressionChoice compressions{k${Name}Compressions};
   static void Compress(std::uint32_t* state, const std::uint8_t* block) {
-    compressions(state, block);
-  }
-  static void CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
     ${Name}Compress(state, block);
   }
 };
 
 class ${Name}Hash final : public HashEngine<${Name}Traits> {};
-
-inline std::unique_ptr<${Name}Hash> New${Name}Hash() {
-  return std::make_unique<${Name}Hash>();
-}
+inline constexpr auto New${Name}Hash = NewHash<${Name}Hash>;
 
 }  // namespace hashes
 EOF
@@ -89,8 +78,7 @@ row = f'''
         .name = "{name}", .label = "{NAME}",
         .tags = "{NAME}",
         .listNames = "*.{name}",
-        .nsPerByte = 1.0,
-        .compressions = k{Name}Compressions}}),'''
+        .nsPerByte = 1.0}}),'''
 s = s[:end] + row + s[end:]
 open(path, "w").write(s)
 EOF
