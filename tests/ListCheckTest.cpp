@@ -114,7 +114,7 @@ TEST_F(ListCheckTest, EveryEntryGetsTheStateThatDigestsumGivesIt) {
       "верно (RipeMD128)",
       "НЕ СОВПАДАЕТ",
       "НЕ СОВПАДАЕТ",
-      "файла нет",
+      "отсутствует",
       "не читается: " + std::make_error_code(std::errc::is_a_directory).message()};
   EXPECT_EQ(States(), expected);
   const QTreeWidget* tree = Widget(list->entriesView);
@@ -137,7 +137,7 @@ TEST_F(ListCheckTest, EveryEntryGetsTheStateThatDigestsumGivesIt) {
   list->copyItem.Trigger();
   const std::string report = QGuiApplication::clipboard()->text().toStdString();
   EXPECT_EQ(report.substr(0, report.find('\n')), "good.txt — верно");
-  EXPECT_NE(report.find("missing.txt — файла нет\n"), std::string::npos);
+  EXPECT_NE(report.find("missing.txt — отсутствует\n"), std::string::npos);
   EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), Summary() + "\n");
 }
 

@@ -92,7 +92,7 @@ std::string ListCheckForm::StateText(const Entry& entry, bool runEnded) {
     case digestsum::EntryState::kFailed:
       return "НЕ СОВПАДАЕТ";
     case digestsum::EntryState::kMissing:
-      return "файла нет";
+      return "отсутствует";
     case digestsum::EntryState::kUnreadable:
       return "не читается: " + ReasonText(entry.result.error);
     case digestsum::EntryState::kStopped:
@@ -305,6 +305,8 @@ gui::OwnedForm<ListCheckForm> NewListCheckForm(gui::MainWindow& owner) {
                                 static_cast<gui::Control*>(&form->copyButton)}) {
     control->SetFont(kFontFace, kFontHeight);
   }
+  form->stopButton.SetClickOnEnter(true);
+  form->copyButton.SetClickOnEnter(true);
   form->stopButton.OnClick(*form, &ListCheckForm::StopClick);
   form->copyButton.OnClick(*form, &ListCheckForm::CopyReportClick);
   form->stopItem = window->AddContextAction("Стоп", [form] { form->StopClick(); });
