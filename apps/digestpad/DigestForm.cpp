@@ -156,7 +156,6 @@ std::vector<std::size_t> CreationOrder(const std::size_t (&listed)[N]) {
 constexpr char kCaption[] = "Digestpad";
 constexpr char kFileButtonText[] = "Открыть и рассчитать файл...";
 constexpr char kEncodingSetting[] = "lineEncoding";
-constexpr char kNoDigestsYet[] = "Дайджестов еще нет: сначала рассчитайте строку или файл.";
 constexpr char kSaveNamesFiles[] =
     "Список дайджестов называет файлы: сохраняются только дайджесты файла, а не строки.";
 

@@ -120,11 +120,12 @@ struct DigestForm final : platform::Object {
   // The click event of fileButton: the open-file dialog, then ComputeFile with
   // the chosen file; a cancelled dialog changes nothing.
   void ComputeFileClick();
-  // Starts the digests of the file's content, read once in blocks of 4096 bytes
-  // off the window's thread; while they run, the file button stops them and shows
-  // the progress. Only a regular file is taken. A file that cannot be opened or
-  // read is reported by name and reason, and the boxes keep what they show: no
-  // digest of part of a file is ever shown, and neither is one of a stopped run.
+  // Starts the digests of the file's content, read once by the road off the
+  // window's thread; while they run, the boxes wait empty, the title names the
+  // file, and the file button stops them and shows the progress. Only a regular
+  // file is taken. A file that cannot be opened or read is reported by name and
+  // reason, and the boxes show again what they showed: no digest of part of a
+  // file is ever shown, and neither is one of a stopped run.
   void ComputeFile(const std::string& path);
   // A click on the file button during a run.
   void StopClick();
