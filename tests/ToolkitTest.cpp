@@ -358,6 +358,16 @@ TEST_F(ToolkitTest, EnterOnAFocusedButtonClicksItAndShiftF10OpensTheFocusedContr
   for (const QAction* action : menu->actions()) texts.append(action->text());
   EXPECT_TRUE(texts.contains(QString::fromUtf8("Свое")));
   menu->close();
+
+  // On a button, the window's own menu.
+  gui::Action item = window.AddContextAction("Окна", [] {});
+  button.SetEnabled(true);
+  Widget(button)->setFocus();
+  QTest::keyClick(Widget(button), Qt::Key_F10, Qt::ShiftModifier);
+  menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions().contains(Widget(item)));
+  menu->close();
 }
 
 TEST_F(ToolkitTest, ListViewShowsRowsOfCellsAndMarksRows) {
