@@ -187,6 +187,7 @@ TEST_F(ListCheckTest, StopEndsTheCheckAndLeavesTheRestUnchecked) {
   EXPECT_EQ(States(), (std::vector<std::string>{"не проверен", "не проверен"}));
   EXPECT_EQ(Summary(), "Остановлено: проверено 0 из 2: 0 верно");
   EXPECT_FALSE(Widget(list->stopButton)->isEnabled());
+  EXPECT_EQ(Widget(list->stopButton)->text(), QString::fromUtf8("Стоп"));
 }
 
 TEST_F(ListCheckTest, TheListWindowClosesWithDigestpadsWindow) {

@@ -164,6 +164,7 @@ bool ListCheckForm::Check(const std::string& path) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
           if (!entries[i].checked) ShowEntry(i);  // "не проверен" after a stop
         }
+        stopButton.SetText("Стоп");
         stopButton.SetEnabled(false);
         stopItem.SetEnabled(false);
         summaryLabel.SetText(Summary());
@@ -175,6 +176,7 @@ bool ListCheckForm::Check(const std::string& path) {
         summaryLabel.SetText(Summary());
         const auto percent = progress.total ? progress.done * 100 / progress.total : 0;
         UpdateCaption(std::to_string(percent) + " %");
+        stopButton.SetText("Стоп — " + std::to_string(percent) + " %");
       });
   stopButton.SetEnabled(true);
   stopItem.SetEnabled(true);
