@@ -5,8 +5,10 @@
 #include <QClipboard>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QtTest/QTest>
 
 #include <filesystem>
@@ -152,6 +154,20 @@ TEST_F(ListCheckTest, NamesAreReadBesideTheListAndItsNameTellsTheAlgorithm) {
   WaitForCheck();
   EXPECT_EQ(States(), (std::vector<std::string>{"верно", "НЕ СОВПАДАЕТ"}));
   EXPECT_EQ(Summary(), "1 верно, 1 не совпадает");
+
+  // Another list dropped on the window takes the place of the first.
+  const std::string other = Write("sub/a.md5", Hex(Named("MD5"), "a") + "  a.bin\n");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
+  QWidget* target = Widget(list->entriesView);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  WaitForCheck();
+  EXPECT_EQ(States(), (std::vector<std::string>{"верно"}));
+  EXPECT_EQ(Widget(*list->form)->windowTitle().toStdString(),
+            "a.md5 — проверка списка — Digestpad");
 }
 
 TEST_F(ListCheckTest, AListThatCannotBeReadOrHoldsNoChecksumLineIsReported) {

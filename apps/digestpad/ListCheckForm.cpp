@@ -134,6 +134,7 @@ bool ListCheckForm::Check(const std::string& path) {
     const std::filesystem::path name(entry->name);
     std::string file =
         name.is_absolute() || folder.empty() ? entry->name : (folder / name).string();
+    if (file == "-") file = "./-";  // a file of that name, not standard input
     read.push_back({std::move(*entry), std::move(file), false, {}});
   }
   if (read.empty()) {
@@ -318,6 +319,16 @@ gui::OwnedForm<ListCheckForm> NewListCheckForm(gui::MainWindow& owner) {
   form->copyItem.SetShortcut("Ctrl+Shift+C");
   form->stopButton.SetEnabled(false);
   form->stopItem.SetEnabled(false);
+  // A list dropped on the window is checked in its place.
+  window->OnFilesDropped([form](const std::vector<std::string>& paths) {
+    if (paths.size() == 1) {
+      form->Check(paths.front());
+    } else {
+      gui::ShowError(*form->form, "Перетащено файлов: " + std::to_string(paths.size()) +
+                                      ". Digestpad проверяет один список за раз: перетащите "
+                                      "один список.");
+    }
+  });
   window->CentreOnScreen();
   return {std::move(window), form};
 }
