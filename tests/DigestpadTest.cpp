@@ -748,6 +748,18 @@ TEST_F(DigestpadTest, SavedDigestsPassDigestsumsCheck) {
   EXPECT_EQ(result.out, ok);
   EXPECT_TRUE(errors_.empty());
 
+  // Whatever the file's name: spaces, Cyrillic, emoji, a backslash, a line
+  // break (the last two escaped in the list, as coreutils writes them).
+  for (const std::string name : {"Привет 😀.txt", "a\\b.bin", "line\nbreak", " lead"}) {
+    SCOPED_TRACE(name);
+    ChooseFile(Write(name, "content"));
+    saveAs_ = (dir_ / "named.digests").string();
+    form->SaveClick();
+    const auto named = testing_process::Run(testing_process::Program("apps/digestsum/digestsum"),
+                                            {"-c", "--status", "named.digests"}, "", dir_.string());
+    EXPECT_EQ(named.status, 0) << named.out << named.err;
+  }
+
   // A failed write is reported by name and reason.
   saveAs_ = (dir_ / "no such folder" / "x.digests").string();
   form->SaveClick();
