@@ -18,13 +18,13 @@ inline constexpr Compression kSha256[] = {
     {"sha-ni", cpu::HasShaNi, Erased<Sha256CompressShaNi>, ErasedBlocks<Sha256BlocksShaNi>, 0.45},
 };
 inline constexpr Compression kRipemd128[] = {
-    {"bmi", cpu::HasBmi, Erased<Ripemd128CompressBmi>},
+    {"bmi", cpu::HasBmi, Erased<Ripemd128CompressBmi>, BlocksFromData<Ripemd128CompressBmi, 64>},
 };
 inline constexpr Compression kRipemd160[] = {
-    {"bmi", cpu::HasBmi, Erased<Ripemd160CompressBmi>},
+    {"bmi", cpu::HasBmi, Erased<Ripemd160CompressBmi>, BlocksFromData<Ripemd160CompressBmi, 64>},
 };
 inline constexpr Compression kTiger[] = {
-    {"bmi", cpu::HasBmi, Erased<TigerCompressBmi>},
+    {"bmi", cpu::HasBmi, Erased<TigerCompressBmi>, BlocksFromData<TigerCompressBmi, 64>},
 };
 // SHA-384 runs on SHA-512's compression function (FIPS 180-4 6.5).
 inline constexpr Compression kSha512[] = {
