@@ -24,8 +24,9 @@ namespace hashes {
 // into the state words (32- or 64-bit, as the algorithm has them) and keeps
 // Compress's contract. `blocks`, where given, does the same for `count` whole
 // blocks of the caller's data: each block is copied into `buffer` and
-// compressed from the data or from registers loaded from it, the state stays in registers between
-// blocks where the compression can, and `buffer` is zero at the end.
+// compressed from the data or from registers loaded from it, the state stays
+// in registers between blocks where the compression can, and `buffer` is zero
+// at the end.
 struct Compression {
   std::string_view name;  // "portable", or the extension it needs
   bool (*available)();    // whether this machine can run it
