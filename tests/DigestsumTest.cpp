@@ -289,7 +289,7 @@ TEST_F(Digestsum, AListOnStandardInputCannotHashStandardInput) {
   EXPECT_EQ(r.err, "digestsum: WARNING: 1 line is improperly formatted\n");
   const Result warn = Run({"-c", "-w", "--strict"}, list);
   EXPECT_EQ(warn.status, 1);
-  EXPECT_NE(warn.err.find("standard input: 1: improperly formatted checksum line"),
+  EXPECT_NE(warn.err.find("'standard input': 1: improperly formatted checksum line"),
             std::string::npos)
       << warn.err;
   // From a list in a file, "-" is standard input, as in coreutils.
@@ -388,13 +388,17 @@ TEST_F(Digestsum, AWriteErrorIsReportedWithItsCause) {
   }
 }
 
-TEST_F(Digestsum, NamesWithControlCharactersAreQuotedInMessages) {
-  const Result r = Run({"-a", "sha1", "a\nb", "\x1b[31mred", "it's\tx"});
+TEST_F(Digestsum, NamesAreQuotedInMessagesAsCoreutilsQuotesThem) {
+  // Before, only control characters were: "f " showed as "digestsum: f : ...".
+  const Result r = Run({"-a", "sha1", "a\nb", "\x1b[31mred", "it's\tx", "f ", "it's", "plain"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,  // as coreutils 9.1 quotes them
             "digestsum: 'a'$'\\n''b': No such file or directory\n"
             "digestsum: ''$'\\033''[31mred': No such file or directory\n"
-            "digestsum: 'it'\\''s'$'\\t''x': No such file or directory\n");
+            "digestsum: 'it'\\''s'$'\\t''x': No such file or directory\n"
+            "digestsum: 'f ': No such file or directory\n"
+            "digestsum: \"it's\": No such file or directory\n"
+            "digestsum: plain: No such file or directory\n");
   Write("list", "\\" + OpenSslHex("SHA1", "") + "  a\\nb\n");
   const Result check = Run({"-c", "list"});
   EXPECT_EQ(check.out, "\\a\\nb: FAILED open or read\n");  // escaped on the output

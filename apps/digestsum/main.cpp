@@ -184,11 +184,11 @@ StdoutBuffer* gStdout = nullptr;
 int Finish(int status) {
   std::cout.flush();
   if (gStdout && gStdout->error()) {
-    Error("write error", gStdout->error().message());
+    std::cerr << kProgram << ": write error: " << gStdout->error().message() << '\n';
     return 1;
   }
   if (!std::cout) {
-    Error("write error", "standard output failed");
+    std::cerr << kProgram << ": write error: standard output failed\n";
     return 1;
   }
   return status;
