@@ -240,6 +240,11 @@ TEST_F(CloakcryptTest, PassFileFirstLineAsUtf8) {
       {"MY_SECRET_PHRASE_X!\rsecond line", kPhrase},
       {" spaced \n", " spaced "},
       {"Пароль\n", "\xCF\xE0\xF0\xEE\xEB\xFC"},
+      // A byte-order mark first is skipped; before, it was "not in Windows-1251".
+      {"\xEF\xBB\xBFПароль\r\n", "\xCF\xE0\xF0\xEE\xEB\xFC"},
+      {"\xEF\xBB\xBF"
+       "MY_SECRET_PHRASE_X!",
+       kPhrase},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
@@ -372,6 +377,8 @@ TEST_F(CloakcryptTest, ErrorsSayWhatAndWriteNothing) {
   const std::string empty = File("empty", "");
   const std::string badPhrase = File("bad", "密码-secret\n");
   const std::string emptyLine = File("emptyline", "\nsecret\n");
+  const std::string bomOnly = File("bomonly", "\xEF\xBB\xBF\nsecret\n");
+  const std::string nul = File("nul", std::string("sec\0ret\n", 8));
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -394,6 +401,9 @@ TEST_F(CloakcryptTest, ErrorsSayWhatAndWriteNothing) {
       {{"gost", "--pass-file", passFile_, missing}, 1, "missing: No such file", false},
       {{"gost", "--pass-file", passFile_, dir_}, 1, "Is a directory", false},
       {{"rc4", "--pass-file", emptyLine, "--text", "x"}, 2, "the pass phrase is empty", false},
+      {{"rc4", "--pass-file", bomOnly, "--text", "x"}, 2, "the pass phrase is empty", false},
+      // Before, the NUL byte went into the key.
+      {{"rc4", "--pass-file", nul, "--text", "x"}, 2, "holds a NUL byte", false},
   };
   for (const auto& c : cases) {
     std::string line;

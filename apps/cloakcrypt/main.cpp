@@ -124,6 +124,11 @@ std::optional<int> ReadPassFile(const std::string& path, const platform::InputFi
     case cloakcrypt::PassLine::kTooLong:
       Say("pass file " + name + ": the first line is longer than 64 KiB");
       return kExitInput;
+    case cloakcrypt::PassLine::kNulByte:
+      // Refused as an empty pass phrase is: a key that no prompt could give.
+      Say("pass file " + name +
+          ": the pass phrase holds a NUL byte, which no terminal or window can give");
+      return kExitUsage;
     case cloakcrypt::PassLine::kReadError:
       break;
   }
