@@ -119,6 +119,12 @@ bool InputFile::SameFileAs(const InputFile& other) const {
   return ::fstat(fd_, &a) == 0 && ::fstat(other.fd_, &b) == 0 && SameFile(a, b);
 }
 
+bool InputFile::IsAlsoStandardOutput() const {
+  struct stat in, out;
+  return ::fstat(fd_, &in) == 0 && S_ISREG(in.st_mode) && ::fstat(STDOUT_FILENO, &out) == 0 &&
+         SameFile(in, out);
+}
+
 bool InputFile::IsStandardInput(const std::string& path) {
   struct stat named, in;
   return ::stat(path.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &in) == 0 &&

@@ -59,6 +59,9 @@ class InputFile final : public ByteSource {
   // Whether this and `other` are one file (the same device and inode): two
   // descriptors of one pipe are, as are two names of one file.
   bool SameFileAs(const InputFile& other) const;
+  // Whether this is a regular file that standard output writes to as well
+  // (`prog f >> f`): a copy of it into itself would never end.
+  bool IsAlsoStandardOutput() const;
   // Whether `path` names the file that standard input is, as "/dev/stdin" does.
   static bool IsStandardInput(const std::string& path);
 

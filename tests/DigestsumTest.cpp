@@ -388,6 +388,17 @@ TEST_F(Digestsum, AWriteErrorIsReportedWithItsCause) {
   }
 }
 
+TEST_F(Digestsum, AClosedStandardInputIsReportedAndNeverReused) {
+  // Before, the list was opened as descriptor 0, and its "-" entry read the
+  // list's own end: the digest of nothing, OK.
+  Write("list", OpenSslHex("SHA256", "") + "  -\n");
+  const Result r =
+      testing_process::Run("/bin/sh", {"-c", "\"$0\" -c list <&-", Program()}, "", dir_.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "-: FAILED open or read\n");
+  EXPECT_NE(r.err.find("digestsum: -: Bad file descriptor\n"), std::string::npos) << r.err;
+}
+
 TEST_F(Digestsum, NamesAreQuotedInMessagesAsCoreutilsQuotesThem) {
   // Before, only control characters were: "f " showed as "digestsum: f : ...".
   const Result r = Run({"-a", "sha1", "a\nb", "\x1b[31mred", "it's\tx", "f ", "it's", "plain"});

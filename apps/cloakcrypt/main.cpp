@@ -21,6 +21,7 @@
 #include "platform/Cp1251.h"
 #include "platform/Hex.h"
 #include "platform/PassPrompt.h"
+#include "platform/ProcessGuard.h"
 #include "platform/QuoteName.h"
 #include "platform/SecretBytes.h"
 #include "platform/SecureWipe.h"
@@ -279,6 +280,11 @@ int Run(int argc, char** argv) {
       Say(dataName + ": " + error.message());
       return kExitInput;
     }
+    // As cat refuses it: the output would grow the input ahead of its reader.
+    if (data->IsAlsoStandardOutput()) {
+      Say(dataName + ": input file is output file");
+      return kExitInput;
+    }
   }
 
   SecretBytes passUtf8;
@@ -334,5 +340,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::HoldClosedStandardStreams();
+  // The pass phrase, the key and the plain text never go into a core file.
+  platform::KeepMemoryOutOfDumps();
   return Run(argc, argv);
 }

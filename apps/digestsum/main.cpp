@@ -23,6 +23,7 @@
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
 #include "platform/InterruptWatcher.h"
+#include "platform/ProcessGuard.h"
 #include "platform/QuoteName.h"
 
 namespace {
@@ -290,6 +291,7 @@ int Run::CheckList(const std::string& sumFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::HoldClosedStandardStreams();
   std::ios::sync_with_stdio(false);
   digestsum::StdoutBuffer out;
   const std::vector<std::string_view> args(argv + 1, argv + argc);
