@@ -157,6 +157,31 @@ TEST_F(Digestsum, UnreadableInputsAreReportedAndTheRestDone) {
   EXPECT_EQ(r.out, OpenSslHex("SHA1", "abc") + "  good\n");
 }
 
+TEST_F(Digestsum, PseudoFilesAreReadToTheirEnd) {
+  // Their sizes are no promise: /proc shows 0, /sys 4096. Before, both were
+  // "file changed while it was read".
+  std::vector<std::string> files;
+  std::string list;
+  for (const char* path :
+       {"/proc/version", "/proc/sys/kernel/ostype", "/sys/devices/system/cpu/online"}) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) continue;
+    const std::string content{std::istreambuf_iterator<char>(in), {}};
+    files.push_back(path);
+    list += OpenSslHex("SHA256", content) + "  " + path + "\n";
+  }
+  if (files.empty()) GTEST_SKIP() << "no /proc or /sys here";
+  std::vector<std::string> args = {"-a", "sha256"};
+  args.insert(args.end(), files.begin(), files.end());
+  const Result r = Run(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, list);
+  Write("list", list);
+  const Result check = Run({"-c", "--quiet", "list"});
+  EXPECT_EQ(check.status, 0) << check.err << check.out;
+  EXPECT_EQ(check.out, "");
+}
+
 TEST_F(Digestsum, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {{"-a", "crc32"},  {"--bogus"},
                                                        {"-a"},           {"-c", "--message", "x"},
