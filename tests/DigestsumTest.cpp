@@ -279,6 +279,10 @@ TEST_F(Digestsum, CheckReportsFailuresAsCoreutilsDoes) {
   const Result none = Run({"-c", "--ignore-missing", "onlymissing"});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "digestsum: onlymissing: no file was verified\n");
+  // --status says nothing of it, as sha256sum (before, the message came all the same).
+  const Result silent = Run({"-c", "--status", "--ignore-missing", "onlymissing"});
+  EXPECT_EQ(silent.status, 1);
+  EXPECT_EQ(silent.out + silent.err, "");
 
   Write("empty", "no digest here\n");
   const Result empty = Run({"-c", "empty"});

@@ -33,8 +33,6 @@ using digestsum::Jobs;
 using digestsum::Options;
 
 constexpr const char* kProgram = "digestsum";
-// The exit status after an interrupt (Ctrl-C), as shells report a SIGINT.
-constexpr int kInterruptedStatus = 130;
 
 int UsageError(const std::string& message) {
   std::cerr << kProgram << ": " << message << "\nTry 'digestsum --help' for more information.\n";
@@ -85,11 +83,12 @@ class Run {
 
  private:
   bool Interrupted() const { return interrupt_.Interrupted(); }
-  // The job slots of -j: a result is shown around the progress line, and none
-  // once Ctrl-C came.
+  // The job slots of -j: a result is shown around the progress line. A job
+  // that a signal cut short shows nothing (an empty Show): after a signal, no
+  // job starts, and the results of those that finished still come in order.
   Jobs MakeJobs() {
     return Jobs(options_.jobs, [this](const Jobs::Show& show) {
-      if (!Interrupted()) progress_.Around(show);
+      if (show) progress_.Around(show);
     });
   }
   std::error_code DigestInput(const Input& input,
@@ -171,6 +170,7 @@ int Run::Digest() {
         [&, input]() -> Jobs::Show {
           std::vector<hashes::Digest> digests;
           if (const auto error = DigestInput(input, algorithms, digests)) {
+            if (error == hashes::RoadError::kStopped) return {};
             return [&status, input, error] {
               Error(input.value, error.message());
               status = 1;
@@ -227,6 +227,7 @@ int Run::CheckList(const std::string& sumFile) {
       const auto candidates = digestsum::Candidates(entry);
       std::vector<hashes::Digest> digests;
       const auto error = DigestInput({Input::kFile, entry.name}, candidates, digests);
+      if (error == hashes::RoadError::kStopped) return {};
       return [&, entry, candidates, error, digests = std::move(digests)] {
         const std::string shown = digestsum::ShownName(entry.name);
         if (error) {
@@ -256,7 +257,7 @@ int Run::CheckList(const std::string& sumFile) {
     jobs.Add(check, entry->name == "-");
   }
   jobs.Drain();
-  if (Interrupted()) return kInterruptedStatus;
+  if (Interrupted()) return 128 + interrupt_.Signal();
   if (in->bad()) {
     Error(shownFile, "read error");
     return 1;
@@ -282,7 +283,7 @@ int Run::CheckList(const std::string& sumFile) {
     }
   }
   if (options_.ignoreMissing && verified == 0 && unreadable == 0 && mismatched == 0) {
-    Error(shownFile, "no file was verified");
+    if (!options_.status) Error(shownFile, "no file was verified");  // as sha256sum
     return 1;
   }
   return (unreadable || mismatched || (options_.strict && improper)) ? 1 : 0;
@@ -324,8 +325,10 @@ int main(int argc, char** argv) {
   }
   progress.Clear();
   if (interrupt.Interrupted()) {
+    // The lines of every file that was finished, and 130 for Ctrl-C, 143 for
+    // SIGTERM, 129 for SIGHUP, as a shell reports a process the signal ended.
     std::cout.flush();
-    return kInterruptedStatus;
+    return 128 + interrupt.Signal();
   }
   return Finish(out, status);
 }
