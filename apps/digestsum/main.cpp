@@ -116,7 +116,7 @@ std::error_code Run::DigestInput(const Input& input,
   road.maxWorkers = options_.threads;
   std::optional<std::uint64_t> shown;
   if (progress_.Enabled()) {
-    shown = progress_.Begin(input.value == "-" ? "standard input" : input.value);
+    shown = progress_.Begin(input.value);
     road.progress = [this, id = *shown](const hashes::RoadProgress& p) {
       progress_.Update(id, p.done, p.total);
     };

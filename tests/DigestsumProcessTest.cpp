@@ -1,7 +1,7 @@
-// digestsum and the signals a script or a terminal sends it, through a launcher
-// that sets their dispositions first: Ctrl-C ignored by a job started with &,
-// SIGTERM and SIGHUP with the lines of the finished files kept, and an open
-// that the system holds.
+// digestsum among what a script or a terminal does to a process: signals,
+// through a launcher that sets their dispositions first (Ctrl-C ignored by a
+// job started with &, SIGTERM and SIGHUP with the lines of the finished files
+// kept, an open that the system holds), and the progress line on a terminal.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 const std::string kAbcLine =
     "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD  abc\n";
 
-class DigestsumSignal : public testing_process::DigestsumFixture {
+class DigestsumProcess : public testing_process::DigestsumFixture {
  protected:
   void SetUp() override {
     DigestsumFixture::SetUp();
@@ -56,8 +56,10 @@ class DigestsumSignal : public testing_process::DigestsumFixture {
   }
 
   // Starts digestsum in the folder with standard output and error in files,
-  // every signal unblocked and at its default, `ignored` ignored.
-  pid_t Start(const std::vector<std::string>& args, std::vector<int> ignored = {}) {
+  // every signal unblocked and at its default, `ignored` ignored; standard
+  // error on `errorFd` instead, when given.
+  pid_t Start(const std::vector<std::string>& args, std::vector<int> ignored = {},
+              int errorFd = -1) {
     const std::string program = Program(), out = (dir_ / "out").string(),
                       err = (dir_ / "err").string();
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
@@ -73,7 +75,7 @@ class DigestsumSignal : public testing_process::DigestsumFixture {
       const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(o, STDOUT_FILENO);
-      dup2(e, STDERR_FILENO);
+      dup2(errorFd >= 0 ? errorFd : e, STDERR_FILENO);
       if (chdir(dir_.c_str()) != 0) _exit(126);
       execv(program.c_str(), argv.data());
       _exit(127);
@@ -120,7 +122,7 @@ class DigestsumSignal : public testing_process::DigestsumFixture {
   int writer_ = -1;
 };
 
-TEST_F(DigestsumSignal, AnIgnoredInterruptStaysIgnored) {
+TEST_F(DigestsumProcess, AnIgnoredInterruptStaysIgnored) {
   // A job started with & from a script: Ctrl-C is for the foreground. Before,
   // digestsum watched it all the same and ended with 130.
   MakeFifo("fifo");
@@ -137,7 +139,7 @@ TEST_F(DigestsumSignal, AnIgnoredInterruptStaysIgnored) {
   EXPECT_NE(Read("out").find("  fifo\n"), std::string::npos);
 }
 
-TEST_F(DigestsumSignal, TerminateAndHangUpKeepTheFinishedFiles) {
+TEST_F(DigestsumProcess, TerminateAndHangUpKeepTheFinishedFiles) {
   // Before, `digestsum abc big > out & kill $!` left out empty.
   for (const int sig : {SIGTERM, SIGHUP}) {
     for (const char* jobs : {"-j1", "-j4"}) {
@@ -169,7 +171,7 @@ TEST_F(DigestsumSignal, TerminateAndHangUpKeepTheFinishedFiles) {
   }
 }
 
-TEST_F(DigestsumSignal, AnOpenThatTheSystemHoldsEndsByTheSignal) {
+TEST_F(DigestsumProcess, AnOpenThatTheSystemHoldsEndsByTheSignal) {
   // A FIFO that no writer opens holds the open itself, which looks at no stop:
   // after a short grace the signal ends the process as its default would.
   // Before, Ctrl-C left it waiting for ever.
@@ -187,6 +189,80 @@ TEST_F(DigestsumSignal, AnOpenThatTheSystemHoldsEndsByTheSignal) {
     ASSERT_NE(status, -1) << "still waiting";
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), sig);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t size = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+    if (size == 0 || i + size > text.size()) return false;
+    for (std::size_t k = 1; k < size; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += size;
+  }
+  return true;
+}
+
+TEST_F(DigestsumProcess, ProgressShowsNamesThatCannotActOnTheTerminal) {
+  // Before, a long name was cut by bytes, in the middle of a character, and
+  // escape sequences in a name reached the terminal: a new title, a cleared screen.
+  std::string cyrillic;
+  for (int i = 0; i < 50; ++i) cyrillic += "Ж";
+  std::string shownCyrillic = "...";
+  for (int i = 0; i < 33; ++i) shownCyrillic += "Ж";
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {cyrillic + "tail", shownCyrillic + "tail"},
+      {"a\x1b[2J\x1b]0;pwned\x07"
+       "b",
+       "'a'$'\\033''[2J'$'\\033'']0;pwned'$'\\a''b'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    MakeFifo(c.name);
+    const pid_t pid = Start({"-P", "-a", "sha256", c.name}, {}, slave);
+    close(slave);
+    // The line is drawn after a tenth of a second on the FIFO, with its speed.
+    std::string screen;
+    while (screen.find("/s") == std::string::npos) {
+      pollfd p{master, POLLIN, 0};
+      ASSERT_EQ(poll(&p, 1, 60'000), 1) << screen;
+      char buffer[512];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      ASSERT_GT(n, 0);
+      screen.append(buffer, static_cast<std::size_t>(n));
+    }
+    kill(pid, SIGTERM);
+    Wait(pid);
+    close(master);
+    close(writer_);
+    writer_ = -1;
+    unlink((dir_ / c.name).c_str());
+    EXPECT_NE(screen.find("\r" + c.shown + "  "), std::string::npos) << screen;
+    EXPECT_TRUE(IsUtf8(screen)) << screen;
+    // No escape but the line's own "erase to the end of the line", no bell.
+    for (std::size_t at = screen.find('\x1b'); at != std::string::npos;
+         at = screen.find('\x1b', at + 1)) {
+      EXPECT_EQ(screen.substr(at, 3), "\x1b[K") << screen;
+    }
+    EXPECT_EQ(screen.find('\a'), std::string::npos) << screen;
   }
 }
 
