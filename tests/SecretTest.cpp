@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <string>
 
 #include "PseudoTerminal.h"
@@ -49,6 +53,42 @@ TEST(SecretBytes, GrowsKeepingItsBytesAndWipesWhatItDrops) {
   moved.Clear();
   EXPECT_TRUE(moved.empty());
   EXPECT_EQ(moved.data(), nullptr);
+}
+
+// The flags of the mapping that holds `p`, from /proc/self/smaps: "lo" for
+// locked in memory, "dd" for left out of core dumps.
+std::string MappingFlags(const void* p) {
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  std::ifstream smaps("/proc/self/smaps");
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    std::uintptr_t first = 0, end = 0;
+    char dash = 0;
+    std::istringstream range(line);
+    // A mapping's first line: "START-END perms ...".
+    if (range >> std::hex >> first >> dash >> end && dash == '-') inside = first <= at && at < end;
+    if (inside && line.rfind("VmFlags:", 0) == 0) return line + " ";
+  }
+  return "";
+}
+
+TEST(SecretBytes, TheStoreIsWholePagesLockedAndLeftOutOfCoreDumps) {
+  SecretBytes s;
+  s.Assign("pass phrase");
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.data()) % page, 0u);
+  EXPECT_EQ(s.capacity() % page, 0u);
+  const std::string flags = MappingFlags(s.data());
+  EXPECT_NE(flags.find(" dd "), std::string::npos) << flags;
+  rlimit lockable{};
+  getrlimit(RLIMIT_MEMLOCK, &lockable);
+  if (lockable.rlim_cur >= (1u << 20)) {
+    EXPECT_NE(flags.find(" lo "), std::string::npos) << flags;
+  }
+  // Growing moves it to new pages, locked the same way.
+  s.Reserve(5 * page + 1);
+  EXPECT_EQ(s.view(), "pass phrase");
+  EXPECT_NE(MappingFlags(s.data()).find(" dd "), std::string::npos);
 }
 
 TEST(SecretBytes, SameSecretComparesWholeContents) {
