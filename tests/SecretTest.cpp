@@ -175,6 +175,31 @@ TEST_F(HiddenLineTest, ASignalEndsTheReadAndTheHandlerIsRestored) {
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
+TEST_F(HiddenLineTest, AnIgnoredSignalStaysIgnored) {
+  // Before, the prompt caught it all the same and ended.
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &before);
+  SecretBytes line;
+  std::promise<pthread_t> reader;
+  auto reading = std::async(std::launch::async, [&] {
+    reader.set_value(pthread_self());
+    return platform::ReadHiddenLine(slave_, "Key: ", line);
+  });
+  const pthread_t thread = reader.get_future().get();
+  ASSERT_NE(Screen("Key: ").find("Key: "), std::string::npos);
+  ASSERT_EQ(pthread_kill(thread, SIGINT), 0);
+  ASSERT_EQ(write(master_, "still here\n", 11), 11);
+  const platform::PromptResult result = reading.get();
+  EXPECT_EQ(result.status, platform::PromptStatus::kDone);
+  EXPECT_EQ(line.view(), "still here");
+  struct sigaction after {};
+  sigaction(SIGINT, &before, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+}
+
 TEST(PassPrompt, MessagesNameTheCause) {
   EXPECT_EQ(platform::PromptMessage({platform::PromptStatus::kMismatch}),
             "the two pass phrases differ");
