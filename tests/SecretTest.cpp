@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/resource.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -80,9 +81,14 @@ TEST(SecretBytes, TheStoreIsWholePagesLockedAndLeftOutOfCoreDumps) {
   EXPECT_EQ(s.capacity() % page, 0u);
   const std::string flags = MappingFlags(s.data());
   EXPECT_NE(flags.find(" dd "), std::string::npos) << flags;
-  rlimit lockable{};
-  getrlimit(RLIMIT_MEMLOCK, &lockable);
-  if (lockable.rlim_cur >= (1u << 20)) {
+  // Locked where this process can lock a page at all (not beyond a small
+  // RLIMIT_MEMLOCK, nor under AddressSanitizer, which makes mlock do nothing).
+  void* probe = std::aligned_alloc(page, page);
+  const bool lockable =
+      mlock(probe, page) == 0 && MappingFlags(probe).find(" lo ") != std::string::npos;
+  munlock(probe, page);
+  std::free(probe);
+  if (lockable) {
     EXPECT_NE(flags.find(" lo "), std::string::npos) << flags;
   }
   // Growing moves it to new pages, locked the same way.
