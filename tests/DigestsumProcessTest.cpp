@@ -169,6 +169,17 @@ TEST_F(DigestsumProcess, TerminateAndHangUpKeepTheFinishedFiles) {
       EXPECT_EQ(Read("err"), "");
     }
   }
+  // The same for a list: the entries checked before the signal, no summary.
+  Write("list", kAbcLine + std::string(64, '0') + "  fifo\n");
+  MakeFifo("fifo");
+  const pid_t pid = Start({"-c", "-j1", "list"});
+  WaitUntilRead();
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  const int status = Wait(pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(Read("out"), "abc: OK\n");
+  EXPECT_EQ(Read("err"), "");
 }
 
 TEST_F(DigestsumProcess, AnOpenThatTheSystemHoldsEndsByTheSignal) {
