@@ -24,6 +24,7 @@
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
 #include "platform/InterruptWatcher.h"
+#include "platform/ProcessGuard.h"
 #include "platform/QuoteName.h"
 
 namespace {
@@ -33,16 +34,14 @@ using digestsum::Jobs;
 using digestsum::Options;
 
 constexpr const char* kProgram = "digestsum";
-// The exit status after an interrupt (Ctrl-C), as shells report a SIGINT.
-constexpr int kInterruptedStatus = 130;
 
 int UsageError(const std::string& message) {
   std::cerr << kProgram << ": " << message << "\nTry 'digestsum --help' for more information.\n";
   return 2;
 }
 
-// A name with control characters is quoted, as coreutils quotes it, so that
-// it cannot rewrite the terminal or pass for another message.
+// A name is quoted as coreutils quotes it, so that it cannot rewrite the
+// terminal or pass for another message or several words.
 void Error(const std::string& name, const std::string& reason) {
   std::cerr << kProgram << ": " << platform::QuoteName(name) << ": " << reason << '\n';
 }
@@ -52,11 +51,11 @@ void Error(const std::string& name, const std::string& reason) {
 int Finish(const digestsum::StdoutBuffer& out, int status) {
   std::cout.flush();
   if (out.error()) {
-    Error("write error", out.error().message());
+    std::cerr << kProgram << ": write error: " << out.error().message() << '\n';
     return 1;
   }
   if (!std::cout) {
-    Error("write error", "standard output failed");
+    std::cerr << kProgram << ": write error: standard output failed\n";
     return 1;
   }
   return status;
@@ -85,11 +84,12 @@ class Run {
 
  private:
   bool Interrupted() const { return interrupt_.Interrupted(); }
-  // The job slots of -j: a result is shown around the progress line, and none
-  // once Ctrl-C came.
+  // The job slots of -j: a result is shown around the progress line. A job
+  // that a signal cut short shows nothing (an empty Show): after a signal, no
+  // job starts, and the results of those that finished still come in order.
   Jobs MakeJobs() {
     return Jobs(options_.jobs, [this](const Jobs::Show& show) {
-      if (!Interrupted()) progress_.Around(show);
+      if (show) progress_.Around(show);
     });
   }
   // Runs `pass` with the road's options for the input `name`: the workers that
@@ -100,7 +100,7 @@ class Run {
     road.maxWorkers = options_.threads;
     std::optional<std::uint64_t> shown;
     if (progress_.Enabled()) {
-      shown = progress_.Begin(name == "-" ? "standard input" : name);
+      shown = progress_.Begin(name);
       road.progress = [this, id = *shown](const hashes::RoadProgress& p) {
         progress_.Update(id, p.done, p.total);
       };
@@ -179,6 +179,7 @@ int Run::Digest() {
         [&, input]() -> Jobs::Show {
           std::vector<hashes::Digest> digests;
           if (const auto error = DigestInput(input, algorithms, digests)) {
+            if (error == hashes::RoadError::kStopped) return {};
             return [&status, input, error] {
               Error(input.value, error.message());
               status = 1;
@@ -235,6 +236,7 @@ int Run::CheckList(const std::string& sumFile) {
           WithRoad(entry.name, [&](const hashes::RoadOptions& road) {
             return digestsum::CheckEntry(entry, entry.name, road, interrupt_.Token());
           });
+      if (result.state == digestsum::EntryState::kStopped) return {};  // cut short: nothing
       return [&, entry, result] {
         const std::string shown = digestsum::ShownName(entry.name);
         switch (result.state) {
@@ -267,7 +269,7 @@ int Run::CheckList(const std::string& sumFile) {
     jobs.Add(check, entry->name == "-");
   }
   jobs.Drain();
-  if (Interrupted()) return kInterruptedStatus;
+  if (Interrupted()) return 128 + interrupt_.Signal();
   if (in->bad()) {
     Error(shownFile, "read error");
     return 1;
@@ -293,7 +295,7 @@ int Run::CheckList(const std::string& sumFile) {
     }
   }
   if (options_.ignoreMissing && verified == 0 && unreadable == 0 && mismatched == 0) {
-    Error(shownFile, "no file was verified");
+    if (!options_.status) Error(shownFile, "no file was verified");  // as sha256sum
     return 1;
   }
   return (unreadable || mismatched || (options_.strict && improper)) ? 1 : 0;
@@ -302,6 +304,7 @@ int Run::CheckList(const std::string& sumFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::HoldClosedStandardStreams();
   std::ios::sync_with_stdio(false);
   digestsum::StdoutBuffer out;
   const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -334,8 +337,10 @@ int main(int argc, char** argv) {
   }
   progress.Clear();
   if (interrupt.Interrupted()) {
+    // The lines of every file that was finished, and 130 for Ctrl-C, 143 for
+    // SIGTERM, 129 for SIGHUP, as a shell reports a process the signal ended.
     std::cout.flush();
-    return kInterruptedStatus;
+    return 128 + interrupt.Signal();
   }
   return Finish(out, status);
 }
