@@ -32,8 +32,8 @@
 #include "RunProcess.h"
 #include "WindowChecks.h"
 #include "apps/digestpad/DigestForm.h"
-#include "hashes/DigestRoad.h"
 #include "platform/Cp1251.h"
+#include "road/DigestRoad.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ class CountingSource final : public platform::ByteSource {
       : inner_(std::move(inner)), reads_(reads) {}
   std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) override {
     ++reads_;
-    EXPECT_EQ(size, hashes::kRoadBlockSize);
+    EXPECT_EQ(size, road::kRoadBlockSize);
     return inner_->Read(buffer, size, error);
   }
   void Close(std::error_code& error) override { inner_->Close(error); }
@@ -365,7 +365,7 @@ TEST_F(DigestpadTest, FilesAreReadInTheRoadsBlocks) {
     return inner ? std::make_unique<CountingSource>(std::move(inner), reads) : nullptr;
   };
   std::mt19937 rng(3);
-  constexpr auto kBlock = static_cast<int>(hashes::kRoadBlockSize);
+  constexpr auto kBlock = static_cast<int>(road::kRoadBlockSize);
   for (const auto& [size, rounds] : {std::pair{0, 1}, std::pair{4097, 2}, std::pair{kBlock, 2},
                                      std::pair{kBlock + 1, 3}, std::pair{2 * kBlock + 100000, 4}}) {
     SCOPED_TRACE(size);

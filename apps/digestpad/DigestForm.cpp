@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "apps/digestsum/SumFile.h"
-#include "hashes/DigestRoad.h"
 #include "platform/Cp1251.h"
 #include "platform/OutputFile.h"
 #include "platform/SecureWipe.h"
+#include "road/DigestRoad.h"
 
 namespace digestpad {
 namespace {
@@ -197,14 +197,13 @@ FileResult DigestFileOnRoad(platform::ByteSource& source, std::span<const hashes
   FileResult result;
   std::vector<const hashes::DigestAlgorithm*> algorithms;  // the rows' order
   for (const auto& algorithm : hashes::DisplayOrder()) algorithms.push_back(&algorithm);
-  hashes::RoadOptions options;
-  options.costs = hashes::RelativeCosts(algorithms);
-  options.progress = [&](const hashes::RoadProgress& progress) {
+  road::RoadOptions options;
+  options.costs = road::RelativeCosts(algorithms);
+  options.progress = [&](const road::RoadProgress& progress) {
     result.size = progress.done;
     context.Report(progress.done, progress.total.value_or(total));
   };
-  result.error =
-      hashes::DigestOnRoad(source, hashRefs, result.digests, options, context.StopToken());
+  result.error = road::DigestOnRoad(source, hashRefs, result.digests, options, context.StopToken());
   return result;
 }
 
@@ -289,7 +288,7 @@ void DigestForm::ComputeFile(const std::string& path) {
       },
       [this](FileResult& result) {
         SetRunning(false);
-        if (result.error == hashes::RoadError::kStopped) {
+        if (result.error == road::RoadError::kStopped) {
           // Stopped: the boxes and the caption stay as they were.
         } else if (result.error) {
           gui::ShowError(*form, FileMessage("Не удалось прочитать файл", runPath, result.error));

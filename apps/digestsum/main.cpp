@@ -23,7 +23,7 @@
 
 #include "apps/digestsum/SumFile.h"
 #include "hashes/Compression.h"
-#include "hashes/DigestRoad.h"
+#include "road/DigestRoad.h"
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
 #include "platform/QuoteName.h"
@@ -356,7 +356,7 @@ class ProgressLine {
   struct File {
     std::string name;
     std::chrono::steady_clock::time_point start;
-    hashes::RoadProgress progress;
+    road::RoadProgress progress;
   };
 
   explicit ProgressLine(bool enabled) : enabled_(enabled && isatty(STDERR_FILENO)) {}
@@ -367,7 +367,7 @@ class ProgressLine {
     files_.push_back({next_, {name, std::chrono::steady_clock::now(), {}}});
     return next_++;
   }
-  void Update(std::uint64_t id, const hashes::RoadProgress& progress) {
+  void Update(std::uint64_t id, const road::RoadProgress& progress) {
     std::lock_guard lock(mutex_);
     for (auto& [fileId, file] : files_) {
       if (fileId == id) file.progress = progress;
@@ -498,15 +498,15 @@ std::error_code DigestInput(const Options& options, const Input& input,
     owned.push_back(algorithm->create());
     refs.push_back(owned.back().ref);
   }
-  hashes::RoadOptions road;
-  road.costs = hashes::RelativeCosts(algorithms);
+  road::RoadOptions road;
+  road.costs = road::RelativeCosts(algorithms);
   road.maxWorkers = options.threads;
   std::optional<std::uint64_t> shown;
   if (gProgress && gProgress->Enabled()) {
     shown = gProgress->Begin(input.value == "-" ? "standard input" : input.value);
-    road.progress = [id = *shown](const hashes::RoadProgress& p) { gProgress->Update(id, p); };
+    road.progress = [id = *shown](const road::RoadProgress& p) { gProgress->Update(id, p); };
   }
-  const auto error = hashes::DigestFileOnRoad(input.value, refs, digests, road,
+  const auto error = road::DigestFileOnRoad(input.value, refs, digests, road,
                                               gInterrupt ? gInterrupt->Token() : std::stop_token{});
   if (shown) gProgress->End(*shown);
   return error;

@@ -1,6 +1,4 @@
-#include "hashes/DigestRoad.h"
-
-#include <sched.h>
+#include "road/DigestRoad.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -9,8 +7,9 @@
 #include <new>
 
 #include "platform/SecureWipe.h"
+#include "platform/UsableCpus.h"
 
-namespace hashes {
+namespace road {
 namespace {
 
 class RoadCategoryImpl final : public std::error_category {
@@ -121,7 +120,7 @@ class Ring {
   std::error_code cause_;
 };
 
-void RunWorker(Ring& ring, std::size_t worker, const std::vector<const HashRef*>& group) {
+void RunWorker(Ring& ring, std::size_t worker, const std::vector<const hashes::HashRef*>& group) {
   try {
     for (std::uint64_t seq = 0;; ++seq) {
       const std::optional<std::size_t> size = ring.WaitForBlock(seq);
@@ -130,9 +129,9 @@ void RunWorker(Ring& ring, std::size_t worker, const std::vector<const HashRef*>
       // Piece by piece through the whole group, so that a piece is still in the
       // first-level cache for the next hash (a whole block per hash left one
       // worker with all ten 19% behind the sequential road).
-      for (std::size_t at = 0; at < *size; at += kFileBlockSize) {
-        const auto piece = static_cast<std::uint32_t>(std::min(kFileBlockSize, *size - at));
-        for (const HashRef* hash : group) hash->Update(block + at, piece);
+      for (std::size_t at = 0; at < *size; at += hashes::kFileBlockSize) {
+        const auto piece = static_cast<std::uint32_t>(std::min(hashes::kFileBlockSize, *size - at));
+        for (const hashes::HashRef* hash : group) hash->Update(block + at, piece);
       }
       ring.Consumed(worker, seq);
     }
@@ -210,20 +209,10 @@ std::error_code make_error_code(RoadError error) {
   return {static_cast<int>(error), RoadCategory()};
 }
 
-unsigned UsableCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // The cost of the compression chosen at start-up where it has its own figure
 // (SHA-1 and SHA-256 on the SHA extensions cost about a fifth of their
 // portable code), else the row's.
-double RelativeCost(const DigestAlgorithm& algorithm) {
+double RelativeCost(const hashes::DigestAlgorithm& algorithm) {
   if (algorithm.choice != nullptr) {
     const double path = algorithm.choice->List()[algorithm.choice->Chosen()].nsPerByte;
     if (path > 0) return path;
@@ -231,7 +220,7 @@ double RelativeCost(const DigestAlgorithm& algorithm) {
   return algorithm.nsPerByte > 0 ? algorithm.nsPerByte : 1.0;
 }
 
-std::vector<double> RelativeCosts(std::span<const DigestAlgorithm* const> algorithms) {
+std::vector<double> RelativeCosts(std::span<const hashes::DigestAlgorithm* const> algorithms) {
   std::vector<double> costs;
   for (const auto* algorithm : algorithms) costs.push_back(RelativeCost(*algorithm));
   return costs;
@@ -256,19 +245,19 @@ std::vector<std::vector<std::size_t>> PlanWorkers(std::span<const double> costs,
   return plan;
 }
 
-std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const HashRef> hashes,
-                             std::vector<Digest>& digests, const RoadOptions& options,
+std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashes::HashRef> hashes,
+                             std::vector<hashes::Digest>& digests, const RoadOptions& options,
                              std::stop_token stop) {
   digests.clear();
   for (const auto& hash : hashes) hash.Init();
-  const unsigned cap = options.maxWorkers ? options.maxWorkers : UsableCpus();
+  const unsigned cap = options.maxWorkers ? options.maxWorkers : platform::UsableCpus();
   const auto plan = PlanWorkers(options.costs, hashes.size(), cap);
 
   std::error_code error;
   {
     Ring ring(std::max<std::size_t>(2, options.ringBlocks),
-              std::max(kFileBlockSize, options.blockSize), plan.size());
-    std::vector<std::vector<const HashRef*>> groups;
+              std::max(hashes::kFileBlockSize, options.blockSize), plan.size());
+    std::vector<std::vector<const hashes::HashRef*>> groups;
     for (const auto& indices : plan) {
       auto& group = groups.emplace_back();
       for (const std::size_t i : indices) group.push_back(&hashes[i]);
@@ -287,11 +276,11 @@ std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const HashR
     if (!error) error = ring.Cause();  // a worker's failure
   }                                    // the ring's blocks are wiped here
 
-  return EndOfRoad(source, hashes, digests, error);
+  return hashes::EndOfRoad(source, hashes, digests, error);
 }
 
-std::error_code DigestFileOnRoad(const std::string& path, std::span<const HashRef> hashes,
-                                 std::vector<Digest>& digests, const RoadOptions& options,
+std::error_code DigestFileOnRoad(const std::string& path, std::span<const hashes::HashRef> hashes,
+                                 std::vector<hashes::Digest>& digests, const RoadOptions& options,
                                  std::stop_token stop) {
   digests.clear();
   std::error_code error;
@@ -301,8 +290,8 @@ std::error_code DigestFileOnRoad(const std::string& path, std::span<const HashRe
   return DigestOnRoad(*file, hashes, digests, options, std::move(stop));
 }
 
-DigestRoad::DigestRoad(std::unique_ptr<platform::ByteSource> source, std::vector<HashRef> hashes,
-                       RoadOptions options)
+DigestRoad::DigestRoad(std::unique_ptr<platform::ByteSource> source,
+                       std::vector<hashes::HashRef> hashes, RoadOptions options)
     : source_(std::move(source)),
       hashes_(std::move(hashes)),
       options_(std::move(options)),
@@ -315,11 +304,11 @@ DigestRoad::~DigestRoad() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::error_code DigestRoad::Wait(std::vector<Digest>& digests) {
+std::error_code DigestRoad::Wait(std::vector<hashes::Digest>& digests) {
   if (thread_.joinable()) thread_.join();
   digests = std::move(digests_);
   digests_.clear();
   return result_;
 }
 
-}  // namespace hashes
+}  // namespace road

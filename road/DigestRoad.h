@@ -21,7 +21,7 @@
 #include "hashes/DigestSet.h"
 #include "platform/ByteSource.h"
 
-namespace hashes {
+namespace road {
 
 // Why a road gave no digests, beside the system's reasons (open, read, close).
 enum class RoadError {
@@ -32,12 +32,12 @@ enum class RoadError {
 const std::error_category& RoadCategory();
 std::error_code make_error_code(RoadError error);
 
-}  // namespace hashes
+}  // namespace road
 
 template <>
-struct std::is_error_code_enum<hashes::RoadError> : std::true_type {};
+struct std::is_error_code_enum<road::RoadError> : std::true_type {};
 
-namespace hashes {
+namespace road {
 
 // Bytes per read and blocks in the ring, measured with bench/RoadBench.cpp (ten
 // digests on 15 cores): blocks of 64 KiB to 1 MiB in a ring of 8 all reach the
@@ -70,21 +70,21 @@ struct RoadOptions {
 // stamp error, a changed file or a worker's exception: every worker is joined,
 // every hash burnt, `digests` left empty, and the cause returned. The ring's
 // blocks are wiped in every case.
-std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const HashRef> hashes,
-                             std::vector<Digest>& digests, const RoadOptions& options = {},
+std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashes::HashRef> hashes,
+                             std::vector<hashes::Digest>& digests, const RoadOptions& options = {},
                              std::stop_token stop = {});
 
 // DigestOnRoad over the file at `path`, or standard input for "-"; an open
 // failure is returned the same way.
-std::error_code DigestFileOnRoad(const std::string& path, std::span<const HashRef> hashes,
-                                 std::vector<Digest>& digests, const RoadOptions& options = {},
-                                 std::stop_token stop = {});
+std::error_code DigestFileOnRoad(const std::string& path, std::span<const hashes::HashRef> hashes,
+                                 std::vector<hashes::Digest>& digests,
+                                 const RoadOptions& options = {}, std::stop_token stop = {});
 
 // A road of its own thread: starts at construction; Wait gives its result.
 // Destroying it while it runs stops it and waits for its threads.
 class DigestRoad {
  public:
-  DigestRoad(std::unique_ptr<platform::ByteSource> source, std::vector<HashRef> hashes,
+  DigestRoad(std::unique_ptr<platform::ByteSource> source, std::vector<hashes::HashRef> hashes,
              RoadOptions options = {});
   DigestRoad(const DigestRoad&) = delete;
   DigestRoad& operator=(const DigestRoad&) = delete;
@@ -92,13 +92,13 @@ class DigestRoad {
 
   void RequestStop() { thread_.request_stop(); }
   // Waits for the end; the digests, or the cause of their absence.
-  std::error_code Wait(std::vector<Digest>& digests);
+  std::error_code Wait(std::vector<hashes::Digest>& digests);
 
  private:
   std::unique_ptr<platform::ByteSource> source_;
-  std::vector<HashRef> hashes_;
+  std::vector<hashes::HashRef> hashes_;
   RoadOptions options_;
-  std::vector<Digest> digests_;
+  std::vector<hashes::Digest> digests_;
   std::error_code result_;
   std::jthread thread_;  // last, so that it stops and joins before the rest goes
 };
@@ -106,15 +106,12 @@ class DigestRoad {
 // The relative cost of an algorithm per byte (the chosen compression's
 // nsPerByte where it has one, else the row's; 1 where neither has), and of a
 // list of them.
-double RelativeCost(const DigestAlgorithm& algorithm);
-std::vector<double> RelativeCosts(std::span<const DigestAlgorithm* const> algorithms);
+double RelativeCost(const hashes::DigestAlgorithm& algorithm);
+std::vector<double> RelativeCosts(std::span<const hashes::DigestAlgorithm* const> algorithms);
 
 // The hashes' indices of each worker: the costliest first, each to the worker
 // with the least work so far. At most `workers` groups, none empty.
 std::vector<std::vector<std::size_t>> PlanWorkers(std::span<const double> costs, std::size_t count,
                                                   unsigned workers);
 
-// The CPUs this process may run on (its affinity mask), at least 1.
-unsigned UsableCpus();
-
-}  // namespace hashes
+}  // namespace road
