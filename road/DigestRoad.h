@@ -1,7 +1,9 @@
-// The parallel road from a byte source to its digests: one thread reads the
-// source into a small ring of blocks, and up to one worker per hash absorbs
-// every block in order. Progress, stop, and the check that a regular file did
-// not change while it was read.
+// The parallel road from a byte source to its digests. A file that fits one
+// block is read whole and hashed on the caller's thread; a bigger file or a
+// stream goes through a ring of blocks that the caller fills while tasks on the
+// process's worker pool absorb them, every hash in order. The blocks belong to
+// a job slot and serve each file it hashes. Progress, stop, and the check that
+// a regular file did not change while it was read.
 #pragma once
 
 #include <chrono>
@@ -20,6 +22,7 @@
 
 #include "hashes/DigestSet.h"
 #include "platform/ByteSource.h"
+#include "road/WorkerPool.h"
 
 namespace road {
 
@@ -44,18 +47,58 @@ namespace road {
 // bound that SHA-256 alone sets; blocks of 16 KiB, or a ring of 4 blocks under
 // 1 MiB, lose half of it. 1 MiB blocks leave the most slack to a worker that the
 // system puts aside for a moment. The hashes get them in pieces of kFileBlockSize.
+// A regular file of at most one block is hashed where it is read (the inline
+// road), which bench/road.sh measured against the ring for every size.
 inline constexpr std::size_t kRoadBlockSize = 1024 * 1024;
 inline constexpr std::size_t kRoadRingBlocks = 8;
+// The blocks that all slots together may hold beyond the first of each: the
+// memory of the rings in flight, whatever the number of slots.
+inline constexpr std::size_t kRingBudgetBytes = 8 * kRoadBlockSize;
 
 struct RoadProgress {
   std::uint64_t done = 0;              // bytes read so far
   std::optional<std::uint64_t> total;  // the size of a regular file; empty for a stream
 };
 
+// The buffers of one job slot, reused by every file that the slot hashes, one
+// at a time: allocated when first needed (the first block is the inline road's
+// buffer), and what a file wrote into them wiped at its end. Blocks beyond the
+// first come out of kRingBudgetBytes; when it is spent, or memory runs out, the
+// ring goes on with the blocks it has.
+class RoadSlot {
+ public:
+  RoadSlot() = default;
+  RoadSlot(const RoadSlot&) = delete;
+  RoadSlot& operator=(const RoadSlot&) = delete;
+  ~RoadSlot();
+
+  // Blocks held now, and their size.
+  std::size_t Blocks() const { return blocks_.size(); }
+  std::size_t BlockSize() const { return blockSize_; }
+
+  // For the road: blocks of `blockSize` from now on (those of another size go);
+  // block `i` (i < Blocks()); a new block, null when none may be had; the
+  // bytes written into block `i` so far (their wipe at the end).
+  void Prepare(std::size_t blockSize);
+  std::uint8_t* Block(std::size_t i) { return blocks_[i].bytes.get(); }
+  std::uint8_t* Grow(std::size_t blockSize);
+  void Wrote(std::size_t i, std::size_t bytes);
+  void WipeUsed();
+
+ private:
+  void Release();
+  struct Held {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t used = 0;
+  };
+  std::vector<Held> blocks_;
+  std::size_t blockSize_ = 0;
+};
+
 struct RoadOptions {
   std::size_t blockSize = kRoadBlockSize;
   std::size_t ringBlocks = kRoadRingBlocks;
-  // At most this many workers; 0: one per hash, at most the CPUs this process may use.
+  // At most this many hash groups; 0: one per hash, at most the CPUs this process may use.
   unsigned maxWorkers = 0;
   // Relative cost of each hash (RelativeCosts), to share hashes fairly among
   // fewer workers than hashes; empty: all alike.
@@ -63,13 +106,19 @@ struct RoadOptions {
   // Called on the reading thread, at most once per interval and once at the end.
   std::function<void(const RoadProgress&)> progress;
   std::chrono::milliseconds progressInterval{100};
+  // The job slot whose buffers the road uses; null: buffers of this call alone.
+  RoadSlot* slot = nullptr;
+  // The pool that takes the hashing; null: WorkerPool::Shared().
+  WorkerPool* pool = nullptr;
 };
 
 // Init on every hash; the whole source through every hash, in order; the source
 // closed; then Final on each hash into digests[i]. On a stop, a read, close or
-// stamp error, a changed file or a worker's exception: every worker is joined,
-// every hash burnt, `digests` left empty, and the cause returned. The ring's
-// blocks are wiped in every case.
+// stamp error, a changed file or a hash's exception: every task of the road has
+// ended, every hash is burnt, `digests` left empty, and the cause returned. What
+// the source put in the slot's blocks is wiped in every case. The hashing goes
+// to the pool's free threads; what none takes, the caller's thread does, so the
+// road ends even when the pool is busy or has no thread at all.
 std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashes::HashRef> hashes,
                              std::vector<hashes::Digest>& digests, const RoadOptions& options = {},
                              std::stop_token stop = {});
