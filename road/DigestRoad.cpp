@@ -419,9 +419,12 @@ std::uint8_t* RoadSlot::Grow(std::size_t blockSize) {
     gExtraBytes.fetch_sub(blockSize);
     return nullptr;
   }
+  // calloc: zeroed, so that no earlier owner's bytes are in it, and for a block
+  // this large fresh pages that are only touched where the road writes.
+  std::unique_ptr<std::uint8_t, Free> bytes(static_cast<std::uint8_t*>(std::calloc(blockSize, 1)));
   try {
-    // Not value-initialised: pages that are never written are never touched.
-    blocks_.push_back({std::unique_ptr<std::uint8_t[]>(new std::uint8_t[blockSize]), 0});
+    if (!bytes) throw std::bad_alloc();
+    blocks_.push_back({std::move(bytes), 0});
   } catch (const std::bad_alloc&) {
     if (extra) gExtraBytes.fetch_sub(blockSize);
     return nullptr;

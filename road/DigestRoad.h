@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,8 +88,11 @@ class RoadSlot {
 
  private:
   void Release();
+  struct Free {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
   struct Held {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::unique_ptr<std::uint8_t, Free> bytes;
     std::size_t used = 0;
   };
   std::vector<Held> blocks_;

@@ -174,6 +174,101 @@ TEST(DigestRoad, AgreesWithTheSequentialRoadAndTheOracles) {
   }
 }
 
+// Many files through one slot and one pool, as digestsum's job slots take
+// them: sizes at the edges of a block (the inline road's limit) and of the
+// ring, pools of 1 to 16 threads and one that cannot start any; every file
+// gives the sequential road's digests, and the slot keeps none of its bytes.
+TEST(DigestRoad, OneSlotAndOnePoolServeFilesOfEverySize) {
+  std::mt19937 rng(10);
+  TenHashes ten;
+  std::vector<const hashes::DigestAlgorithm*> list;
+  for (const auto& a : hashes::DisplayOrder()) list.push_back(&a);
+  const auto noThread = [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  for (const unsigned threads : {0u, 1u, 3u, 16u}) {
+    road::WorkerPool pool(std::max(1u, threads),
+                          threads ? road::WorkerPool::ThreadStarter{} : noThread);
+    road::RoadSlot slot;
+    for (int round = 0; round < 20; ++round) {
+      road::RoadOptions options;
+      options.blockSize = 4096 * (1 + rng() % 48);
+      if (round % 4 == 0) options.blockSize = road::kRoadBlockSize;
+      options.ringBlocks = 2 + rng() % 7;
+      options.maxWorkers = static_cast<unsigned>(1 + rng() % 11);
+      options.costs = road::RelativeCosts(list);
+      options.slot = &slot;
+      options.pool = &pool;
+      const std::size_t block = options.blockSize;
+      const std::size_t sizes[] = {0,         1,         block - 1,     block,
+                                   block + 1, 2 * block, 5 * block + 3, rng() % (3 * block)};
+      const std::size_t size = sizes[round % std::size(sizes)];
+      const auto message = RandomBytes(size, rng);
+      const bool regular = rng() % 4 != 0;
+      SCOPED_TRACE(testing::Message() << threads << " threads, size " << size << ", block " << block
+                                      << ", ring " << options.ringBlocks << ", groups "
+                                      << options.maxWorkers << (regular ? ", file" : ", stream"));
+      MemorySource source(message, regular, static_cast<std::uint32_t>(rng()));
+      std::vector<Digest> road;
+      ASSERT_FALSE(road::DigestOnRoad(source, ten.refs, road, options));
+      MemorySource again(message, regular, 1);
+      std::vector<Digest> sequential;
+      ASSERT_FALSE(hashes::DigestSource(again, ten.refs, sequential));
+      EXPECT_EQ(road, sequential);
+      for (std::size_t i = 0; i < slot.Blocks(); ++i) {
+        const std::uint8_t* bytes = slot.Block(i);
+        EXPECT_TRUE(
+            std::all_of(bytes, bytes + slot.BlockSize(), [](std::uint8_t b) { return b == 0; }))
+            << "block " << i << " not wiped";
+      }
+    }
+    EXPECT_LE(slot.Blocks(), road::kRoadRingBlocks);
+    if (threads == 0) {
+      EXPECT_EQ(pool.Threads(), 0u);
+    }
+  }
+}
+
+// The pool: hand-offs go only to free threads, queued work runs, and a pool
+// whose threads cannot start says so instead of taking the work.
+TEST(WorkerPool, HandsOffOnlyToFreeThreadsAndRunsWhatItQueued) {
+  road::WorkerPool pool(2);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> firstRuns, secondRuns;
+  ASSERT_TRUE(pool.TryHandOff([&] {
+    firstRuns.set_value();
+    released.wait();
+  }));
+  ASSERT_TRUE(pool.TryHandOff([&] {
+    secondRuns.set_value();
+    released.wait();
+  }));
+  firstRuns.get_future().wait();
+  secondRuns.get_future().wait();
+  EXPECT_FALSE(pool.TryHandOff([] {}));  // both busy, no third thread
+  std::promise<void> queuedRan;
+  EXPECT_TRUE(pool.Submit([&] { queuedRan.set_value(); }));
+  release.set_value();
+  queuedRan.get_future().wait();
+  EXPECT_EQ(pool.Threads(), 2u);
+
+  int starts = 0;
+  road::WorkerPool failing(4, [&](std::function<void()> body) -> std::thread {
+    if (++starts > 1)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(body));
+  });
+  std::promise<void> oneRan;
+  EXPECT_TRUE(failing.Submit([&] { oneRan.set_value(); }));
+  oneRan.get_future().wait();
+  EXPECT_EQ(failing.Threads(), 1u);  // the second start failed: one thread serves
+
+  road::WorkerPool none(4, [](std::function<void()>) -> std::thread { throw std::bad_alloc(); });
+  EXPECT_FALSE(none.TryHandOff([] {}));
+  EXPECT_FALSE(none.Submit([] {}));
+}
+
 TEST(DigestRoad, PlansShareTheCostFairly) {
   std::vector<const hashes::DigestAlgorithm*> list;
   for (const auto& a : hashes::DisplayOrder()) list.push_back(&a);
