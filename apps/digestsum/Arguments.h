@@ -11,9 +11,10 @@
 
 namespace digestsum {
 
-// Files hashed side by side unless -j says otherwise: measured with
-// bench/road.sh on 16 files of 64 MiB (see the README).
-inline constexpr unsigned kDefaultJobs = 4;
+// Files hashed side by side unless -j says otherwise: 0, one job slot per CPU
+// this process may use (measured with bench/road.sh: small files spread over
+// the slots, big ones share the pool either way; see the README).
+inline constexpr unsigned kDefaultJobs = 0;
 // The most that -j and --threads take.
 inline constexpr unsigned kMaxCount = 4096;
 
@@ -29,7 +30,10 @@ struct Options {
   bool lower = false;
   bool check = false;
   bool ignoreMissing = false, quiet = false, status = false, strict = false, warn = false;
-  unsigned jobs = kDefaultJobs;
+  unsigned jobs = kDefaultJobs;  // 0: the usable CPUs
+  bool recursive = false;        // -r: directories named are walked
+  bool followLinks = false;      // -L: and links to directories in them followed
+  bool verbose = false;          // -v: a note for each file a walk leaves out
   bool progress = false;
   unsigned threads = 0;       // --threads: at most this many workers per file (0: no cap)
   std::vector<Input> inputs;  // in the order given; standard input when none is

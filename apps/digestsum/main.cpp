@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,9 +23,12 @@
 #include "checksums/SumFile.h"
 #include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
+#include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
+#include "platform/DirectoryWalk.h"
 #include "platform/InterruptWatcher.h"
 #include "platform/QuoteName.h"
+#include "platform/UsableCpus.h"
 #include "road/DigestRoad.h"
 
 namespace {
@@ -71,13 +77,29 @@ std::string Count(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Whether a failure is for want of something that other jobs hold (descriptors,
+// memory), so that the file may go on once one of them has ended.
+bool ShortOfResources(std::error_code error) {
+  return error == std::errc::too_many_files_open ||
+         error == std::errc::too_many_files_open_in_system || error == std::errc::not_enough_memory;
+}
+
+// What hashing one file came to: its digests, or why not.
+struct Digested {
+  std::error_code error;
+  std::vector<hashes::Digest> digests;
+};
+using Algorithms = std::vector<const hashes::DigestAlgorithm*>;
+// Makes what a file's result shows, in its turn.
+using ShowDigested = std::function<Jobs::Show(const std::string& name, Digested)>;
+
 // One run over the inputs: what it shares is the options, Ctrl-C and the
 // progress line.
 class Run {
  public:
   Run(const Options& options, const platform::InterruptWatcher& interrupt,
-      digestsum::ProgressLine& progress)
-      : options_(options), interrupt_(interrupt), progress_(progress) {}
+      digestsum::ProgressLine& progress, bool terminal)
+      : options_(options), interrupt_(interrupt), progress_(progress), terminal_(terminal) {}
 
   int Digest();
   int CheckList(const std::string& sumFile);
@@ -85,49 +107,136 @@ class Run {
  private:
   bool Interrupted() const { return interrupt_.Interrupted(); }
   // The job slots of -j: a result is shown around the progress line, and none
-  // once Ctrl-C came.
+  // once Ctrl-C came; on a terminal, each line as soon as it is shown.
   Jobs MakeJobs() {
-    return Jobs(options_.jobs, [this](const Jobs::Show& show) {
-      if (!Interrupted()) progress_.Around(show);
+    const unsigned slots = options_.jobs ? options_.jobs : platform::UsableCpus();
+    return Jobs(slots, [this](const Jobs::Show& show) {
+      if (Interrupted()) return;
+      progress_.Around(show);
+      if (terminal_) std::cout.flush();
     });
   }
-  std::error_code DigestInput(const Input& input,
-                              std::span<const hashes::DigestAlgorithm* const> algorithms,
-                              std::vector<hashes::Digest>& digests);
+  // The job for the file `name` ("-": standard input).
+  Jobs::Job FileJob(std::string name, Algorithms algorithms, ShowDigested show);
+  Digested DigestSource(platform::ByteSource& source, const std::string& name,
+                        std::span<const hashes::DigestAlgorithm* const> algorithms,
+                        road::RoadSlot* slot);
+  // -r: the files under `root` as jobs, in sorted order.
+  void Walk(const std::string& root, Jobs& jobs, const std::function<void(std::string)>& addFile,
+            int& status);
 
   const Options& options_;
   const platform::InterruptWatcher& interrupt_;
   digestsum::ProgressLine& progress_;
+  const bool terminal_;
 };
 
-// Runs every chosen algorithm over one input (a file, or standard input for
-// "-") in a single parallel pass.
-std::error_code Run::DigestInput(const Input& input,
-                                 std::span<const hashes::DigestAlgorithm* const> algorithms,
-                                 std::vector<hashes::Digest>& digests) {
+// Runs every chosen algorithm over one source in a single pass, on the road,
+// in the slot's buffers.
+Digested Run::DigestSource(platform::ByteSource& source, const std::string& name,
+                           std::span<const hashes::DigestAlgorithm* const> algorithms,
+                           road::RoadSlot* slot) {
+  Digested result;
   std::vector<hashes::OwnedHash> owned;
   std::vector<hashes::HashRef> refs;
-  for (const auto* algorithm : algorithms) {
-    owned.push_back(algorithm->create());
-    refs.push_back(owned.back().ref);
+  try {
+    for (const auto* algorithm : algorithms) {
+      owned.push_back(algorithm->create());
+      refs.push_back(owned.back().ref);
+    }
+  } catch (const std::bad_alloc&) {
+    std::error_code closing;
+    source.Close(closing);
+    result.error = std::make_error_code(std::errc::not_enough_memory);
+    return result;
   }
   road::RoadOptions road;
   road.costs = road::RelativeCosts(algorithms);
   road.maxWorkers = options_.threads;
+  road.slot = slot;
   std::optional<std::uint64_t> shown;
   if (progress_.Enabled()) {
-    shown = progress_.Begin(input.value == "-" ? "standard input" : input.value);
+    shown = progress_.Begin(name == "-" ? "standard input" : name);
     road.progress = [this, id = *shown](const road::RoadProgress& p) {
       progress_.Update(id, p.done, p.total);
     };
   }
-  const auto error = road::DigestFileOnRoad(input.value, refs, digests, road, interrupt_.Token());
+  result.error = road::DigestOnRoad(source, refs, result.digests, road, interrupt_.Token());
   if (shown) progress_.End(*shown);
-  return error;
+  return result;
+}
+
+// A regular file is hashed in the job's slot. Standard input and any other
+// stream wait for their turn and are read on the main thread, one after
+// another in order, so that a stream named twice gives its whole content to
+// the first name and the rest (nothing) to the next, as coreutils does. A file
+// that cannot be opened for want of descriptors, or hashed for want of memory,
+// while other jobs run, goes again once one of them has ended.
+Jobs::Job Run::FileJob(std::string name, Algorithms algorithms, ShowDigested show) {
+  return [this, name = std::move(name), algorithms = std::move(algorithms), show = std::move(show)](
+             road::RoadSlot& slot, bool last) -> Jobs::Outcome {
+    const auto inTurn = [&](std::shared_ptr<platform::InputFile> stream) -> Jobs::Outcome {
+      return {{},
+              [this, name, algorithms, show, stream] {
+                return show(name, DigestSource(*stream, name, algorithms, nullptr));
+              },
+              false};
+    };
+    if (name == "-") return inTurn(platform::InputFile::StandardInput());
+    std::error_code error;
+    std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(name, error);
+    if (!file) {
+      if (!last && ShortOfResources(error)) return {{}, {}, true};
+      return {show(name, {error, {}}), {}, false};
+    }
+    if (!file->Stamp(error) && !error) return inTurn(std::move(file));
+    Digested digested = DigestSource(*file, name, algorithms, &slot);
+    if (!last && ShortOfResources(digested.error)) return {{}, {}, true};
+    return {show(name, std::move(digested)), {}, false};
+  };
+}
+
+void Run::Walk(const std::string& root, Jobs& jobs, const std::function<void(std::string)>& addFile,
+               int& status) {
+  const auto note = [&](const std::string& path, const char* why) {
+    if (options_.verbose) jobs.AddDone([path, why] { Error(path, why); });
+  };
+  bool madeRoom = false;
+  platform::WalkTree(root, {options_.followLinks}, [&](const platform::WalkEntry& entry) {
+    if (Interrupted()) return platform::WalkStep::kStop;
+    switch (entry.kind) {
+      case platform::WalkEntry::kFile:
+        madeRoom = false;
+        addFile(entry.path);
+        break;
+      case platform::WalkEntry::kSpecial:
+        note(entry.path, "not a regular file, skipped");
+        break;
+      case platform::WalkEntry::kLinkedFolder:
+        note(entry.path, "symbolic link to a directory, not followed (-L follows)");
+        break;
+      case platform::WalkEntry::kLoop:
+        note(entry.path, "directory loop, not entered again");
+        break;
+      case platform::WalkEntry::kError:
+        if (ShortOfResources(entry.error) && !madeRoom) {
+          // The jobs hold the descriptors: let them end, then open it again.
+          jobs.Drain();
+          madeRoom = true;
+          return platform::WalkStep::kRetry;
+        }
+        jobs.AddDone([&status, path = entry.path, why = entry.error.message()] {
+          Error(path, why);
+          status = 1;
+        });
+        break;
+    }
+    return platform::WalkStep::kGoOn;
+  });
 }
 
 int Run::Digest() {
-  std::vector<const hashes::DigestAlgorithm*> algorithms = options_.algorithms;
+  Algorithms algorithms = options_.algorithms;
   if (algorithms.empty()) {
     for (const auto& algorithm : hashes::DisplayOrder()) algorithms.push_back(&algorithm);
   }
@@ -140,7 +249,19 @@ int Run::Digest() {
       std::cout << digestsum::FormatLine(*algorithms[i], hex, name, tagged) << '\n';
     }
   };
+  const ShowDigested show = [&](const std::string& name, Digested digested) -> Jobs::Show {
+    if (digested.error) {
+      return [&status, name, error = digested.error] {
+        Error(name, error.message());
+        status = 1;
+      };
+    }
+    return [&print, name, digests = std::move(digested.digests)] { print(digests, name); };
+  };
   Jobs jobs = MakeJobs();
+  const auto addFile = [&](std::string name) {
+    jobs.Add(FileJob(std::move(name), algorithms, show));
+  };
   for (const auto& input : options_.inputs) {
     if (Interrupted()) break;
     if (input.kind == Input::kText) {
@@ -166,18 +287,13 @@ int Run::Digest() {
       jobs.AddDone([&print, digests, name = '"' + input.value + '"'] { print(digests, name); });
       continue;
     }
-    jobs.Add(
-        [&, input]() -> Jobs::Show {
-          std::vector<hashes::Digest> digests;
-          if (const auto error = DigestInput(input, algorithms, digests)) {
-            return [&status, input, error] {
-              Error(input.value, error.message());
-              status = 1;
-            };
-          }
-          return [&print, input, digests = std::move(digests)] { print(digests, input.value); };
-        },
-        input.value == "-");
+    std::error_code notFolder;
+    if (options_.recursive && input.value != "-" &&
+        std::filesystem::is_directory(input.value, notFolder)) {
+      Walk(input.value, jobs, addFile, status);
+      continue;
+    }
+    addFile(input.value);
   }
   jobs.Drain();
   return status;
@@ -221,16 +337,17 @@ int Run::CheckList(const std::string& sumFile) {
       continue;
     }
     anyValid = true;
-    const auto check = [&, entry = *entry]() -> Jobs::Show {
-      // Every algorithm the entry may be, in one pass; right when one of them matches.
-      const auto candidates = digestsum::Candidates(entry);
-      std::vector<hashes::Digest> digests;
-      const auto error = DigestInput({Input::kFile, entry.name}, candidates, digests);
-      return [&, entry, candidates, error, digests = std::move(digests)] {
+    // Every algorithm the entry may be, in one pass; right when one of them matches.
+    const auto candidates = digestsum::Candidates(*entry);
+    const ShowDigested show = [&, entry = *entry, candidates](const std::string&,
+                                                              Digested digested) -> Jobs::Show {
+      return [&, entry, candidates, digested = std::move(digested)] {
         const std::string shown = digestsum::ShownName(entry.name);
-        if (error) {
-          if (options_.ignoreMissing && error == std::errc::no_such_file_or_directory) return;
-          Error(entry.name, error.message());
+        if (digested.error) {
+          if (options_.ignoreMissing && digested.error == std::errc::no_such_file_or_directory) {
+            return;
+          }
+          Error(entry.name, digested.error.message());
           ++unreadable;
           if (!options_.status) std::cout << shown << ": FAILED open or read\n";
           return;
@@ -238,7 +355,7 @@ int Run::CheckList(const std::string& sumFile) {
         ++verified;
         std::size_t match = 0;
         while (match < candidates.size() &&
-               hashes::DigestToHex(digests[match]) != entry.digestHex) {
+               hashes::DigestToHex(digested.digests[match]) != entry.digestHex) {
           ++match;
         }
         const bool ok = match < candidates.size();
@@ -252,7 +369,7 @@ int Run::CheckList(const std::string& sumFile) {
         }
       };
     };
-    jobs.Add(check, entry->name == "-");
+    jobs.Add(FileJob(entry->name, candidates, show));
   }
   jobs.Drain();
   if (Interrupted()) return kInterruptedStatus;
@@ -311,7 +428,7 @@ int main(int argc, char** argv) {
 
   platform::InterruptWatcher interrupt;  // before any other thread starts
   digestsum::ProgressLine progress(options.progress);
-  Run run(options, interrupt, progress);
+  Run run(options, interrupt, progress, out.IsTerminal());
   int status = 0;
   if (options.check) {
     for (const auto& input : options.inputs) {
