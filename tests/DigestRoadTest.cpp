@@ -232,34 +232,33 @@ TEST(DigestRoad, OneSlotAndOnePoolServeFilesOfEverySize) {
 // The pool: hand-offs go only to free threads, queued work runs, and a pool
 // whose threads cannot start says so instead of taking the work.
 TEST(WorkerPool, HandsOffOnlyToFreeThreadsAndRunsWhatItQueued) {
-  road::WorkerPool pool(2);
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  std::promise<void> firstRuns, secondRuns;
-  ASSERT_TRUE(pool.TryHandOff([&] {
+  std::promise<void> firstRuns, secondRuns, queuedRan;
+  road::WorkerPool pool(2);  // after what its tasks use: it joins them first
+  ASSERT_TRUE(pool.TryHandOff([&firstRuns, released] {
     firstRuns.set_value();
     released.wait();
   }));
-  ASSERT_TRUE(pool.TryHandOff([&] {
+  ASSERT_TRUE(pool.TryHandOff([&secondRuns, released] {
     secondRuns.set_value();
     released.wait();
   }));
   firstRuns.get_future().wait();
   secondRuns.get_future().wait();
   EXPECT_FALSE(pool.TryHandOff([] {}));  // both busy, no third thread
-  std::promise<void> queuedRan;
   EXPECT_TRUE(pool.Submit([&] { queuedRan.set_value(); }));
   release.set_value();
   queuedRan.get_future().wait();
   EXPECT_EQ(pool.Threads(), 2u);
 
   int starts = 0;
+  std::promise<void> oneRan;
   road::WorkerPool failing(4, [&](std::function<void()> body) -> std::thread {
     if (++starts > 1)
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     return std::thread(std::move(body));
   });
-  std::promise<void> oneRan;
   EXPECT_TRUE(failing.Submit([&] { oneRan.set_value(); }));
   oneRan.get_future().wait();
   EXPECT_EQ(failing.Threads(), 1u);  // the second start failed: one thread serves

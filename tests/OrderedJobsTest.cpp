@@ -144,7 +144,8 @@ TEST(OrderedJobs, StreamsAndAPoolWithoutThreadsRunOnTheAddingThread) {
     road::WorkerPool pool(4, threads ? road::WorkerPool::ThreadStarter{} : noThread);
     const auto adding = std::this_thread::get_id();
     std::vector<int> shown;
-    int streamsElsewhere = 0, jobsElsewhere = 0;
+    int streamsElsewhere = 0;
+    std::atomic<int> jobsElsewhere{0};
     {
       OrderedJobs jobs(4, 16, {}, &pool);
       for (int i = 0; i < 300; ++i) {
