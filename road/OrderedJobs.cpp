@@ -80,7 +80,7 @@ void OrderedJobs::ShowFront(std::unique_lock<std::mutex>& lock) {
   Entry& front = *held_.front();
   while (!front.done) {
     StartSlots(lock);
-    if (activeSlots_ == 0) {
+    if (activeSlots_ == 0 && !alone_) {
       const auto waiting = std::find(waiting_.begin(), waiting_.end(), &front);
       const auto parked = std::find(parked_.begin(), parked_.end(), &front);
       const bool held = waiting != waiting_.end() || parked != parked_.end();
@@ -108,6 +108,7 @@ void OrderedJobs::ShowFront(std::unique_lock<std::mutex>& lock) {
 // Starts slot tasks for the waiting jobs, up to the limit. A pool that cannot
 // take one leaves the job to ShowFront, on this thread.
 void OrderedJobs::StartSlots(std::unique_lock<std::mutex>&) {
+  if (alone_) return;
   while (!waiting_.empty() && activeSlots_ < limit_ && activeSlots_ < waiting_.size() &&
          !freeSlots_.empty()) {
     const std::size_t slot = freeSlots_.back();
@@ -134,7 +135,7 @@ void OrderedJobs::RunSlot(std::size_t slot) {
     if (!slots_[slot]) slots_[slot] = std::make_unique<RoadSlot>();
   } catch (...) {
   }
-  while (slots_[slot] && !waiting_.empty() && activeSlots_ <= limit_) {
+  while (slots_[slot] && !waiting_.empty() && activeSlots_ <= limit_ && !alone_) {
     Entry& entry = *waiting_.front();
     waiting_.pop_front();
     Run(entry, *slots_[slot], lock);
@@ -146,29 +147,32 @@ void OrderedJobs::RunSlot(std::size_t slot) {
 }
 
 // Runs one job with the lock released; on its end a parked job may run again.
+// A job short of a resource while others run is parked until one ends; with
+// none running it runs once more at once, told that it is the last chance.
 void OrderedJobs::Run(Entry& entry, RoadSlot& slot, std::unique_lock<std::mutex>& lock) {
-  const bool last = running_ == 0 && activeSlots_ <= 1;
-  ++running_;
-  lock.unlock();
   Outcome outcome;
-  try {
-    outcome = entry.job(slot, last);
-  } catch (...) {
-    outcome.show = [thrown = std::current_exception()] { std::rethrow_exception(thrown); };
-  }
-  lock.lock();
-  --running_;
-  if (outcome.retry && !last) {
-    // Fewer side by side from now on: those still running hold what ran out.
-    limit_ = std::max(1u, std::min(limit_, running_));
-    parked_.push_back(&entry);
-    if (running_ == 0) {
-      // Nothing is left to end: run it again at once.
-      waiting_.insert(waiting_.begin(), parked_.begin(), parked_.end());
-      parked_.clear();
+  for (bool last = false;;) {
+    ++running_;
+    lock.unlock();
+    try {
+      outcome = entry.job(slot, last);
+    } catch (...) {
+      outcome = {
+          [thrown = std::current_exception()] { std::rethrow_exception(thrown); }, {}, false};
     }
-    return;
+    lock.lock();
+    --running_;
+    if (!outcome.retry || last) break;
+    if (running_ > 0) {
+      // Fewer side by side from now on: those still running hold what ran out.
+      limit_ = std::max(1u, std::min(limit_, running_));
+      parked_.push_back(&entry);
+      return;
+    }
+    last = true;
+    alone_ = true;  // no other job starts meanwhile, to take what it needs
   }
+  alone_ = false;
   entry.outcome = std::move(outcome);
   entry.job = nullptr;
   entry.done = true;

@@ -31,8 +31,9 @@ class OrderedJobs {
     // job runs again once another one has ended, with a slot fewer from then on.
     bool retry = false;
   };
-  // A job, with the slot whose buffers it may use. `last`: no other job runs
-  // beside it, so a retry cannot help and it reports its failure instead.
+  // A job, with the slot whose buffers it may use. `last`: it asked for a
+  // retry and no other job was running then, so another retry cannot help: it
+  // reports its failure instead.
   using Job = std::function<Outcome(RoadSlot& slot, bool last)>;
 
   // At most `slots` jobs at once, at most `lookAhead` held. `present` shows a
@@ -79,6 +80,7 @@ class OrderedJobs {
   unsigned activeSlots_ = 0;  // slot tasks on the pool
   unsigned running_ = 0;      // jobs running, on slots or on the adding thread
   bool frontWanted_ = false;  // the adding thread waits for the front
+  bool alone_ = false;        // a job has its last chance: no other may start
   std::size_t mostHeld_ = 0;
 };
 

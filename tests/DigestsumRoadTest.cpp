@@ -190,9 +190,11 @@ TEST_F(DigestsumRoad, FilesShortOfDescriptorsWaitForASlot) {
   one.insert(one.begin(), "-j1");
   const Result expected = Run(one);
   ASSERT_EQ(expected.status, 0);
-  // The shell lowers the limit for digestsum alone: 5 leaves it two descriptors.
+  // The shell lowers the limit for digestsum alone: 6 leaves it three
+  // descriptors (two with -c's list), one of which the C library may take for
+  // a moment (glibc's malloc reads the CPUs from /sys when it adds an arena).
   const auto limited = [&](const std::vector<std::string>& more) {
-    std::vector<std::string> shell = {"-c", "ulimit -n 5 && exec \"$0\" \"$@\"", Program(), "-j12"};
+    std::vector<std::string> shell = {"-c", "ulimit -n 6 && exec \"$0\" \"$@\"", Program(), "-j12"};
     shell.insert(shell.end(), more.begin(), more.end());
     return testing_process::Run("/bin/sh", shell, "", dir_.string());
   };
