@@ -12,8 +12,11 @@ struct OrderedJobs::Entry {
 };
 
 OrderedJobs::OrderedJobs(unsigned slots, std::size_t lookAhead,
-                         std::function<void(const Show&)> present, WorkerPool* pool)
+                         std::function<void(const Show&)> present, WorkerPool* pool,
+                         std::size_t batch)
     : lookAhead_(std::max<std::size_t>(1, lookAhead)),
+      batch_(std::clamp<std::size_t>(batch, 1, lookAhead_)),
+      publishAt_(std::min(batch_, kGroup)),
       present_(std::move(present)),
       pool_(pool ? *pool : WorkerPool::Shared()),
       limit_(std::max(1u, slots)) {
@@ -48,22 +51,35 @@ void OrderedJobs::AddDone(Show show) {
   Push(std::move(entry));
 }
 
+// Entries gather on this thread alone and go to the slots in groups (one at a
+// time when each result is shown at once), so that a long list of small files
+// takes the lock once per group, not once per file.
 void OrderedJobs::Push(std::unique_ptr<Entry> entry) {
+  incoming_.push_back(std::move(entry));
+  if (incoming_.size() < publishAt_) return;
   std::unique_lock lock(mutex_);
+  Publish(lock);
+}
+
+void OrderedJobs::Publish(std::unique_lock<std::mutex>& lock) {
   ShowReady(lock);
-  while (held_.size() >= lookAhead_) ShowFront(lock);
-  Entry* added = entry.get();
-  held_.push_back(std::move(entry));
-  mostHeld_ = std::max(mostHeld_, held_.size());
-  if (!added->done) {
-    waiting_.push_back(added);
-    StartSlots(lock);
+  for (std::size_t i = 0; i < incoming_.size(); ++i) {
+    // With those still to come, never more than the look-ahead.
+    while (held_.size() + publishAt_ > lookAhead_) ShowFront(lock);
+    Entry* added = incoming_[i].get();
+    held_.push_back(std::move(incoming_[i]));
+    mostHeld_ = std::max(mostHeld_, held_.size() + incoming_.size() - i - 1);
+    if (!added->done) waiting_.push_back(added);
+    if (waiting_.size() >= publishAt_) StartSlots(lock);
   }
+  incoming_.clear();
+  StartSlots(lock);
   ShowReady(lock);
 }
 
 void OrderedJobs::Drain() {
   std::unique_lock lock(mutex_);
+  Publish(lock);
   while (!held_.empty()) ShowFront(lock);
   // The slot tasks may still be on their way out.
   slotsIdle_.wait(lock, [&] { return activeSlots_ == 0; });
@@ -92,9 +108,12 @@ void OrderedJobs::ShowFront(std::unique_lock<std::mutex>& lock) {
         continue;
       }
     }
-    frontWanted_ = true;
+    // Woken by the entry `batch_` places on when it is done (and the front
+    // with it, most likely), not by each one: one wake-up for a batch of lines.
+    Entry* wanted = held_[std::min(batch_, held_.size()) - 1].get();
+    wanted_ = wanted->done ? &front : wanted;
     frontDone_.wait(lock);
-    frontWanted_ = false;
+    wanted_ = nullptr;
   }
   std::unique_ptr<Entry> entry = std::move(held_.front());
   held_.pop_front();
@@ -135,14 +154,37 @@ void OrderedJobs::RunSlot(std::size_t slot) {
     if (!slots_[slot]) slots_[slot] = std::make_unique<RoadSlot>();
   } catch (...) {
   }
+  std::vector<Entry*> group;
+  std::vector<Outcome> outcomes;
   while (slots_[slot] && !waiting_.empty() && activeSlots_ <= limit_ && !alone_) {
-    Entry& entry = *waiting_.front();
-    waiting_.pop_front();
-    Run(entry, *slots_[slot], lock);
+    // A few at a time when many wait, so that small files share the lock.
+    const std::size_t take =
+        std::clamp<std::size_t>(waiting_.size() / (2 * activeSlots_), 1, kGroup / 4);
+    if (take == 1) {
+      Entry& entry = *waiting_.front();
+      waiting_.pop_front();
+      Run(entry, *slots_[slot], lock);
+      continue;
+    }
+    group.assign(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
+    running_ += static_cast<unsigned>(take);
+    lock.unlock();
+    outcomes.clear();
+    for (Entry* entry : group) outcomes.push_back(Attempt(*entry, *slots_[slot], false));
+    lock.lock();
+    running_ -= static_cast<unsigned>(take);
+    for (std::size_t i = 0; i < take; ++i) {
+      if (outcomes[i].retry) {
+        Run(*group[i], *slots_[slot], lock);  // again on its own, as Run decides
+      } else {
+        Complete(*group[i], std::move(outcomes[i]));
+      }
+    }
   }
   freeSlots_.push_back(slot);
   --activeSlots_;
-  if (frontWanted_) frontDone_.notify_one();  // it may have to run the front itself
+  if (wanted_) frontDone_.notify_one();  // it may have to run the front itself
   slotsIdle_.notify_all();
 }
 
@@ -154,12 +196,7 @@ void OrderedJobs::Run(Entry& entry, RoadSlot& slot, std::unique_lock<std::mutex>
   for (bool last = false;;) {
     ++running_;
     lock.unlock();
-    try {
-      outcome = entry.job(slot, last);
-    } catch (...) {
-      outcome = {
-          [thrown = std::current_exception()] { std::rethrow_exception(thrown); }, {}, false};
-    }
+    outcome = Attempt(entry, slot, last);
     lock.lock();
     --running_;
     if (!outcome.retry || last) break;
@@ -173,6 +210,18 @@ void OrderedJobs::Run(Entry& entry, RoadSlot& slot, std::unique_lock<std::mutex>
     alone_ = true;  // no other job starts meanwhile, to take what it needs
   }
   alone_ = false;
+  Complete(entry, std::move(outcome));
+}
+
+OrderedJobs::Outcome OrderedJobs::Attempt(Entry& entry, RoadSlot& slot, bool last) {
+  try {
+    return entry.job(slot, last);
+  } catch (...) {
+    return {[thrown = std::current_exception()] { std::rethrow_exception(thrown); }, {}, false};
+  }
+}
+
+void OrderedJobs::Complete(Entry& entry, Outcome outcome) {
   entry.outcome = std::move(outcome);
   entry.job = nullptr;
   entry.done = true;
@@ -180,7 +229,7 @@ void OrderedJobs::Run(Entry& entry, RoadSlot& slot, std::unique_lock<std::mutex>
     waiting_.insert(waiting_.begin(), parked_.begin(), parked_.end());
     parked_.clear();
   }
-  if (frontWanted_ && held_.front().get() == &entry) frontDone_.notify_one();
+  if (wanted_ == &entry) frontDone_.notify_one();
 }
 
 }  // namespace road

@@ -37,9 +37,10 @@ class OrderedJobs {
   using Job = std::function<Outcome(RoadSlot& slot, bool last)>;
 
   // At most `slots` jobs at once, at most `lookAhead` held. `present` shows a
-  // result (null: calls it).
+  // result (null: calls it). While it waits, the adding thread wakes when the
+  // `batch`-th result is done, to show them all at once (1: each as it is done).
   OrderedJobs(unsigned slots, std::size_t lookAhead, std::function<void(const Show&)> present = {},
-              WorkerPool* pool = nullptr);
+              WorkerPool* pool = nullptr, std::size_t batch = 1);
   OrderedJobs(const OrderedJobs&) = delete;
   OrderedJobs& operator=(const OrderedJobs&) = delete;
   ~OrderedJobs();  // Drain()
@@ -60,6 +61,9 @@ class OrderedJobs {
  private:
   struct Entry;
   void Push(std::unique_ptr<Entry> entry);
+  void Publish(std::unique_lock<std::mutex>& lock);
+  static Outcome Attempt(Entry& entry, RoadSlot& slot, bool last);
+  void Complete(Entry& entry, Outcome outcome);
   void ShowReady(std::unique_lock<std::mutex>& lock);
   void ShowFront(std::unique_lock<std::mutex>& lock);
   void StartSlots(std::unique_lock<std::mutex>& lock);
@@ -67,19 +71,24 @@ class OrderedJobs {
   void Run(Entry& entry, RoadSlot& slot, std::unique_lock<std::mutex>& lock);
 
   const std::size_t lookAhead_;
+  const std::size_t batch_;
+  const std::size_t publishAt_;  // incoming entries that make a group
   std::function<void(const Show&)> present_;
   WorkerPool& pool_;
   mutable std::mutex mutex_;
   std::condition_variable frontDone_, slotsIdle_;
-  std::deque<std::unique_ptr<Entry>> held_;  // in order; the front is shown next
-  std::deque<Entry*> waiting_;               // held, not started, in order
-  std::deque<Entry*> parked_;                // to run again once a job ends
+  // Entries go to the slots in groups of at most this many.
+  static constexpr std::size_t kGroup = 32;
+  std::vector<std::unique_ptr<Entry>> incoming_;  // the adding thread's, not yet held
+  std::deque<std::unique_ptr<Entry>> held_;       // in order; the front is shown next
+  std::deque<Entry*> waiting_;                    // held, not started, in order
+  std::deque<Entry*> parked_;                     // to run again once a job ends
   std::vector<std::unique_ptr<RoadSlot>> slots_;
   std::vector<std::size_t> freeSlots_;
   unsigned limit_;            // slots that may run at once
   unsigned activeSlots_ = 0;  // slot tasks on the pool
   unsigned running_ = 0;      // jobs running, on slots or on the adding thread
-  bool frontWanted_ = false;  // the adding thread waits for the front
+  Entry* wanted_ = nullptr;   // the adding thread waits for this one to be done
   bool alone_ = false;        // a job has its last chance: no other may start
   std::size_t mostHeld_ = 0;
 };

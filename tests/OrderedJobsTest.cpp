@@ -21,11 +21,12 @@ OrderedJobs::Outcome Shows(std::vector<int>& shown, int i) {
 
 TEST(OrderedJobs, ShowsInOrderWhateverOrderJobsEndIn) {
   std::mt19937 rng(21);
-  for (const unsigned slots : {1u, 3u, 16u}) {
+  for (const unsigned slots : {1u, 3u, 16u, 5u}) {
     road::WorkerPool pool(8);
     std::vector<int> shown;
     {
-      OrderedJobs jobs(slots, 32, {}, &pool);
+      // The last round shows in batches and hands out jobs in groups.
+      OrderedJobs jobs(slots, slots == 5 ? 256 : 32, {}, &pool, slots == 5 ? 64 : 1);
       for (int i = 0; i < 2000; ++i) {
         if (rng() % 5 == 0) {
           jobs.AddDone([&shown, i] { shown.push_back(i); });

@@ -10,6 +10,8 @@ std::size_t Jobs::LookAhead(unsigned slots) {
   return std::max<std::size_t>(256, 4 * std::size_t{slots});
 }
 
-Jobs::Jobs(unsigned slots, Present present) : jobs_(slots, LookAhead(slots), std::move(present)) {}
+Jobs::Jobs(unsigned slots, Present present, bool eachAtOnce)
+    : jobs_(slots, LookAhead(slots), std::move(present), nullptr,
+            eachAtOnce ? 1 : LookAhead(slots) / 4) {}
 
 }  // namespace digestsum

@@ -22,8 +22,10 @@ class Jobs {
   // Shows a result: runs it, or leaves it out (after an interrupt).
   using Present = std::function<void(const Show&)>;
 
-  // `slots`: at most this many jobs at once.
-  Jobs(unsigned slots, Present present);
+  // `slots`: at most this many jobs at once. `eachAtOnce`: each result is
+  // shown as soon as it and those before it are done (a terminal); otherwise
+  // they may wait to be shown in batches (a pipe or file, which gets blocks).
+  Jobs(unsigned slots, Present present, bool eachAtOnce);
 
   // Starts `job` once a slot is free, showing the oldest results meanwhile.
   void Add(Job job) { jobs_.Add(std::move(job)); }

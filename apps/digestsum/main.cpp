@@ -110,11 +110,14 @@ class Run {
   // once Ctrl-C came; on a terminal, each line as soon as it is shown.
   Jobs MakeJobs() {
     const unsigned slots = options_.jobs ? options_.jobs : platform::UsableCpus();
-    return Jobs(slots, [this](const Jobs::Show& show) {
-      if (Interrupted()) return;
-      progress_.Around(show);
-      if (terminal_) std::cout.flush();
-    });
+    return Jobs(
+        slots,
+        [this](const Jobs::Show& show) {
+          if (Interrupted()) return;
+          progress_.Around(show);
+          if (terminal_) std::cout.flush();
+        },
+        terminal_);
   }
   // The job for the file `name` ("-": standard input).
   Jobs::Job FileJob(std::string name, Algorithms algorithms, ShowDigested show);
@@ -324,52 +327,58 @@ int Run::CheckList(const std::string& sumFile) {
   while (!Interrupted() && std::getline(*in, line)) {
     ++lineNumber;
     if (digestsum::IsCommentOrBlank(line)) continue;
-    const auto entry = digestsum::ParseCheckLine(line, options_.algorithms, named);
-    // A list read from standard input cannot also be hashed from it.
-    const bool stdinTwice = entry && sumFile == "-" && entry->name == "-";
-    if (!entry || stdinTwice) {
-      jobs.AddDone([&, lineNumber] {
-        ++improper;
-        if (options_.warn) {
-          Error(shownFile, std::to_string(lineNumber) + ": " + digestsum::ImproperLine(told));
-        }
-      });
-      continue;
-    }
-    anyValid = true;
-    // Every algorithm the entry may be, in one pass; right when one of them matches.
-    const auto candidates = digestsum::Candidates(*entry);
-    const ShowDigested show = [&, entry = *entry, candidates](const std::string&,
-                                                              Digested digested) -> Jobs::Show {
-      return [&, entry, candidates, digested = std::move(digested)] {
-        const std::string shown = digestsum::ShownName(entry.name);
-        if (digested.error) {
-          if (options_.ignoreMissing && digested.error == std::errc::no_such_file_or_directory) {
+    // The line is parsed by its job too: this thread only reads and shows.
+    jobs.Add([&, line = std::move(line), lineNumber](road::RoadSlot& slot,
+                                                     bool last) -> Jobs::Outcome {
+      const auto entry = digestsum::ParseCheckLine(line, options_.algorithms, named);
+      // A list read from standard input cannot also be hashed from it.
+      const bool stdinTwice = entry && sumFile == "-" && entry->name == "-";
+      if (!entry || stdinTwice) {
+        return {[&, lineNumber] {
+                  ++improper;
+                  if (options_.warn) {
+                    Error(shownFile,
+                          std::to_string(lineNumber) + ": " + digestsum::ImproperLine(told));
+                  }
+                },
+                {},
+                false};
+      }
+      // Every algorithm the entry may be, in one pass; right when one of them matches.
+      const auto candidates = digestsum::Candidates(*entry);
+      const ShowDigested show = [&, entry = *entry, candidates](const std::string&,
+                                                                Digested digested) -> Jobs::Show {
+        return [&, entry, candidates, digested = std::move(digested)] {
+          anyValid = true;
+          const std::string shown = digestsum::ShownName(entry.name);
+          if (digested.error) {
+            if (options_.ignoreMissing && digested.error == std::errc::no_such_file_or_directory) {
+              return;
+            }
+            Error(entry.name, digested.error.message());
+            ++unreadable;
+            if (!options_.status) std::cout << shown << ": FAILED open or read\n";
             return;
           }
-          Error(entry.name, digested.error.message());
-          ++unreadable;
-          if (!options_.status) std::cout << shown << ": FAILED open or read\n";
-          return;
-        }
-        ++verified;
-        std::size_t match = 0;
-        while (match < candidates.size() &&
-               hashes::DigestToHex(digested.digests[match]) != entry.digestHex) {
-          ++match;
-        }
-        const bool ok = match < candidates.size();
-        if (!ok) ++mismatched;
-        if (!options_.status && (!ok || !options_.quiet)) {
-          // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
-          std::cout << shown
-                    << (!ok         ? ": FAILED\n"
-                        : match > 0 ? ": OK (" + std::string(candidates[match]->label) + ")\n"
-                                    : ": OK\n");
-        }
+          ++verified;
+          std::size_t match = 0;
+          while (match < candidates.size() &&
+                 hashes::DigestToHex(digested.digests[match]) != entry.digestHex) {
+            ++match;
+          }
+          const bool ok = match < candidates.size();
+          if (!ok) ++mismatched;
+          if (!options_.status && (!ok || !options_.quiet)) {
+            // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
+            std::cout << shown
+                      << (!ok         ? ": FAILED\n"
+                          : match > 0 ? ": OK (" + std::string(candidates[match]->label) + ")\n"
+                                      : ": OK\n");
+          }
+        };
       };
-    };
-    jobs.Add(FileJob(entry->name, candidates, show));
+      return FileJob(entry->name, candidates, show)(slot, last);
+    });
   }
   jobs.Drain();
   if (Interrupted()) return kInterruptedStatus;
