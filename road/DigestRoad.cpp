@@ -508,7 +508,8 @@ std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashe
 
   std::error_code error;
   try {
-    const std::optional<platform::FileStamp> before = source.Stamp(error);
+    const std::optional<platform::FileStamp> before =
+        options.stamp ? options.stamp : source.Stamp(error);
     Reporter reporter(options, before ? std::optional<std::uint64_t>(before->size) : std::nullopt);
     if (error) {
       // The cause is the stamp's.

@@ -114,6 +114,8 @@ struct RoadOptions {
   RoadSlot* slot = nullptr;
   // The pool that takes the hashing; null: WorkerPool::Shared().
   WorkerPool* pool = nullptr;
+  // The source's stamp, when the caller has just taken it: saves a look.
+  std::optional<platform::FileStamp> stamp;
 };
 
 // Init on every hash; the whole source through every hash, in order; the source

@@ -12,9 +12,13 @@
 namespace digestsum {
 
 // Files hashed side by side unless -j says otherwise: 0, one job slot per CPU
-// this process may use (measured with bench/road.sh: small files spread over
-// the slots, big ones share the pool either way; see the README).
+// this process may use, at most kMostDefaultJobs. Measured with
+// bench/road-sizes.sh on 15 CPUs (10 000 files of 1 KiB, 5 000 of 64 KiB, 500
+// of 4 MiB): 8 slots were the fastest or within 7 % of it in each; 15 lost
+// up to half to the contention of one process's threads on its descriptor
+// table; big files share the pool's threads whatever the count.
 inline constexpr unsigned kDefaultJobs = 0;
+inline constexpr unsigned kMostDefaultJobs = 8;
 // The most that -j and --threads take.
 inline constexpr unsigned kMaxCount = 4096;
 

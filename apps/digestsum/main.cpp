@@ -109,7 +109,9 @@ class Run {
   // The job slots of -j: a result is shown around the progress line, and none
   // once Ctrl-C came; on a terminal, each line as soon as it is shown.
   Jobs MakeJobs() {
-    const unsigned slots = options_.jobs ? options_.jobs : platform::UsableCpus();
+    const unsigned slots = options_.jobs
+                               ? options_.jobs
+                               : std::min(digestsum::kMostDefaultJobs, platform::UsableCpus());
     return Jobs(
         slots,
         [this](const Jobs::Show& show) {
@@ -120,10 +122,11 @@ class Run {
         terminal_);
   }
   // The job for the file `name` ("-": standard input).
-  Jobs::Job FileJob(std::string name, Algorithms algorithms, ShowDigested show);
+  Jobs::Outcome DigestFile(const std::string& name, const Algorithms& algorithms,
+                           const ShowDigested& show, road::RoadSlot& slot, bool last);
   Digested DigestSource(platform::ByteSource& source, const std::string& name,
                         std::span<const hashes::DigestAlgorithm* const> algorithms,
-                        road::RoadSlot* slot);
+                        road::RoadSlot* slot, std::optional<platform::FileStamp> stamp = {});
   // -r: the files under `root` as jobs, in sorted order.
   void Walk(const std::string& root, Jobs& jobs, const std::function<void(std::string)>& addFile,
             int& status);
@@ -138,7 +141,7 @@ class Run {
 // in the slot's buffers.
 Digested Run::DigestSource(platform::ByteSource& source, const std::string& name,
                            std::span<const hashes::DigestAlgorithm* const> algorithms,
-                           road::RoadSlot* slot) {
+                           road::RoadSlot* slot, std::optional<platform::FileStamp> stamp) {
   Digested result;
   std::vector<hashes::OwnedHash> owned;
   std::vector<hashes::HashRef> refs;
@@ -157,6 +160,7 @@ Digested Run::DigestSource(platform::ByteSource& source, const std::string& name
   road.costs = road::RelativeCosts(algorithms);
   road.maxWorkers = options_.threads;
   road.slot = slot;
+  road.stamp = stamp;
   std::optional<std::uint64_t> shown;
   if (progress_.Enabled()) {
     shown = progress_.Begin(name == "-" ? "standard input" : name);
@@ -175,28 +179,27 @@ Digested Run::DigestSource(platform::ByteSource& source, const std::string& name
 // the first name and the rest (nothing) to the next, as coreutils does. A file
 // that cannot be opened for want of descriptors, or hashed for want of memory,
 // while other jobs run, goes again once one of them has ended.
-Jobs::Job Run::FileJob(std::string name, Algorithms algorithms, ShowDigested show) {
-  return [this, name = std::move(name), algorithms = std::move(algorithms), show = std::move(show)](
-             road::RoadSlot& slot, bool last) -> Jobs::Outcome {
-    const auto inTurn = [&](std::shared_ptr<platform::InputFile> stream) -> Jobs::Outcome {
-      return {{},
-              [this, name, algorithms, show, stream] {
-                return show(name, DigestSource(*stream, name, algorithms, nullptr));
-              },
-              false};
-    };
-    if (name == "-") return inTurn(platform::InputFile::StandardInput());
-    std::error_code error;
-    std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(name, error);
-    if (!file) {
-      if (!last && ShortOfResources(error)) return {{}, {}, true};
-      return {show(name, {error, {}}), {}, false};
-    }
-    if (!file->Stamp(error) && !error) return inTurn(std::move(file));
-    Digested digested = DigestSource(*file, name, algorithms, &slot);
-    if (!last && ShortOfResources(digested.error)) return {{}, {}, true};
-    return {show(name, std::move(digested)), {}, false};
+Jobs::Outcome Run::DigestFile(const std::string& name, const Algorithms& algorithms,
+                              const ShowDigested& show, road::RoadSlot& slot, bool last) {
+  const auto inTurn = [&](std::shared_ptr<platform::InputFile> stream) -> Jobs::Outcome {
+    return {{},
+            [this, name, algorithms, show, stream] {
+              return show(name, DigestSource(*stream, name, algorithms, nullptr));
+            },
+            false};
   };
+  if (name == "-") return inTurn(platform::InputFile::StandardInput());
+  std::error_code error;
+  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(name, error);
+  if (!file) {
+    if (!last && ShortOfResources(error)) return {{}, {}, true};
+    return {show(name, {error, {}}), {}, false};
+  }
+  const std::optional<platform::FileStamp> stamp = file->Stamp(error);
+  if (!stamp && !error) return inTurn(std::move(file));
+  Digested digested = DigestSource(*file, name, algorithms, &slot, stamp);
+  if (!last && ShortOfResources(digested.error)) return {{}, {}, true};
+  return {show(name, std::move(digested)), {}, false};
 }
 
 void Run::Walk(const std::string& root, Jobs& jobs, const std::function<void(std::string)>& addFile,
@@ -263,7 +266,10 @@ int Run::Digest() {
   };
   Jobs jobs = MakeJobs();
   const auto addFile = [&](std::string name) {
-    jobs.Add(FileJob(std::move(name), algorithms, show));
+    // The algorithms and `show` outlive the jobs, which end before Digest returns.
+    jobs.Add([this, &algorithms, &show, name = std::move(name)](road::RoadSlot& slot, bool last) {
+      return DigestFile(name, algorithms, show, slot, last);
+    });
   };
   for (const auto& input : options_.inputs) {
     if (Interrupted()) break;
@@ -377,7 +383,7 @@ int Run::CheckList(const std::string& sumFile) {
           }
         };
       };
-      return FileJob(entry->name, candidates, show)(slot, last);
+      return DigestFile(entry->name, candidates, show, slot, last);
     });
   }
   jobs.Drain();
