@@ -84,6 +84,21 @@ bool ShortOfResources(std::error_code error) {
          error == std::errc::too_many_files_open_in_system || error == std::errc::not_enough_memory;
 }
 
+// Whether a checksum line may hold a digest: a run of as many hexadecimal
+// digits as the shortest digest has. A list of junk is then counted, not parsed.
+bool HasDigestLength(std::string_view line) {
+  std::size_t shortest = SIZE_MAX;
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    shortest = std::min(shortest, 2 * algorithm.digestSize);
+  }
+  std::size_t run = 0;
+  for (const char c : line) {
+    run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+    if (run >= shortest) return true;
+  }
+  return false;
+}
+
 // What hashing one file came to: its digests, or why not.
 struct Digested {
   std::error_code error;
@@ -333,6 +348,18 @@ int Run::CheckList(const std::string& sumFile) {
   while (!Interrupted() && std::getline(*in, line)) {
     ++lineNumber;
     if (digestsum::IsCommentOrBlank(line)) continue;
+    if (!HasDigestLength(line)) {
+      // No digest in it: improper without a parse, and without a job unless -w names it.
+      if (!options_.warn) {
+        ++improper;
+      } else {
+        jobs.AddDone([&, lineNumber] {
+          ++improper;
+          Error(shownFile, std::to_string(lineNumber) + ": " + digestsum::ImproperLine(told));
+        });
+      }
+      continue;
+    }
     // The line is parsed by its job too: this thread only reads and shows.
     jobs.Add([&, line = std::move(line), lineNumber](road::RoadSlot& slot,
                                                      bool last) -> Jobs::Outcome {
