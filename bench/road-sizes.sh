@@ -115,7 +115,7 @@ if [ "$quick" = 0 ]; then
 fi
 
 # Memory: the most resident at any time, in MiB.
-rss() { { /usr/bin/time -f %M "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1; }
+rss() { /usr/bin/time -f %M -o "$work/rss.txt" "$@" >/dev/null 2>&1 || true; tail -1 "$work/rss.txt"; }
 junk="$work/junk.txt"
 [ -f "$junk" ] || yes "not a checksum line at all" | head -n 10000000 >"$junk"
 {
@@ -134,7 +134,9 @@ junk="$work/junk.txt"
 } >>"$root/$out"
 
 if [ "$quick" = 0 ]; then
-  # Files per second against file size: 2 GiB or 20 000 files of each size, whichever is fewer.
+  # Files per second against file size: 2 GiB or 20 000 files of each size, whichever is
+# fewer. The xargs peers are those of the tables (-n 300): fewer than 300 files are one
+# process, so beyond 1 MiB they show one process's pace.
   : >"$work/sizes.dat"
   for size in 1 64 1024 16384 262144 1048576 4194304 16777216 67108864; do
     count=$(( (2 << 30) / size )); [ $count -gt 20000 ] && count=20000; [ $count -lt 16 ] && count=16

@@ -159,7 +159,7 @@ void OrderedJobs::RunSlot(std::size_t slot) {
   while (slots_[slot] && !waiting_.empty() && activeSlots_ <= limit_ && !alone_) {
     // A few at a time when many wait, so that small files share the lock.
     const std::size_t take =
-        std::clamp<std::size_t>(waiting_.size() / (2 * activeSlots_), 1, kGroup / 4);
+        std::clamp<std::size_t>(waiting_.size() / (2 * activeSlots_), 1, kGroup);
     if (take == 1) {
       Entry& entry = *waiting_.front();
       waiting_.pop_front();
