@@ -6,11 +6,16 @@
 #include <QClipboard>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QTranslator>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QtTest/QTest>
 
@@ -19,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <random>
 #include <string>
 #include <variant>
@@ -33,8 +39,8 @@
 #include "WindowChecks.h"
 #include "apps/digestpad/DigestForm.h"
 #include "gui/qt/Widgets.h"
-#include "platform/Cp1251.h"
 #include "road/DigestRoad.h"
+#include "platform/Cp1251.h"
 
 namespace {
 
@@ -47,46 +53,67 @@ using gui::qt::Widget;
 
 const char kInitialText[] = "Тестовая строка для расчета различных хешей";
 
-// The output boxes in display order.
-EditBox DigestForm::*const kBoxes[] = {
-    &DigestForm::havalEdit,     &DigestForm::md4Edit,       &DigestForm::md5Edit,
-    &DigestForm::ripemd128Edit, &DigestForm::ripemd160Edit, &DigestForm::sha1Edit,
-    &DigestForm::sha256Edit,    &DigestForm::sha384Edit,    &DigestForm::sha512Edit,
-    &DigestForm::tigerEdit,
-};
-static_assert(std::size(kBoxes) == hashes::kFamilySize);
-
 // Digests of the initial line's 43 Windows-1251 bytes and of the empty message,
-// in display order, as PHP 8.2's hash() gives them (haval256,5, md4, md5,
-// ripemd128, ripemd160, sha1, sha256, sha384, sha512, tiger192,3).
-const std::vector<std::string> kLineDigests = {
-    "F38B621D6F67FC0E80F032D5C7B678A02D2B934D5BA395BACBB426FFB8DA2873",
-    "E745CDB704DEA70F3E93D2DB9FDF88D8",
-    "81DC0BBF77503FC9616BEDAB701FF8E0",
-    "0E9EBF9327A8662234D7780B6FD7238B",
-    "F0EC51280FCC70C59E02716E13E8FD9931F233DF",
-    "E719950066C67BE34CBF1F8EBBFD1F6C81B1612B",
-    "5BD7F664EBFD6669F006B849AC3E5428B5C1652B03B7F79CC081341D8725853E",
-    "836CB02EA2DD84A5CA1260065A26E18B5285232B019DBAA7CBDE20026B41DCEB39E92E037DC6B39BDDDE97F5B830A"
-    "CD3",
-    "0AD062299F877F1971CF45DB087D9952D56C53F4566A28447FEBC206830BE792103C1C5AC97E998C8BD656AD4FD28"
-    "EE10C880A245EAE735FE5AB13FC1DEBABEE",
-    "73DD2EEBFED7AB3C7A86C8FFD619683156CF174EE1B33B1E",
+// as PHP 8.2's hash() gives them (haval256,5, md4, md5, ripemd128, ripemd160,
+// sha1, sha256, sha384, sha512, tiger192,3).
+const std::map<std::string, std::string> kKnownLineDigests = {
+    {"haval", "F38B621D6F67FC0E80F032D5C7B678A02D2B934D5BA395BACBB426FFB8DA2873"},
+    {"md4", "E745CDB704DEA70F3E93D2DB9FDF88D8"},
+    {"md5", "81DC0BBF77503FC9616BEDAB701FF8E0"},
+    {"ripemd128", "0E9EBF9327A8662234D7780B6FD7238B"},
+    {"ripemd160", "F0EC51280FCC70C59E02716E13E8FD9931F233DF"},
+    {"sha1", "E719950066C67BE34CBF1F8EBBFD1F6C81B1612B"},
+    {"sha256", "5BD7F664EBFD6669F006B849AC3E5428B5C1652B03B7F79CC081341D8725853E"},
+    {"sha384",
+     "836CB02EA2DD84A5CA1260065A26E18B5285232B019DBAA7CBDE20026B41DCEB39E92E037DC6B39BDDDE97F5B830A"
+     "CD3"},
+    {"sha512",
+     "0AD062299F877F1971CF45DB087D9952D56C53F4566A28447FEBC206830BE792103C1C5AC97E998C8BD656AD4FD28"
+     "EE10C880A245EAE735FE5AB13FC1DEBABEE"},
+    {"tiger", "73DD2EEBFED7AB3C7A86C8FFD619683156CF174EE1B33B1E"},
 };
-const std::vector<std::string> kEmptyDigests = {
-    "BE417BB4DD5CFB76C7126F4F8EEB1553A449039307B1A3CD451DBFDC0FBBE330",
-    "31D6CFE0D16AE931B73C59D7E0C089C0",
-    "D41D8CD98F00B204E9800998ECF8427E",
-    "CDF26213A150DC3ECB610F18F6B38B46",
-    "9C1185A5C5E9FC54612808977EE8F548B2258D31",
-    "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709",
-    "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855",
-    "38B060A751AC96384CD9327EB1B1E36A21FDB71114BE07434C0CC7BF63F6E1DA274EDEBFE76F65FBD51AD2F14898B"
-    "95B",
-    "CF83E1357EEFB8BDF1542850D66D8007D620E4050B5715DC83F4A921D36CE9CE47D0D13C5D85F2B0FF8318D2877EE"
-    "C2F63B931BD47417A81A538327AF927DA3E",
-    "3293AC630C13F0245F92BBB1766E16167A4E58492DDE73F3",
+const std::map<std::string, std::string> kKnownEmptyDigests = {
+    {"haval", "BE417BB4DD5CFB76C7126F4F8EEB1553A449039307B1A3CD451DBFDC0FBBE330"},
+    {"md4", "31D6CFE0D16AE931B73C59D7E0C089C0"},
+    {"md5", "D41D8CD98F00B204E9800998ECF8427E"},
+    {"ripemd128", "CDF26213A150DC3ECB610F18F6B38B46"},
+    {"ripemd160", "9C1185A5C5E9FC54612808977EE8F548B2258D31"},
+    {"sha1", "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
+    {"sha256", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+    {"sha384",
+     "38B060A751AC96384CD9327EB1B1E36A21FDB71114BE07434C0CC7BF63F6E1DA274EDEBFE76F65FBD51AD2F14898B"
+     "95B"},
+    {"sha512",
+     "CF83E1357EEFB8BDF1542850D66D8007D620E4050B5715DC83F4A921D36CE9CE47D0D13C5D85F2B0FF8318D2877EE"
+     "C2F63B931BD47417A81A538327AF927DA3E"},
+    {"tiger", "3293AC630C13F0245F92BBB1766E16167A4E58492DDE73F3"},
 };
+
+// The digests of `message` in display order: the known ones above, and for a
+// digest that has none there, its own (its known answers are the hash tests').
+std::vector<std::string> InDisplayOrder(const std::map<std::string, std::string>& known,
+                                        std::string_view message) {
+  std::vector<std::string> digests;
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    if (const auto found = known.find(std::string(algorithm.name)); found != known.end()) {
+      digests.push_back(found->second);
+      continue;
+    }
+    auto hash = algorithm.create();
+    hash.ref.Init();
+    hash.ref.UpdateStr(message);
+    hashes::Digest digest(algorithm.digestSize);
+    hash.ref.Final(digest.data());
+    digests.push_back(hashes::DigestToHex(digest));
+  }
+  return digests;
+}
+const std::vector<std::string> kLineDigests =
+    InDisplayOrder(kKnownLineDigests, platform::Utf8ToCp1251(kInitialText).value());
+const std::vector<std::string> kEmptyDigests = InDisplayOrder(kKnownEmptyDigests, "");
+constexpr std::size_t kSha1 = hashes::IndexOf<hashes::Sha1Hash>();
+constexpr std::size_t kMd5 = hashes::IndexOf<hashes::Md5Hash>();
+constexpr std::size_t kSha256 = hashes::IndexOf<hashes::Sha256Hash>();
 
 // Counts the reads of the file click, over the real file: none asks for more
 // than a block (a file of one block is read whole, then a few bytes more to see
@@ -145,6 +172,7 @@ class DigestpadTest : public ::testing::Test {
     fs::create_directories(dir_);
     gui::SetModalSeam({.openFile =
                            [this](const gui::OpenFileDialog& dialog) {
+                             if (dialog.Filter() == digestpad::kListFilter) return chosenList_;
                              EXPECT_EQ(dialog.Filter(), "Any file|*.*");
                              ++dialogs_;
                              return chosen_;
@@ -154,6 +182,11 @@ class DigestpadTest : public ::testing::Test {
                            [this](const std::string& proposed) {
                              proposed_ = proposed;
                              return saveAs_;
+                           },
+                       .question =
+                           [this](std::string_view text) {
+                             questions_.emplace_back(text);
+                             return answer_;
                            }});
   }
   void TearDown() override {
@@ -168,7 +201,8 @@ class DigestpadTest : public ::testing::Test {
   }
   std::vector<std::string> Shown() {
     std::vector<std::string> texts;
-    for (auto box : kBoxes) texts.push_back(Widget((*form).*box)->text().toStdString());
+    for (const auto& row : form->DisplayRows())
+      texts.push_back(Widget(*row.box)->text().toStdString());
     return texts;
   }
   void Click(Button DigestForm::*button) {
@@ -217,82 +251,79 @@ class DigestpadTest : public ::testing::Test {
   gui::OwnedForm<DigestForm> form = digestpad::NewDigestForm();
   fs::path dir_;
   std::optional<std::string> chosen_;
+  std::optional<std::string> chosenList_;
   std::optional<std::string> saveAs_;
   std::string proposed_;
   int dialogs_ = 0;
   std::vector<std::string> errors_;
+  std::vector<std::string> questions_;
+  bool answer_ = false;
 };
 
 TEST_F(DigestpadTest, StartsWithTheTestLineAndTenEmptyBoxes) {
   EXPECT_EQ(Widget(*form->form)->windowTitle(), "Digestpad");
   EXPECT_EQ(Widget(form->textEdit)->text(), QString::fromUtf8(kInitialText));
-  EXPECT_EQ(Shown(), std::vector<std::string>(10));
+  EXPECT_EQ(Shown(), std::vector<std::string>(hashes::kFamilySize));
   EXPECT_TRUE(AllBurnt());
 }
 
 TEST_F(DigestpadTest, WindowIsCentredOfFixedSizeWithoutMaximiseButton) {
+  // 495 x 352 with the ten digests; each further one adds a row of 24 pixels.
+  const int more = static_cast<int>(hashes::kFamilySize) - 10;
   testing_windows::ExpectCentredOfFixedSizeWithoutMaximiseButton(*Widget(*form->form),
-                                                                 QSize(495, 352));
+                                                                 QSize(495, 352 + 24 * more));
 }
 
-// The layout as the window's description gives it, in creation order.
-const testing_windows::Placed<DigestForm> kLayout[] = {
-    {&DigestForm::md4Label, "MD4", 8, 40, 0},
-    {&DigestForm::sha384Label, "SHA384", 8, 184, 0},
-    {&DigestForm::sha512Label, "SHA512", 8, 208, 0},
-    {&DigestForm::md5Label, "MD5", 8, 64, 0},
-    {&DigestForm::ripemd160Label, "RipeMD160", 8, 112, 0},
-    {&DigestForm::sha1Label, "SHA1", 8, 136, 0},
-    {&DigestForm::havalLabel, "HAVAL", 8, 16, 0},
-    {&DigestForm::tigerLabel, "TIGER", 8, 232, 0},
-    {&DigestForm::ripemd128Label, "RipeMD128", 8, 88, 0},
-    {&DigestForm::sha256Label, "SHA256", 8, 160, 0},
-    {&DigestForm::lineLabel, "Строка", 8, 264, 0},
-    {&DigestForm::sha384Edit, "", 64, 176, 425, true},
-    {&DigestForm::havalEdit, "", 64, 8, 425, true},
-    {&DigestForm::textEdit, kInitialText, 63, 256, 354},
-    {&DigestForm::tigerEdit, "", 64, 224, 425, true},
-    {&DigestForm::sha256Edit, "", 64, 152, 425, true},
-    {&DigestForm::sha1Edit, "", 64, 128, 425, true},
-    {&DigestForm::ripemd160Edit, "", 64, 104, 425, true},
-    {&DigestForm::ripemd128Edit, "", 64, 80, 425, true},
-    {&DigestForm::md5Edit, "", 64, 56, 425, true},
-    {&DigestForm::md4Edit, "", 64, 32, 425, true},
-    {&DigestForm::sha512Edit, "", 64, 200, 425, true},
-    {&DigestForm::fileButton, "Открыть и рассчитать файл...", 63, 288, 354},
-    {&DigestForm::computeButton, "Расчет", 424, 256, 64},
-    {&DigestForm::checkLabel, "Проверка", 8, 328, 0},
-    {&DigestForm::checkEdit, "", 63, 320, 425},
-};
+// Every digest of the family has its row, in display order from the top: its
+// label, then its read-only output box, each row as far below the one before,
+// the boxes one column of one width; the line, its button, the file button and
+// the check row below them.
+TEST_F(DigestpadTest, EachDigestHasItsRowInDisplayOrder) {
+  const auto rows = form->DisplayRows();
+  const QLineEdit* first = Widget(*rows.front().box);
+  const int pitch = rows.size() > 1 ? Widget(*rows[1].box)->y() - first->y() : 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].algorithm->name);
+    const QLineEdit* box = Widget(*rows[i].box);
+    const QLabel* label = Widget(*rows[i].label);
+    EXPECT_EQ(label->text(), QString::fromUtf8(rows[i].algorithm->label.data(),
+                                               static_cast<int>(rows[i].algorithm->label.size())));
+    EXPECT_EQ(label->x(), Widget(form->lineLabel)->x());
+    EXPECT_EQ(box->text(), "");
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_EQ(box->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(box->x(), first->x());
+    EXPECT_EQ(box->width(), first->width());
+    EXPECT_EQ(box->y(), first->y() + static_cast<int>(i) * pitch);
+    EXPECT_GT(pitch, box->height());
+  }
+  const QLineEdit* last = Widget(*rows.back().box);
+  const QWidget* line = Widget(form->textEdit);
+  EXPECT_GE(line->y(), last->y() + pitch);
+  EXPECT_EQ(Widget(form->computeButton)->y(), line->y());
+  EXPECT_GT(Widget(form->computeButton)->x(), line->x() + line->width());
+  EXPECT_GT(Widget(form->fileButton)->y(), line->y());
+  EXPECT_GT(Widget(form->checkEdit)->y(), Widget(form->fileButton)->y());
+  EXPECT_FALSE(Widget(form->textEdit)->isReadOnly());
+  EXPECT_FALSE(Widget(form->checkEdit)->isReadOnly());
+  EXPECT_EQ(Widget(form->textEdit)->text(), QString::fromUtf8(kInitialText));
+  EXPECT_EQ(Widget(form->lineLabel)->text(), QString::fromUtf8("Строка"));
+  EXPECT_EQ(Widget(form->computeButton)->text(), QString::fromUtf8("Расчет"));
+  EXPECT_EQ(Widget(form->fileButton)->text(), QString::fromUtf8("Открыть и рассчитать файл..."));
+  EXPECT_EQ(Widget(form->checkLabel)->text(), QString::fromUtf8("Проверка"));
+}
 
-TEST_F(DigestpadTest, ControlsStandWhereTheLayoutSays) {
-  testing_windows::ExpectLayout<DigestForm>(*Widget(*form->form), *form, kLayout);
-  for (auto box : kBoxes) EXPECT_EQ(Widget((*form).*box)->echoMode(), QLineEdit::Normal);
+TEST_F(DigestpadTest, NoTwoControlsOverlapAndEveryOneIsInsideTheWindow) {
+  testing_windows::ExpectControlsApartAndInside(*Widget(*form->form));
+  // The rows' labels and boxes, the line's and the check row's, and the buttons.
+  EXPECT_EQ(testing_windows::Controls(*Widget(*form->form)).size(), 2 * hashes::kFamilySize + 6);
 }
 
 TEST_F(DigestpadTest, EveryLabelKeepsTwoPixelsFromItsBox) {
-  const std::pair<Label DigestForm::*, EditBox DigestForm::*> kRows[] = {
-      {&DigestForm::havalLabel, &DigestForm::havalEdit},
-      {&DigestForm::md4Label, &DigestForm::md4Edit},
-      {&DigestForm::md5Label, &DigestForm::md5Edit},
-      {&DigestForm::ripemd128Label, &DigestForm::ripemd128Edit},
-      {&DigestForm::ripemd160Label, &DigestForm::ripemd160Edit},
-      {&DigestForm::sha1Label, &DigestForm::sha1Edit},
-      {&DigestForm::sha256Label, &DigestForm::sha256Edit},
-      {&DigestForm::sha384Label, &DigestForm::sha384Edit},
-      {&DigestForm::sha512Label, &DigestForm::sha512Edit},
-      {&DigestForm::tigerLabel, &DigestForm::tigerEdit},
-      {&DigestForm::lineLabel, &DigestForm::textEdit},
-      {&DigestForm::checkLabel, &DigestForm::checkEdit},
-  };
-  for (const auto& [label, box] : kRows) {
-    const QLabel* l = Widget((*form).*label);
-    SCOPED_TRACE(l->text().toStdString());
-    // The drawn text, not only the label's box, ends before the gap.
-    const int inked = l->x() + l->fontMetrics().boundingRect(l->text()).right();
-    EXPECT_GE(Widget((*form).*box)->x() - (l->x() + l->width()), 2);
-    EXPECT_GE(Widget((*form).*box)->x() - inked, 2);
-  }
+  for (const auto& row : form->DisplayRows())
+    testing_windows::ExpectLabelBeside(*Widget(*row.label), *Widget(*row.box));
+  testing_windows::ExpectLabelBeside(*Widget(form->lineLabel), *Widget(form->textEdit));
+  testing_windows::ExpectLabelBeside(*Widget(form->checkLabel), *Widget(form->checkEdit));
 }
 
 TEST_F(DigestpadTest, FocusStartsInTheLineTabRunsTopToBottomAndEnterComputes) {
@@ -300,18 +331,17 @@ TEST_F(DigestpadTest, FocusStartsInTheLineTabRunsTopToBottomAndEnterComputes) {
   WaitFor([&] { return QApplication::focusWidget() != nullptr; });
   EXPECT_EQ(QApplication::focusWidget(), Widget(form->textEdit));
   std::vector<QWidget*> expected;
-  for (auto box : kBoxes) expected.push_back(Widget((*form).*box));
+  for (const auto& row : form->DisplayRows()) expected.push_back(Widget(*row.box));
   expected.push_back(Widget(form->textEdit));
   expected.push_back(Widget(form->computeButton));
   expected.push_back(Widget(form->fileButton));
   expected.push_back(Widget(form->checkEdit));
-  std::vector<QWidget*> order;
-  QWidget* w = expected.front();
-  for (std::size_t i = 0; i < expected.size(); ++i, w = w->nextInFocusChain()) {
-    while (!(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
-    order.push_back(w);
+  testing_windows::ExpectTabOrder(expected);
+  // Display order is top to bottom, then left to right.
+  for (std::size_t i = 1; i < expected.size(); ++i) {
+    const QPoint a = expected[i - 1]->pos(), b = expected[i]->pos();
+    EXPECT_TRUE(a.y() < b.y() || (a.y() == b.y() && a.x() < b.x())) << i;
   }
-  EXPECT_EQ(order, expected);
 
   QTest::keyClick(Widget(form->textEdit), Qt::Key_Return);
   EXPECT_EQ(Shown(), kLineDigests);
@@ -326,9 +356,8 @@ TEST_F(DigestpadTest, ComputeShowsTheDigestsOfTheLinesWindows1251Bytes) {
   Click(&DigestForm::computeButton);
   const auto shown = Shown();
   EXPECT_EQ(shown, kLineDigests);
-  const std::size_t lengths[] = {64, 32, 32, 32, 40, 40, 64, 96, 128, 48};
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    EXPECT_EQ(shown[i].size(), lengths[i]);
+    EXPECT_EQ(shown[i].size(), 2 * hashes::DisplayOrder()[i].digestSize);
     EXPECT_EQ(shown[i].find_first_not_of("0123456789ABCDEF"), std::string::npos);
   }
   EXPECT_TRUE(AllBurnt());
@@ -474,7 +503,7 @@ TEST_F(DigestpadTest, SeveralDroppedFilesAreRefusedAndNothingIsHashed) {
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
   EXPECT_FALSE(form->Running());
-  EXPECT_EQ(Shown(), std::vector<std::string>(10));
+  EXPECT_EQ(Shown(), std::vector<std::string>(hashes::kFamilySize));
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find("один файл за раз"), std::string::npos);
 }
@@ -490,19 +519,14 @@ TEST_F(DigestpadTest, ARunShowsItsProgressInTheButtonAndTitleAndStopLeavesTheBox
   EXPECT_EQ(ButtonFace().rfind("Стоп — ", 0), 0u) << ButtonFace();
   EXPECT_NE(ButtonFace().find(" % · "), std::string::npos) << ButtonFace();
   EXPECT_NE(ButtonFace().find(" с"), std::string::npos) << ButtonFace();
-  EXPECT_EQ(Title().substr(Title().size() - std::string(" % — Digestpad").size()),
-            " % — Digestpad");
-  // Nothing queues behind the run: "Расчет" and drops wait, the line stays editable.
+  EXPECT_EQ(Title().substr(Title().size() - std::string(" % — big — Digestpad").size()),
+            " % — big — Digestpad");
+  // Nothing queues behind the run: "Расчет" waits, the line stays editable.
   EXPECT_FALSE(Widget(form->computeButton)->isEnabled());
   Click(&DigestForm::computeButton);
   QTest::keyClick(Widget(form->textEdit), Qt::Key_Return);
   QTest::keyClicks(Widget(form->textEdit), "!");
   EXPECT_TRUE(Widget(form->textEdit)->text().contains("!"));
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Write("other", "x")))});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Widget(*form->form), &enter);
-  EXPECT_FALSE(enter.isAccepted());
 
   Click(&DigestForm::fileButton);  // "Стоп"
   WaitForRun();
@@ -546,7 +570,8 @@ TEST_F(DigestpadTest, ClosingTheWindowMidRunStopsTheRunAndReleasesEverything) {
 TEST_F(DigestpadTest, TheTitleNamesTheFileAndItsSizeAndARejectionKeepsIt) {
   const std::string path = Write("данные.bin", std::string(3000, 'x'));
   ChooseFile(path);
-  const std::string fileTitle = "данные.bin (" + gui::DataSizeText(3000) + ") — Digestpad";
+  // In Russian, whatever the locale, in units of 1024 bytes.
+  const std::string fileTitle = "данные.bin (2,9 КБ) — Digestpad";
   EXPECT_EQ(Title(), fileTitle);
   const auto digests = Shown();
   ChooseFile((dir_ / "missing").string());
@@ -563,7 +588,7 @@ TEST_F(DigestpadTest, OutputBoxesCanBeSelectedAndCopied) {
   QLineEdit* box = Widget(form->sha256Edit);
   box->selectAll();
   box->copy();
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), kLineDigests[6]);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), kLineDigests[kSha256]);
 }
 
 // Whether a box is marked, and how.
@@ -592,7 +617,8 @@ TEST_F(DigestpadTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
   const auto& algorithms = hashes::DisplayOrder();
   // Each digest as given, in lower case, in groups of four with spaces, with
   // colons between bytes, on a GNU line and on a tagged line.
-  for (std::size_t i = 0; i < 10; ++i) {
+  const auto rows = form->DisplayRows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string& hex = kLineDigests[i];
     std::string lower, spaced, colons;
     for (std::size_t k = 0; k < hex.size(); ++k) {
@@ -608,23 +634,40 @@ TEST_F(DigestpadTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
                                     label + " (line.txt) = " + lower}) {
       SCOPED_TRACE(text);
       Widget(form->checkEdit)->setText(QString::fromStdString(text));
-      for (std::size_t k = 0; k < 10; ++k) {
-        EXPECT_EQ(MarkOf((*form).*kBoxes[k]),
-                  k == i ? gui::Highlight::kMatch : gui::Highlight::kNone);
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(MarkOf(*rows[k].box), k == i ? gui::Highlight::kMatch : gui::Highlight::kNone);
       }
       EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMatch);
       EXPECT_EQ(Widget(form->checkEdit)->toolTip().toStdString(), "Совпадает: " + label);
     }
   }
 
-  std::string wrong = kLineDigests[6];
+  std::string wrong = kLineDigests[kSha256];
   wrong[10] = wrong[10] == 'A' ? 'B' : 'A';
-  for (const std::string& text : {wrong, std::string("not a digest"), "SHA256 (x) = " + wrong}) {
+  // A bare digest may be any box's; a line only its own algorithm's (the
+  // tag's, or those of its digest's length), as digestsum -c checks it.
+  const std::string md5 = kLineDigests[kMd5];
+  const std::pair<std::string, const char*> kMismatches[] = {
+      {wrong, "Не совпадает ни с одним из дайджестов"},
+      {"not a digest", "Не совпадает ни с одним из дайджестов"},
+      {"SHA256 (x) = " + wrong, "Не совпадает: SHA256"},
+      {"MD4 (x) = " + md5, "Не совпадает: MD4"},
+      // Not a checksum line: a SHA-1 digest is 40 digits long.
+      {"SHA1 (x) = " + md5, "Не совпадает ни с одним из дайджестов"},
+      {std::string(40, 'A') + "  x", "Не совпадает: SHA1, RipeMD160"},
+  };
+  for (const auto& [text, tip] : kMismatches) {
+    SCOPED_TRACE(text);
     Widget(form->checkEdit)->setText(QString::fromStdString(text));
-    for (auto box : kBoxes) EXPECT_EQ(MarkOf((*form).*box), gui::Highlight::kNone);
+    for (const auto& row : rows) EXPECT_EQ(MarkOf(*row.box), gui::Highlight::kNone);
     EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
-    EXPECT_EQ(Widget(form->checkEdit)->toolTip().toStdString(),
-              "Не совпадает ни с одним из дайджестов");
+    EXPECT_EQ(Widget(form->checkEdit)->toolTip().toStdString(), tip);
+  }
+  // The same MD5 digest tagged MD5, or bare, matches.
+  for (const std::string& text : {"MD5 (x) = " + md5, md5}) {
+    Widget(form->checkEdit)->setText(QString::fromStdString(text));
+    EXPECT_EQ(MarkOf(form->md5Edit), gui::Highlight::kMatch);
+    EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMatch);
   }
   Widget(form->checkEdit)->setText("  ");
   EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kNone);
@@ -639,7 +682,7 @@ TEST_F(DigestpadTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
 }
 
 TEST_F(DigestpadTest, TheCheckMarksFollowTheComputationsThatEnd) {
-  Widget(form->checkEdit)->setText(QString::fromStdString(kEmptyDigests[5]));
+  Widget(form->checkEdit)->setText(QString::fromStdString(kEmptyDigests[kSha1]));
   EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
   ChooseFile(Write("empty", ""));
   EXPECT_EQ(MarkOf(form->sha1Edit), gui::Highlight::kMatch);
@@ -663,10 +706,10 @@ TEST_F(DigestpadTest, CopyAllPutsTheTenTaggedLinesOnTheClipboard) {
   Click(&DigestForm::computeButton);
   // The window's own context menu, over its background, labels and buttons.
   const QList<QAction*> actions = Widget(*form->form)->actions();
-  ASSERT_EQ(actions.size(), 2);
-  EXPECT_EQ(actions[0]->text(), QString::fromUtf8("Копировать все"));
-  EXPECT_EQ(actions[1]->text(), QString::fromUtf8("Сохранить…"));
-  actions[0]->trigger();
+  ASSERT_EQ(actions.size(), 5);
+  EXPECT_EQ(actions[1]->text(), QString::fromUtf8("Копировать все"));
+  EXPECT_EQ(actions[2]->text(), QString::fromUtf8("Сохранить…"));
+  actions[1]->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
             TaggedLines(std::string("\"") + kInitialText + "\"", kLineDigests));
 
@@ -704,9 +747,21 @@ TEST_F(DigestpadTest, SavedDigestsPassDigestsumsCheck) {
                                            {"-c", "data.bin.digests"}, "", dir_.string());
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   std::string ok;
-  for (int i = 0; i < 10; ++i) ok += "data.bin: OK\n";
+  for (std::size_t i = 0; i < hashes::kFamilySize; ++i) ok += "data.bin: OK\n";
   EXPECT_EQ(result.out, ok);
   EXPECT_TRUE(errors_.empty());
+
+  // Whatever the file's name: spaces, Cyrillic, emoji, a backslash, a line
+  // break (the last two escaped in the list, as coreutils writes them).
+  for (const std::string name : {"Привет 😀.txt", "a\\b.bin", "line\nbreak", " lead"}) {
+    SCOPED_TRACE(name);
+    ChooseFile(Write(name, "content"));
+    saveAs_ = (dir_ / "named.digests").string();
+    form->SaveClick();
+    const auto named = testing_process::Run(testing_process::Program("apps/digestsum/digestsum"),
+                                            {"-c", "--status", "named.digests"}, "", dir_.string());
+    EXPECT_EQ(named.status, 0) << named.out << named.err;
+  }
 
   // A failed write is reported by name and reason.
   saveAs_ = (dir_ / "no such folder" / "x.digests").string();
@@ -751,6 +806,303 @@ TEST_F(DigestpadTest, TheUtf8ChoiceHashesTheLinesUtf8BytesAndIsKept) {
   form->cp1251Choice.Trigger();
   EXPECT_EQ(Title(), "Digestpad");
   EXPECT_FALSE(digestpad::NewDigestForm()->utf8Line);
+}
+
+TEST_F(DigestpadTest, CopyAndSaveAreOfferedOnlyWhenThereIsAListToMakeAndSaveOnlyForAFile) {
+  // Nothing to copy yet.
+  EXPECT_FALSE(form->copyItem.IsEnabled());
+  EXPECT_FALSE(form->saveItem.IsEnabled());
+  // A line's digests are copied; a saved list names files, so they are not saved.
+  Click(&DigestForm::computeButton);
+  EXPECT_TRUE(form->copyItem.IsEnabled());
+  EXPECT_FALSE(form->saveItem.IsEnabled());
+  EXPECT_EQ(Widget(form->saveItem)->toolTip().toStdString(),
+            "Список дайджестов называет файлы: сохраняются только дайджесты файла, а не строки.");
+  form->saveItem.Trigger();
+  EXPECT_EQ(proposed_, "");
+  EXPECT_TRUE(errors_.empty());
+  form->copyItem.Trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            TaggedLines(std::string("\"") + kInitialText + "\"", kLineDigests));
+
+  ChooseFile(Write("data.bin", "abc"));
+  EXPECT_TRUE(form->saveItem.IsEnabled());
+  EXPECT_NE(Widget(form->saveItem)->toolTip().toStdString().find("Сохранить"), std::string::npos);
+  Click(&DigestForm::computeButton);
+  EXPECT_FALSE(form->saveItem.IsEnabled());
+}
+
+TEST_F(DigestpadTest, DuringARunTheBoxesWaitTheCheckIsNeutralAndTheTitleNamesTheFile) {
+  Click(&DigestForm::computeButton);
+  Widget(form->checkEdit)->setText(QString::fromStdString(kLineDigests[kSha256]));
+  ASSERT_EQ(MarkOf(form->sha256Edit), gui::Highlight::kMatch);
+  const std::string path = (dir_ / "большой").string();
+  fs::resize_file(Write("большой", ""), std::uint64_t{1} << 30);
+  StartRun(std::make_unique<EndlessSource>(), path);
+
+  EXPECT_EQ(Shown(), std::vector<std::string>(kLineDigests.size()));
+  for (const auto& row : form->DisplayRows()) EXPECT_EQ(MarkOf(*row.box), gui::Highlight::kNone);
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kNone);
+  EXPECT_EQ(Widget(form->checkEdit)->toolTip(), "");
+  EXPECT_EQ(Title(), "0 % — большой — Digestpad");
+  EXPECT_FALSE(form->copyItem.IsEnabled());
+  EXPECT_FALSE(form->saveItem.IsEnabled());
+  EXPECT_FALSE(form->openItem.IsEnabled());
+  EXPECT_TRUE(form->stopItem.IsEnabled());
+  // A digest pasted meanwhile is looked for once the run has ended.
+  Widget(form->checkEdit)->setText(QString::fromStdString(kLineDigests[kSha1]));
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kNone);
+
+  QApplication::setActiveWindow(Widget(*form->form));
+  QTest::keyClick(Widget(form->checkEdit), Qt::Key_Escape);  // Stop
+  WaitForRun();
+  EXPECT_EQ(Shown(), kLineDigests);
+  EXPECT_EQ(MarkOf(form->sha1Edit), gui::Highlight::kMatch);
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMatch);
+  EXPECT_EQ(Title(), "Digestpad");
+  EXPECT_TRUE(form->copyItem.IsEnabled());
+  EXPECT_FALSE(form->stopItem.IsEnabled());
+}
+
+TEST_F(DigestpadTest, KeyboardHabitsEnterOnButtonsShortcutsAndTheMenuKey) {
+  QApplication::setActiveWindow(Widget(*form->form));
+  Widget(form->computeButton)->setFocus();
+  QTest::keyClick(Widget(form->computeButton), Qt::Key_Return);
+  EXPECT_EQ(Shown(), kLineDigests);
+  Widget(form->fileButton)->setFocus();
+  QTest::keyClick(Widget(form->fileButton), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(dialogs_, 1);
+
+  Widget(form->textEdit)->setFocus();
+  QTest::keyClick(Widget(form->textEdit), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(dialogs_, 2);
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(Widget(form->textEdit), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            TaggedLines(std::string("\"") + kInitialText + "\"", kLineDigests));
+  const std::string path = Write("data.bin", "abc");
+  ChooseFile(path);
+  saveAs_ = path + ".digests";
+  QTest::keyClick(Widget(form->textEdit), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(proposed_, path + ".digests");
+  EXPECT_TRUE(fs::exists(*saveAs_));
+  QTest::keyClick(Widget(form->textEdit), Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(form->listCheck, nullptr);  // the list dialog was cancelled
+
+  // The captions stay as they are; the menus show the shortcuts.
+  EXPECT_EQ(Widget(form->computeButton)->text(), QString::fromUtf8("Расчет"));
+  EXPECT_EQ(Widget(form->fileButton)->text(), QString::fromUtf8("Открыть и рассчитать файл..."));
+  const std::pair<const gui::Action*, const char*> kShortcuts[] = {
+      {&form->openItem, "Ctrl+O"},
+      {&form->copyItem, "Ctrl+Shift+C"},
+      {&form->saveItem, "Ctrl+S"},
+      {&form->listItem, "Ctrl+L"},
+      {&form->stopItem, "Esc"}};
+  for (const auto& [item, keys] : kShortcuts) {
+    EXPECT_EQ(Widget(*item)->shortcut(), QKeySequence(keys));
+    EXPECT_TRUE(Widget(*item)->isShortcutVisibleInContextMenu());
+  }
+
+  // Shift+F10 opens the focused box's menu, with the window's items in it.
+  Widget(form->sha256Edit)->setFocus();
+  QTest::keyClick(Widget(form->sha256Edit), Qt::Key_F10, Qt::ShiftModifier);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions().contains(Widget(form->copyItem)));
+  EXPECT_TRUE(menu->actions().contains(Widget(form->listItem)));
+  menu->close();
+}
+
+// Drops `paths` on the SHA-1 box (an edit box would take them as text otherwise).
+void DropFiles(DigestForm& form, const std::vector<std::string>& paths,
+               Qt::KeyboardModifiers keys = Qt::NoModifier) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const auto& path : paths) urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+  data.setUrls(urls);
+  QWidget* target = Widget(form.sha1Edit);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(target, &drop);
+}
+
+TEST_F(DigestpadTest, AFileDroppedDuringARunAsksWhetherToStopTheRunAndHashIt) {
+  const std::string line = Write("line.txt", platform::Utf8ToCp1251(kInitialText).value());
+  StartRun(std::make_unique<EndlessSource>(), Write("big", "x"));
+  const auto real = [](const std::string& p, std::error_code& error) {
+    return std::unique_ptr<platform::ByteSource>(platform::InputFile::OpenRegular(p, error));
+  };
+  form->openFile = real;
+
+  answer_ = false;
+  DropFiles(*form, {line});
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_EQ(questions_[0], "Идет расчет файла «big». Остановить его и рассчитать «line.txt»?");
+  EXPECT_TRUE(form->Running());
+
+  answer_ = true;
+  DropFiles(*form, {line});
+  EXPECT_EQ(questions_.size(), 2u);
+  WaitForRun();  // the stopped run
+  WaitForRun();  // the dropped file's
+  EXPECT_EQ(Shown(), kLineDigests);
+  EXPECT_EQ(Title(), "line.txt (43 байта) — Digestpad");
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(DigestpadTest, LongDigestsShowFromTheirStartWithTheWholeDigestInTheTooltip) {
+  Click(&DigestForm::computeButton);
+  for (const auto& row : form->DisplayRows()) {
+    const QLineEdit* box = Widget(*row.box);
+    EXPECT_EQ(box->toolTip(), box->text());
+    EXPECT_EQ(box->cursorPosition(), 0);
+  }
+  ChooseFile(Write("data.bin", std::string(5000, 'z')));
+  for (const auto& row : form->DisplayRows()) {
+    const QLineEdit* box = Widget(*row.box);
+    EXPECT_EQ(box->toolTip(), box->text());
+    EXPECT_EQ(box->cursorPosition(), 0);
+  }
+}
+
+// Waits for the list window's check to end.
+void WaitForListCheck(digestpad::ListCheckForm& list) {
+  QEventLoop loop;
+  list.checkRunEnded = [&loop] { loop.quit(); };
+  if (list.Running()) loop.exec();
+  list.checkRunEnded = nullptr;
+}
+
+TEST_F(DigestpadTest, CtrlLAndADropWithCtrlCheckAListInTheListWindow) {
+  Write("a.txt", "a");
+  const std::string list = Write(
+      "a.txt.digests", "SHA256 (a.txt) = " + std::string(64, '0') + "\nSHA256 (a.txt) = 00\n");
+  chosenList_ = list;
+  form->listItem.Trigger();
+  ASSERT_NE(form->listCheck, nullptr);
+  auto& window = **form->listCheck;
+  EXPECT_TRUE(Widget(*window.form)->isVisible());
+  WaitForListCheck(window);
+  EXPECT_EQ(window.entriesView.RowCount(), 1);  // the second line is not a checksum line
+  EXPECT_EQ(window.entriesView.Cell(0, 1), "НЕ СОВПАДАЕТ");
+
+  // A list saved by the window, dropped with Ctrl held.
+  ChooseFile(Write("b.bin", "b"));
+  saveAs_ = (dir_ / "b.bin.digests").string();
+  form->SaveClick();
+  DropFiles(*form, {*saveAs_}, Qt::ControlModifier);
+  WaitForListCheck(window);
+  EXPECT_EQ(window.entriesView.RowCount(), static_cast<int>(hashes::kFamilySize));
+  EXPECT_EQ(Widget(window.summaryLabel)->text().toStdString(),
+            std::to_string(hashes::kFamilySize) + " верно");
+  EXPECT_EQ(Shown().size(), hashes::kFamilySize);  // the main window's boxes stay
+  EXPECT_FALSE(form->Running());
+  EXPECT_TRUE(errors_.empty());
+}
+
+// The texts that a window shows: its title, its controls' texts and tooltips,
+// its items and the menus it opens.
+void CollectTexts(QWidget* window, std::vector<QString>& texts) {
+  texts.push_back(window->windowTitle());
+  // An item's text and tooltip without their shortcut (the key names are Qt's).
+  const auto item = [&](const QAction* action) {
+    texts.push_back(action->text().split('\t').front().remove('&'));
+    texts.push_back(action->toolTip().split('\t').front());
+  };
+  for (const QAction* action : window->actions()) item(action);
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    texts.push_back(child->toolTip());
+    if (auto* label = qobject_cast<QLabel*>(child)) texts.push_back(label->text());
+    if (auto* button = qobject_cast<QPushButton*>(child)) texts.push_back(button->text());
+    if (auto* tree = qobject_cast<QTreeWidget*>(child)) {
+      for (int c = 0; c < tree->columnCount(); ++c) texts.push_back(tree->headerItem()->text(c));
+      for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+        texts.push_back(tree->topLevelItem(r)->text(1));
+      }
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(child)) {
+      emit edit->customContextMenuRequested(QPoint(2, 2));
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (const QAction* action : menu->actions()) item(action);
+        menu->close();
+      }
+    }
+  }
+}
+
+// With Qt's Russian translations loaded, no text of either window is English:
+// what is left once the names of the digests, of the program and of the code
+// pages are taken out has no Latin letter.
+TEST_F(DigestpadTest, UnderARussianLocaleNoTextOfEitherWindowIsEnglish) {
+  QTranslator translator;
+  ASSERT_TRUE(translator.load(QLocale(QLocale::Russian), "qtbase", "_",
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+  QCoreApplication::installTranslator(&translator);
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  auto ru = digestpad::NewDigestForm();
+  Widget(*ru->form)->show();
+  std::vector<QString> texts;
+
+  // A run: its title, its button, the question of a drop.
+  ru->openFile = [](const std::string&, std::error_code& error) {
+    error.clear();
+    return std::unique_ptr<platform::ByteSource>(std::make_unique<EndlessSource>());
+  };
+  fs::resize_file(Write("большой", ""), std::uint64_t{1} << 30);
+  ru->ComputeFile((dir_ / "большой").string());
+  CollectTexts(Widget(*ru->form), texts);
+  answer_ = false;
+  DropFiles(*ru, {Write("другой", "x")});
+  ru->StopClick();
+  {
+    QEventLoop loop;
+    ru->fileRunEnded = [&loop] { loop.quit(); };
+    if (ru->Running()) loop.exec();
+  }
+  // After a line, after a file, with a check that fails.
+  ru->ComputeClick();
+  CollectTexts(Widget(*ru->form), texts);
+  ru->openFile = form->openFile;
+  {
+    QEventLoop loop;
+    ru->fileRunEnded = [&loop] { loop.quit(); };
+    ru->ComputeFile(Write("данные", std::string(3000, 'x')));
+    if (ru->Running()) loop.exec();
+  }
+  Widget(ru->checkEdit)->setText("MD4 (данные) = 00000000000000000000000000000000");
+  CollectTexts(Widget(*ru->form), texts);
+
+  // The list window with an entry in each state.
+  fs::create_directories(dir_ / "папка");
+  ru->CheckList(Write("список", "SHA256 (данные) = " + std::string(64, '0') + "\n" +
+                                    "SHA256 (нет) = " + std::string(64, '0') + "\n" +
+                                    "SHA256 (папка) = " + std::string(64, '0') + "\n" +
+                                    "не строка\n"));
+  ASSERT_NE(ru->listCheck, nullptr);
+  WaitForListCheck(**ru->listCheck);
+  CollectTexts(Widget(*(*ru->listCheck)->form), texts);
+  texts.push_back(QString::fromStdString((*ru->listCheck)->Report()));
+  for (const auto& question : questions_) texts.push_back(QString::fromStdString(question));
+
+  QStringList allowed = {"Digestpad", "UTF-8", "Windows-1251"};
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    allowed.append(QString::fromUtf8(algorithm.label.data(), algorithm.label.size()));
+  }
+  // The system's reason for the folder that cannot be read follows the
+  // system's locale, which may be C here.
+  allowed.append(QString::fromStdString(std::make_error_code(std::errc::is_a_directory).message()));
+  std::sort(allowed.begin(), allowed.end(),
+            [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  for (QString text : texts) {
+    const QString original = text;
+    if (text.contains(QRegularExpression("^[0-9A-F]+$"))) continue;  // a digest's tooltip
+    for (const QString& word : allowed) text.remove(word);
+    EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << original.toStdString();
+  }
+  QLocale::setDefault(QLocale::c());
+  QCoreApplication::removeTranslator(&translator);
 }
 
 }  // namespace

@@ -157,6 +157,31 @@ TEST_F(Digestsum, UnreadableInputsAreReportedAndTheRestDone) {
   EXPECT_EQ(r.out, OpenSslHex("SHA1", "abc") + "  good\n");
 }
 
+TEST_F(Digestsum, PseudoFilesAreReadToTheirEnd) {
+  // Their sizes are no promise: /proc shows 0, /sys 4096. Before, both were
+  // "file changed while it was read".
+  std::vector<std::string> files;
+  std::string list;
+  for (const char* path :
+       {"/proc/version", "/proc/sys/kernel/ostype", "/sys/devices/system/cpu/online"}) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) continue;
+    const std::string content{std::istreambuf_iterator<char>(in), {}};
+    files.push_back(path);
+    list += OpenSslHex("SHA256", content) + "  " + path + "\n";
+  }
+  if (files.empty()) GTEST_SKIP() << "no /proc or /sys here";
+  std::vector<std::string> args = {"-a", "sha256"};
+  args.insert(args.end(), files.begin(), files.end());
+  const Result r = Run(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, list);
+  Write("list", list);
+  const Result check = Run({"-c", "--quiet", "list"});
+  EXPECT_EQ(check.status, 0) << check.err << check.out;
+  EXPECT_EQ(check.out, "");
+}
+
 TEST_F(Digestsum, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {{"-a", "crc32"},  {"--bogus"},
                                                        {"-a"},           {"-c", "--message", "x"},
@@ -182,18 +207,16 @@ TEST_F(Digestsum, UsageErrors) {
 TEST_F(Digestsum, VersionNamesTheCompressionOfEveryDigest) {
   const Result chosen = Run({"--version"});
   EXPECT_EQ(chosen.status, 0);
-  for (const char* name : {"haval", "md4", "md5", "ripemd128", "ripemd160", "sha1", "sha256",
-                           "sha384", "sha512", "tiger"}) {
-    EXPECT_NE(chosen.out.find(std::string(" ") + name + "="), std::string::npos) << chosen.out;
+  std::string allPortable = "compressions:";
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    const std::string name(algorithm.name);
+    EXPECT_NE(chosen.out.find(" " + name + "="), std::string::npos) << chosen.out;
+    allPortable += " " + name + "=portable";
   }
   ASSERT_EQ(setenv("DIGESTPAD_CPU", "portable", 1), 0);
   const Result portable = Run({"--version"});
   unsetenv("DIGESTPAD_CPU");
-  EXPECT_NE(portable.out.find("compressions: haval=portable md4=portable md5=portable "
-                              "ripemd128=portable ripemd160=portable sha1=portable "
-                              "sha256=portable sha384=portable sha512=portable tiger=portable\n"),
-            std::string::npos)
-      << portable.out;
+  EXPECT_NE(portable.out.find(allPortable + "\n"), std::string::npos) << portable.out;
 }
 
 TEST_F(Digestsum, CheckAcceptsTheFormsOfOtherTools) {
@@ -254,6 +277,10 @@ TEST_F(Digestsum, CheckReportsFailuresAsCoreutilsDoes) {
   const Result none = Run({"-c", "--ignore-missing", "onlymissing"});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "digestsum: onlymissing: no file was verified\n");
+  // --status says nothing of it, as sha256sum (before, the message came all the same).
+  const Result silent = Run({"-c", "--status", "--ignore-missing", "onlymissing"});
+  EXPECT_EQ(silent.status, 1);
+  EXPECT_EQ(silent.out + silent.err, "");
 
   Write("empty", "no digest here\n");
   const Result empty = Run({"-c", "empty"});
@@ -289,7 +316,7 @@ TEST_F(Digestsum, AListOnStandardInputCannotHashStandardInput) {
   EXPECT_EQ(r.err, "digestsum: WARNING: 1 line is improperly formatted\n");
   const Result warn = Run({"-c", "-w", "--strict"}, list);
   EXPECT_EQ(warn.status, 1);
-  EXPECT_NE(warn.err.find("standard input: 1: improperly formatted checksum line"),
+  EXPECT_NE(warn.err.find("'standard input': 1: improperly formatted checksum line"),
             std::string::npos)
       << warn.err;
   // From a list in a file, "-" is standard input, as in coreutils.
@@ -308,9 +335,12 @@ TEST_F(Digestsum, OurOwnUntaggedListsOfEveryAlgorithmCheck) {
     Write("list", sums.out);
     const Result check = Run({"-c", "list"});
     EXPECT_EQ(check.status, 0) << check.err;
-    // The algorithm is named where the length alone would have said another.
-    const bool shared =
-        name == "md4" || name == "ripemd128" || name == "ripemd160" || name == "haval";
+    // The algorithm is named where the length alone would have said another: the
+    // default of its length (md4, ripemd128: md5; ripemd160: sha1; haval: sha256).
+    bool shared = false;
+    for (const auto& other : hashes::DisplayOrder())
+      shared = shared || (&other != &algorithm && other.digestSize == algorithm.digestSize &&
+                          other.defaultForLength && !algorithm.defaultForLength);
     const std::string ok = shared ? ": OK (" + std::string(algorithm.label) + ")\n" : ": OK\n";
     EXPECT_EQ(check.out, "f" + ok + "g" + ok);
     // As rhash reads them, a list's name tells its algorithm.
@@ -388,13 +418,28 @@ TEST_F(Digestsum, AWriteErrorIsReportedWithItsCause) {
   }
 }
 
-TEST_F(Digestsum, NamesWithControlCharactersAreQuotedInMessages) {
-  const Result r = Run({"-a", "sha1", "a\nb", "\x1b[31mred", "it's\tx"});
+TEST_F(Digestsum, AClosedStandardInputIsReportedAndNeverReused) {
+  // Before, the list was opened as descriptor 0, and its "-" entry read the
+  // list's own end: the digest of nothing, OK.
+  Write("list", OpenSslHex("SHA256", "") + "  -\n");
+  const Result r =
+      testing_process::Run("/bin/sh", {"-c", "\"$0\" -c list <&-", Program()}, "", dir_.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "-: FAILED open or read\n");
+  EXPECT_NE(r.err.find("digestsum: -: Bad file descriptor\n"), std::string::npos) << r.err;
+}
+
+TEST_F(Digestsum, NamesAreQuotedInMessagesAsCoreutilsQuotesThem) {
+  // Before, only control characters were: "f " showed as "digestsum: f : ...".
+  const Result r = Run({"-a", "sha1", "a\nb", "\x1b[31mred", "it's\tx", "f ", "it's", "plain"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,  // as coreutils 9.1 quotes them
             "digestsum: 'a'$'\\n''b': No such file or directory\n"
             "digestsum: ''$'\\033''[31mred': No such file or directory\n"
-            "digestsum: 'it'\\''s'$'\\t''x': No such file or directory\n");
+            "digestsum: 'it'\\''s'$'\\t''x': No such file or directory\n"
+            "digestsum: 'f ': No such file or directory\n"
+            "digestsum: \"it's\": No such file or directory\n"
+            "digestsum: plain: No such file or directory\n");
   Write("list", "\\" + OpenSslHex("SHA1", "") + "  a\\nb\n");
   const Result check = Run({"-c", "list"});
   EXPECT_EQ(check.out, "\\a\\nb: FAILED open or read\n");  // escaped on the output
@@ -495,22 +540,29 @@ TEST(SumFile, BlanksBetweenDigestAndNameAsCoreutilsReadsThem) {
 
 TEST(SumFile, AnUntaggedLineMayBeEveryAlgorithmOfItsLength) {
   const auto f = [](const char* name) { return hashes::FindAlgorithm(name); };
-  const std::pair<std::size_t, std::vector<const char*>> cases[] = {
-      {32, {"md5", "md4", "ripemd128"}},
-      {40, {"sha1", "ripemd160"}},
-      {48, {"tiger"}},
-      {64, {"sha256", "haval"}},
-      {96, {"sha384"}},
-      {128, {"sha512"}},
-  };
-  for (const auto& [digits, names] : cases) {
+  // Each length's candidates: the length's default first, then every other
+  // digest of that length in display order.
+  std::map<std::size_t, std::vector<const hashes::DigestAlgorithm*>> cases;
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    auto& candidates = cases[2 * algorithm.digestSize];
+    if (algorithm.defaultForLength)
+      candidates.insert(candidates.begin(), &algorithm);
+    else
+      candidates.push_back(&algorithm);
+  }
+  for (const auto& [digits, expected] : cases) {
     const auto parsed = digestsum::ParseCheckLine(std::string(digits, 'a') + "  x", {});
     ASSERT_TRUE(parsed) << digits;
-    std::vector<const hashes::DigestAlgorithm*> expected, got = {parsed->algorithm};
-    for (const char* name : names) expected.push_back(f(name));
+    std::vector<const hashes::DigestAlgorithm*> got = {parsed->algorithm};
     got.insert(got.end(), parsed->alternatives.begin(), parsed->alternatives.end());
     EXPECT_EQ(got, expected) << digits;
   }
+  const auto& md5s = cases.at(32);
+  ASSERT_GE(md5s.size(), 3u);
+  EXPECT_EQ(md5s[0], f("md5"));
+  EXPECT_EQ(md5s[1], f("md4"));
+  EXPECT_EQ(md5s[2], f("ripemd128"));
+  EXPECT_EQ(cases.at(64).front(), f("sha256"));
   const hashes::DigestAlgorithm* const md4AndSha1[] = {f("md4"), f("sha1")};
   const auto md4 = digestsum::ParseCheckLine(std::string(32, 'a') + "  x", md4AndSha1);
   ASSERT_TRUE(md4);

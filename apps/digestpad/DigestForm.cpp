@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "apps/digestpad/Texts.h"
 #include "checksums/SumFile.h"
+#include "road/DigestRoad.h"
 #include "platform/Cp1251.h"
 #include "platform/OutputFile.h"
 #include "platform/SecureWipe.h"
-#include "road/DigestRoad.h"
 
 namespace digestpad {
 namespace {
@@ -24,17 +25,54 @@ constexpr char kFontFace[] = "Tahoma";
 constexpr int kFontHeight = 11;
 constexpr int kOwn = gui::kOwnWidth;
 
-// The hash members of the record, each with its output box, paired with the
-// family's rows by the member's type, in the order the window creates them.
-struct HashMember {
+// The window's geometry for `rows` digest rows (the family's, in display order):
+// row i's output box at top 8 + 24 i with its label 8 pixels lower, then the
+// row of the input line with the compute button, the file button and the check
+// row, each 32 pixels below the one before.
+struct Geometry {
+  static constexpr int kClientWidth = 495;
+  static constexpr int kLabelLeft = 8;
+  static constexpr int kLabelDrop = 8;  // a label's top below its box's
+  static constexpr int kBoxLeft = 64;
+  static constexpr int kBoxWidth = 425;
+  static constexpr int kLineLeft = 63;
+  static constexpr int kLineWidth = 354;
+  static constexpr int kComputeLeft = 424;
+  static constexpr int kComputeWidth = 64;
+  static constexpr int kCheckWidth = 425;
+
+  std::size_t rows;
+
+  constexpr int BoxTop(std::size_t row) const { return 8 + 24 * static_cast<int>(row); }
+  constexpr int LineTop() const { return BoxTop(rows) + 8; }
+  constexpr int FileTop() const { return LineTop() + 32; }
+  constexpr int CheckTop() const { return FileTop() + 32; }
+  constexpr int ClientHeight() const { return CheckTop() + 32; }
+};
+constexpr Geometry kGeometry{hashes::kFamilySize};
+// Ten rows: boxes from top 8 to top 224, the line at 256, the file button at
+// 288, the check row at 320, a client area of 495 x 352.
+static_assert(Geometry{10}.BoxTop(9) == 224 && Geometry{10}.LineTop() == 256 &&
+              Geometry{10}.FileTop() == 288 && Geometry{10}.CheckTop() == 320 &&
+              Geometry{10}.ClientHeight() == 352);
+// Each further row moves everything below the digests down by one row.
+static_assert(Geometry{12}.ClientHeight() == Geometry{10}.ClientHeight() + 2 * 24);
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// The members of the record that name a digest's row (its hash object, label
+// and output box), tied to the family's row by the hash member's type. A digest
+// of the family without named members gets a row of DigestForm::moreRows.
+struct NamedRow {
   std::size_t family;  // its row in hashes::kAlgorithms
   void (*create)(gui::MainWindow& window, DigestForm& form);
   hashes::HashRef (*ref)(DigestForm& form);
+  gui::Label DigestForm::*label;
   gui::EditBox DigestForm::*box;
 };
 
 template <auto Member>  // Hash* DigestForm::*
-constexpr HashMember Hash(gui::EditBox DigestForm::*box) {
+constexpr NamedRow Named(gui::Label DigestForm::*label, gui::EditBox DigestForm::*box) {
   using Type =
       std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<DigestForm&>().*Member)>>;
   return {
@@ -44,87 +82,82 @@ constexpr HashMember Hash(gui::EditBox DigestForm::*box) {
             std::tuple_element_t<hashes::IndexOf<Type>(), decltype(hashes::kFamily)>::New());
       },
       [](DigestForm& form) { return hashes::HashRef(*(form.*Member)); },
+      label,
       box,
   };
 }
 
-constexpr HashMember kHashMembers[] = {
-    Hash<&DigestForm::ripemd160>(&DigestForm::ripemd160Edit),
-    Hash<&DigestForm::sha1>(&DigestForm::sha1Edit),
-    Hash<&DigestForm::sha256>(&DigestForm::sha256Edit),
-    Hash<&DigestForm::md4>(&DigestForm::md4Edit),
-    Hash<&DigestForm::tiger>(&DigestForm::tigerEdit),
-    Hash<&DigestForm::ripemd128>(&DigestForm::ripemd128Edit),
+// In the order the window creates the hash objects.
+constexpr NamedRow kNamedRows[] = {
+    Named<&DigestForm::ripemd160>(&DigestForm::ripemd160Label, &DigestForm::ripemd160Edit),
+    Named<&DigestForm::sha1>(&DigestForm::sha1Label, &DigestForm::sha1Edit),
+    Named<&DigestForm::sha256>(&DigestForm::sha256Label, &DigestForm::sha256Edit),
+    Named<&DigestForm::md4>(&DigestForm::md4Label, &DigestForm::md4Edit),
+    Named<&DigestForm::tiger>(&DigestForm::tigerLabel, &DigestForm::tigerEdit),
+    Named<&DigestForm::ripemd128>(&DigestForm::ripemd128Label, &DigestForm::ripemd128Edit),
     // The open-file dialog is created here, between the first six and the rest.
-    Hash<&DigestForm::haval>(&DigestForm::havalEdit),
-    Hash<&DigestForm::sha512>(&DigestForm::sha512Edit),
-    Hash<&DigestForm::md5>(&DigestForm::md5Edit),
-    Hash<&DigestForm::sha384>(&DigestForm::sha384Edit),
+    Named<&DigestForm::haval>(&DigestForm::havalLabel, &DigestForm::havalEdit),
+    Named<&DigestForm::sha512>(&DigestForm::sha512Label, &DigestForm::sha512Edit),
+    Named<&DigestForm::md5>(&DigestForm::md5Label, &DigestForm::md5Edit),
+    Named<&DigestForm::sha384>(&DigestForm::sha384Label, &DigestForm::sha384Edit),
 };
 constexpr std::size_t kCreatedBeforeDialog = 6;
 
-// kHashMembers in display order: the members of the family's rows 0, 1, ...
-constexpr auto kDisplayOrder = [] {
-  std::array<std::size_t, hashes::kFamilySize> order{};
-  std::array<int, hashes::kFamilySize> seen{};
-  for (std::size_t i = 0; i < std::size(kHashMembers); ++i) {
-    order[kHashMembers[i].family] = i;
-    ++seen[kHashMembers[i].family];
+// For each of the family's rows, its named row (or kNone), and its place in
+// moreRows (or kNone).
+struct RowIndex {
+  std::array<std::size_t, hashes::kFamilySize> named;
+  std::array<std::size_t, hashes::kFamilySize> more;
+  std::size_t moreCount;
+};
+constexpr RowIndex kRowIndex = [] {
+  RowIndex index{};
+  index.named.fill(kNone);
+  index.more.fill(kNone);
+  for (std::size_t i = 0; i < std::size(kNamedRows); ++i) {
+    if (index.named[kNamedRows[i].family] != kNone) throw "a digest with two named rows";
+    index.named[kNamedRows[i].family] = i;
   }
-  for (int count : seen) {
-    if (count != 1) throw "each digest of the family needs exactly one member";
+  for (std::size_t row = 0; row < hashes::kFamilySize; ++row) {
+    if (index.named[row] == kNone) index.more[row] = index.moreCount++;
+  }
+  return index;
+}();
+
+template <class Hash>
+constexpr std::size_t kRowOf = hashes::IndexOf<Hash>();
+
+// The order in which the window creates the rows' labels, and that of their
+// output boxes, by family row; the input line (kNone) is created among the
+// boxes. Rows not listed follow, in display order.
+constexpr std::size_t kLabelOrder[] = {
+    kRowOf<hashes::Md4Hash>,    kRowOf<hashes::Sha384Hash>,    kRowOf<hashes::Sha512Hash>,
+    kRowOf<hashes::Md5Hash>,    kRowOf<hashes::Ripemd160Hash>, kRowOf<hashes::Sha1Hash>,
+    kRowOf<hashes::HavalHash>,  kRowOf<hashes::TigerHash>,     kRowOf<hashes::Ripemd128Hash>,
+    kRowOf<hashes::Sha256Hash>,
+};
+constexpr std::size_t kBoxOrder[] = {
+    kRowOf<hashes::Sha384Hash>,    kRowOf<hashes::HavalHash>,     kNone,
+    kRowOf<hashes::TigerHash>,     kRowOf<hashes::Sha256Hash>,    kRowOf<hashes::Sha1Hash>,
+    kRowOf<hashes::Ripemd160Hash>, kRowOf<hashes::Ripemd128Hash>, kRowOf<hashes::Md5Hash>,
+    kRowOf<hashes::Md4Hash>,       kRowOf<hashes::Sha512Hash>,
+};
+
+// `listed` and then every other family row, in display order.
+template <std::size_t N>
+std::vector<std::size_t> CreationOrder(const std::size_t (&listed)[N]) {
+  std::vector<std::size_t> order(std::begin(listed), std::end(listed));
+  for (std::size_t row = 0; row < hashes::kFamilySize; ++row) {
+    if (std::find(order.begin(), order.end(), row) == order.end()) order.push_back(row);
   }
   return order;
-}();
-static_assert(std::size(kHashMembers) == hashes::kFamilySize);
-
-// Row i: the family's row i, its member's hash object and output box.
-template <std::size_t... I>
-std::array<DigestForm::Row, sizeof...(I)> RowsInDisplayOrder(DigestForm& form,
-                                                             std::index_sequence<I...>) {
-  return {DigestForm::Row{&hashes::kAlgorithms[I], kHashMembers[kDisplayOrder[I]].ref(form),
-                          &(form.*kHashMembers[kDisplayOrder[I]].box)}...};
 }
-
-// A hash label's text: the label of its digest's description.
-template <class Type>
-constexpr const char* LabelOf() {
-  return hashes::AlgorithmOf<Type>().label.data();
-}
-
-// In creation order: labels, then edit boxes, then the two buttons.
-const gui::LayoutRow<DigestForm> kLayout[] = {
-    {&DigestForm::md4Label, LabelOf<hashes::Md4Hash>(), 8, 40, kOwn},
-    {&DigestForm::sha384Label, LabelOf<hashes::Sha384Hash>(), 8, 184, kOwn},
-    {&DigestForm::sha512Label, LabelOf<hashes::Sha512Hash>(), 8, 208, kOwn},
-    {&DigestForm::md5Label, LabelOf<hashes::Md5Hash>(), 8, 64, kOwn},
-    {&DigestForm::ripemd160Label, LabelOf<hashes::Ripemd160Hash>(), 8, 112, kOwn},
-    {&DigestForm::sha1Label, LabelOf<hashes::Sha1Hash>(), 8, 136, kOwn},
-    {&DigestForm::havalLabel, LabelOf<hashes::HavalHash>(), 8, 16, kOwn},
-    {&DigestForm::tigerLabel, LabelOf<hashes::TigerHash>(), 8, 232, kOwn},
-    {&DigestForm::ripemd128Label, LabelOf<hashes::Ripemd128Hash>(), 8, 88, kOwn},
-    {&DigestForm::sha256Label, LabelOf<hashes::Sha256Hash>(), 8, 160, kOwn},
-    {&DigestForm::lineLabel, "Строка", 8, 264, kOwn},
-    {&DigestForm::sha384Edit, "", 64, 176, 425},
-    {&DigestForm::havalEdit, "", 64, 8, 425},
-    {&DigestForm::textEdit, "Тестовая строка для расчета различных хешей", 63, 256, 354},
-    {&DigestForm::tigerEdit, "", 64, 224, 425},
-    {&DigestForm::sha256Edit, "", 64, 152, 425},
-    {&DigestForm::sha1Edit, "", 64, 128, 425},
-    {&DigestForm::ripemd160Edit, "", 64, 104, 425},
-    {&DigestForm::ripemd128Edit, "", 64, 80, 425},
-    {&DigestForm::md5Edit, "", 64, 56, 425},
-    {&DigestForm::md4Edit, "", 64, 32, 425},
-    {&DigestForm::sha512Edit, "", 64, 200, 425},
-    {&DigestForm::fileButton, "Открыть и рассчитать файл...", 63, 288, 354},
-    {&DigestForm::computeButton, "Расчет", 424, 256, 64},
-    {&DigestForm::checkLabel, "Проверка", 8, 328, kOwn},
-    {&DigestForm::checkEdit, "", 63, 320, 425},
-};
 
 constexpr char kCaption[] = "Digestpad";
 constexpr char kFileButtonText[] = "Открыть и рассчитать файл...";
 constexpr char kEncodingSetting[] = "lineEncoding";
+constexpr char kSaveNamesFiles[] =
+    "Список дайджестов называет файлы: сохраняются только дайджесты файла, а не строки.";
 
 // "Не удалось прочитать файл «name»: reason", for the error box.
 std::string FileMessage(const char* what, const std::string& path, const std::error_code& error) {
@@ -132,7 +165,7 @@ std::string FileMessage(const char* what, const std::string& path, const std::er
   text += " «";
   text += gui::FileNameText(path);
   text += "»: ";
-  text += error.message();
+  text += ReasonText(error);
   return text;
 }
 
@@ -158,20 +191,6 @@ std::string BaseName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-// "3 с", "2 мин 05 с", "1 ч 07 мин".
-std::string DurationText(double seconds) {
-  const auto s = static_cast<long long>(seconds + 0.5);
-  char text[48];
-  if (s < 60) {
-    std::snprintf(text, sizeof text, "%lld с", s);
-  } else if (s < 3600) {
-    std::snprintf(text, sizeof text, "%lld мин %02lld с", s / 60, s % 60);
-  } else {
-    std::snprintf(text, sizeof text, "%lld ч %02lld мин", s / 3600, s / 60 % 60);
-  }
-  return text;
-}
-
 // The hex digits of a pasted digest: case, blanks and colons do not count.
 std::optional<std::string> PlainDigest(std::string_view text) {
   std::string hex;
@@ -182,6 +201,13 @@ std::optional<std::string> PlainDigest(std::string_view text) {
   }
   if (hex.empty()) return std::nullopt;
   return hex;
+}
+
+// A digest in its box, from its start, and whole in the box's tooltip: the
+// longest are wider than the box.
+void ShowDigest(gui::EditBox& box, const std::string& hex) {
+  box.SetText(hex);
+  box.SetToolTip(hex);
 }
 
 struct FileResult {
@@ -203,14 +229,27 @@ FileResult DigestFileOnRoad(platform::ByteSource& source, std::span<const hashes
     result.size = progress.done;
     context.Report(progress.done, progress.total.value_or(total));
   };
-  result.error = road::DigestOnRoad(source, hashRefs, result.digests, options, context.StopToken());
+  result.error =
+      road::DigestOnRoad(source, hashRefs, result.digests, options, context.StopToken());
   return result;
 }
 
 }  // namespace
 
 std::array<DigestForm::Row, hashes::kFamilySize> DigestForm::DisplayRows() {
-  return RowsInDisplayOrder(*this, std::make_index_sequence<hashes::kFamilySize>{});
+  return [this]<std::size_t... row>(std::index_sequence<row...>) {
+    const auto of = [this](std::size_t i) {
+      if (const std::size_t named = kRowIndex.named[i]; named != kNone) {
+        const NamedRow& members = kNamedRows[named];
+        return Row{&hashes::kAlgorithms[i], members.ref(*this), &(this->*members.box),
+                   &(this->*members.label)};
+      }
+      MoreRow& more = moreRows[kRowIndex.more[i]];
+      return Row{&hashes::kAlgorithms[i], more.hash, &more.box, &more.label};
+    };
+    return std::array<Row, sizeof...(row)>{of(row)...};
+  }
+  (std::make_index_sequence<hashes::kFamilySize>{});
 }
 
 void DigestForm::ComputeClick() {
@@ -229,7 +268,7 @@ void DigestForm::ComputeClick() {
     row.hash.UpdateStr(*text);
     hashes::Digest digest(row.hash.DigestSize());
     row.hash.Final(digest.data());
-    row.box->SetText(hashes::DigestToHex(digest));
+    ShowDigest(*row.box, hashes::DigestToHex(digest));
   }
   platform::SecureWipe(text->data(), text->size());
   shownName = "\"" + textEdit.Utf8Text() + "\"";
@@ -237,6 +276,7 @@ void DigestForm::ComputeClick() {
   fileCaption.clear();
   UpdateCaption();
   UpdateCheck();
+  UpdateItems();
 }
 
 void DigestForm::ComputeFileClick() {
@@ -252,13 +292,52 @@ void DigestForm::StopClick() {
   fileRun->Stop();
 }
 
-void DigestForm::FilesDropped(const std::vector<std::string>& paths) {
+void DigestForm::FilesDropped(const std::vector<std::string>& paths, bool control) {
   if (paths.size() != 1) {
     gui::ShowError(*form, "Перетащено файлов: " + std::to_string(paths.size()) +
-                              ". Digestpad рассчитывает один файл за раз: перетащите один файл.");
+                              (control ? ". Digestpad проверяет один список за раз: перетащите "
+                                         "один список."
+                                       : ". Digestpad рассчитывает один файл за раз: перетащите "
+                                         "один файл."));
     return;
   }
+  if (control) {
+    CheckList(paths.front());
+    return;
+  }
+  if (Running()) {
+    const std::string question = "Идет расчет файла «" + gui::FileNameText(BaseName(runPath)) +
+                                 "». Остановить его и рассчитать «" +
+                                 gui::FileNameText(BaseName(paths.front())) + "»?";
+    if (!gui::AskYesNo(*form, question)) return;
+    if (Running()) {  // the run may have ended while the question waited
+      droppedNext = paths.front();
+      StopClick();
+      return;
+    }
+  }
   ComputeFile(paths.front());
+}
+
+void DigestForm::CheckListClick() {
+  const std::optional<std::string> path = listDialog->Run();
+  if (path) CheckList(*path);
+}
+
+void DigestForm::CheckList(const std::string& path) {
+  if (!listCheck) {
+    listCheck = std::make_unique<gui::OwnedForm<ListCheckForm>>(NewListCheckForm(*form));
+  }
+  (*listCheck)->Check(path);
+}
+
+void DigestForm::UpdateItems() {
+  const bool shown = !shownName.empty() && !Running();
+  copyItem.SetEnabled(shown);
+  saveItem.SetEnabled(shown && !shownPath.empty());
+  saveItem.SetToolTip(shown && shownPath.empty() ? kSaveNamesFiles : "");
+  stopItem.SetEnabled(Running());
+  openItem.SetEnabled(!Running());
 }
 
 void DigestForm::ComputeFile(const std::string& path) {
@@ -287,33 +366,44 @@ void DigestForm::ComputeFile(const std::string& path) {
         return DigestFileOnRoad(*source, hashRefs, total, context);
       },
       [this](FileResult& result) {
-        SetRunning(false);
-        if (result.error == road::RoadError::kStopped) {
-          // Stopped: the boxes and the caption stay as they were.
-        } else if (result.error) {
-          gui::ShowError(*form, FileMessage("Не удалось прочитать файл", runPath, result.error));
+        const auto rows = DisplayRows();
+        if (result.error) {
+          // Stopped or failed: the boxes show again what they showed.
+          for (std::size_t i = 0; i < rows.size(); ++i) ShowDigest(*rows[i].box, shownBefore[i]);
+          if (result.error != road::RoadError::kStopped) {
+            gui::ShowError(*form, FileMessage("Не удалось прочитать файл", runPath, result.error));
+          }
         } else {
-          const auto rows = DisplayRows();
           for (std::size_t i = 0; i < rows.size(); ++i) {
-            rows[i].box->SetText(hashes::DigestToHex(result.digests[i]));
+            ShowDigest(*rows[i].box, hashes::DigestToHex(result.digests[i]));
           }
           shownName = BaseName(runPath);
           shownPath = runPath;
-          fileCaption = gui::FileNameText(shownName) + " (" + gui::DataSizeText(result.size) + ")";
-          UpdateCheck();
+          fileCaption = gui::FileNameText(shownName) + " (" + SizeText(result.size) + ")";
         }
-        UpdateCaption();
+        shownBefore.clear();
+        SetRunning(false);
         if (fileRunEnded) fileRunEnded();
+        if (!droppedNext.empty()) ComputeFile(std::exchange(droppedNext, {}));
       },
       [this](gui::BackgroundTask::Progress progress) { ShowProgress(progress); });
+  shownBefore.clear();
+  for (const Row& row : DisplayRows()) {
+    shownBefore.push_back(row.box->Utf8Text());
+    ShowDigest(*row.box, "");
+  }
   SetRunning(true);
   ShowProgress({0, total});
 }
 
 void DigestForm::SetRunning(bool running) {
   computeButton.SetEnabled(!running);
-  form->SetFileDropsEnabled(!running);
-  if (!running) fileButton.SetText(kFileButtonText);
+  if (!running) {
+    fileButton.SetText(kFileButtonText);
+    UpdateCaption();
+  }
+  UpdateCheck();
+  UpdateItems();
 }
 
 void DigestForm::ShowProgress(gui::BackgroundTask::Progress progress) {
@@ -328,8 +418,7 @@ void DigestForm::ShowProgress(gui::BackgroundTask::Progress progress) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
   if (seconds > 0.2 && progress.done > 0) {
     const double speed = static_cast<double>(progress.done) / seconds;
-    face += std::string(progress.total > 0 ? " · " : " — ") +
-            gui::DataSizeText(static_cast<std::uint64_t>(speed)) + "/с";
+    face += std::string(progress.total > 0 ? " · " : " — ") + SpeedText(speed);
     if (progress.total >= progress.done) {
       face += " · " + DurationText(static_cast<double>(progress.total - progress.done) / speed);
     }
@@ -342,6 +431,7 @@ void DigestForm::UpdateCaption(std::string_view progress) {
   std::string caption;
   if (!progress.empty()) {
     caption.append(progress).append(" — ");
+    caption.append(gui::FileNameText(BaseName(runPath))).append(" — ");
   } else if (!fileCaption.empty()) {
     caption.append(fileCaption).append(" — ");
   }
@@ -351,31 +441,50 @@ void DigestForm::UpdateCaption(std::string_view progress) {
 }
 
 void DigestForm::UpdateCheck() {
-  const std::string text = checkEdit.Utf8Text();
-  std::vector<std::string> candidates;
-  if (auto plain = PlainDigest(text)) candidates.push_back(std::move(*plain));
-  if (auto line = digestsum::ParseCheckLine(text, {})) candidates.push_back(line->digestHex);
-
   const auto rows = DisplayRows();
-  std::string matched;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string shown = rows[i].box->Utf8Text();
-    bool match = false;
-    for (const auto& candidate : candidates)
-      match = match || (!shown.empty() && candidate == shown);
-    rows[i].box->SetHighlight(match ? gui::Highlight::kMatch : gui::Highlight::kNone);
-    if (match) matched += (matched.empty() ? "" : ", ") + std::string(rows[i].algorithm->label);
-  }
-  if (text.find_first_not_of(" \t") == std::string::npos) {
+  const std::string text = checkEdit.Utf8Text();
+  const bool blank = text.find_first_not_of(" \t") == std::string::npos;
+  if (blank || Running()) {
+    for (const Row& row : rows) row.box->SetHighlight(gui::Highlight::kNone);
     checkEdit.SetHighlight(gui::Highlight::kNone);
     checkEdit.SetToolTip("");
-  } else if (!matched.empty()) {
+    return;
+  }
+  // A bare digest may be any of the boxes'; a line only those of its algorithms.
+  std::optional<std::string> digest = PlainDigest(text);
+  std::vector<const hashes::DigestAlgorithm*> algorithms;
+  if (!digest) {
+    if (auto line = digestsum::ParseCheckLine(text, {})) {
+      digest = line->digestHex;
+      algorithms = digestsum::Candidates(*line);
+    }
+  }
+  const auto mayBe = [&](const hashes::DigestAlgorithm* algorithm) {
+    return algorithms.empty() ||
+           std::find(algorithms.begin(), algorithms.end(), algorithm) != algorithms.end();
+  };
+  std::string matched;
+  for (const Row& row : rows) {
+    const std::string shown = row.box->Utf8Text();
+    const bool match = digest && mayBe(row.algorithm) && !shown.empty() && *digest == shown;
+    row.box->SetHighlight(match ? gui::Highlight::kMatch : gui::Highlight::kNone);
+    if (match) matched += (matched.empty() ? "" : ", ") + std::string(row.algorithm->label);
+  }
+  if (!matched.empty()) {
     checkEdit.SetHighlight(gui::Highlight::kMatch);
     checkEdit.SetToolTip("Совпадает: " + matched);
-  } else {
-    checkEdit.SetHighlight(gui::Highlight::kMismatch);
-    checkEdit.SetToolTip("Не совпадает ни с одним из дайджестов");
+    return;
   }
+  checkEdit.SetHighlight(gui::Highlight::kMismatch);
+  if (algorithms.empty()) {
+    checkEdit.SetToolTip("Не совпадает ни с одним из дайджестов");
+    return;
+  }
+  std::string names;
+  for (const auto* algorithm : algorithms) {
+    names += (names.empty() ? "" : ", ") + std::string(algorithm->label);
+  }
+  checkEdit.SetToolTip("Не совпадает: " + names);
 }
 
 std::string DigestForm::DigestLines() {
@@ -388,21 +497,14 @@ std::string DigestForm::DigestLines() {
 }
 
 void DigestForm::CopyAllClick() {
-  if (shownName.empty()) {
-    gui::ShowError(*form, "Дайджестов еще нет: сначала рассчитайте строку или файл.");
-    return;
-  }
+  if (shownName.empty() || Running()) return;  // the item is disabled then
   gui::SetClipboardText(DigestLines());
 }
 
 void DigestForm::SaveClick() {
-  if (shownName.empty()) {
-    gui::ShowError(*form, "Дайджестов еще нет: сначала рассчитайте строку или файл.");
-    return;
-  }
+  if (shownPath.empty() || Running()) return;  // the item is disabled then
   const std::string lines = DigestLines();
-  const auto path = saveDialog->Run(shownPath.empty() ? std::string("digestpad.digests")
-                                                      : shownPath + ".digests");
+  const auto path = saveDialog->Run(shownPath + ".digests");
   if (!path) return;
   if (const std::error_code error = platform::WriteWholeFile(*path, lines)) {
     gui::ShowError(*form, FileMessage("Не удалось записать файл", *path, error));
@@ -418,7 +520,8 @@ void DigestForm::SetLineEncoding(bool utf8) {
 }
 
 gui::OwnedForm<DigestForm> NewDigestForm() {
-  auto window = std::make_unique<gui::MainWindow>(kCaption, 495, 352);
+  auto window =
+      std::make_unique<gui::MainWindow>(kCaption, Geometry::kClientWidth, kGeometry.ClientHeight());
   DigestForm* form = window->Register(std::make_unique<DigestForm>());
   form->form = window.get();
   form->openFile = [](const std::string& path, std::error_code& error) {
@@ -426,36 +529,103 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   };
   window->RemoveMaximiseButton();
 
-  for (std::size_t i = 0; i < std::size(kHashMembers); ++i) {
+  for (std::size_t i = 0; i < std::size(kNamedRows); ++i) {
     if (i == kCreatedBeforeDialog) {
       form->openDialog = window->Register(gui::NewOpenFileDialog());
       form->openDialog->SetFilter("Any file|*.*");
     }
-    kHashMembers[i].create(*window, *form);
+    kNamedRows[i].create(*window, *form);
+  }
+  form->moreRows.reserve(kRowIndex.moreCount);
+  for (std::size_t row = 0; row < hashes::kFamilySize; ++row) {
+    if (kRowIndex.more[row] == kNone) continue;
+    hashes::OwnedHash hash = hashes::kAlgorithms[row].create();
+    form->moreRows.push_back({{}, {}, hash.ref});
+    window->Register(std::move(hash.object));
   }
   form->saveDialog = window->Register(gui::NewSaveFileDialog());
+  form->listDialog = window->Register(gui::NewOpenFileDialog());
+  form->listDialog->SetFilter(kListFilter);
   // After the hash objects, so that it is released, and its run stopped, first.
   form->fileRun = window->Register(std::make_unique<gui::BackgroundTask>());
 
-  gui::CreateControls<DigestForm>(*window, *form, kLayout, kFontFace, kFontHeight);
+  // The controls, each placed by the geometry: the rows' labels, the line's
+  // label, the output boxes with the input line among them, the buttons and
+  // the check row.
+  const auto rows = form->DisplayRows();
+  const auto place = [&]<class Record>(Record& record, const gui::LayoutRow<Record>& row) {
+    gui::CreateControls<Record>(*window, record, {&row, 1}, kFontFace, kFontHeight);
+  };
+  const auto placeInRow = [&](std::size_t i, bool label) {
+    const int top = kGeometry.BoxTop(i);
+    const char* text = label ? hashes::kAlgorithms[i].label.data() : "";
+    if (const std::size_t named = kRowIndex.named[i]; named != kNone) {
+      const NamedRow& members = kNamedRows[named];
+      place(*form, label ? gui::LayoutRow<DigestForm>{members.label, text, Geometry::kLabelLeft,
+                                                      top + Geometry::kLabelDrop, kOwn}
+                         : gui::LayoutRow<DigestForm>{members.box, text, Geometry::kBoxLeft, top,
+                                                      Geometry::kBoxWidth});
+    } else {
+      using More = DigestForm::MoreRow;
+      place(form->moreRows[kRowIndex.more[i]],
+            label ? gui::LayoutRow<More>{&More::label, text, Geometry::kLabelLeft,
+                                         top + Geometry::kLabelDrop, kOwn}
+                  : gui::LayoutRow<More>{&More::box, text, Geometry::kBoxLeft, top,
+                                         Geometry::kBoxWidth});
+    }
+  };
+  const int lineTop = kGeometry.LineTop();
+  for (std::size_t i : CreationOrder(kLabelOrder)) placeInRow(i, true);
+  place(*form, {&DigestForm::lineLabel, "Строка", Geometry::kLabelLeft,
+                lineTop + Geometry::kLabelDrop, kOwn});
+  for (std::size_t i : CreationOrder(kBoxOrder)) {
+    if (i == kNone) {
+      place(*form, {&DigestForm::textEdit, "Тестовая строка для расчета различных хешей",
+                    Geometry::kLineLeft, lineTop, Geometry::kLineWidth});
+    } else {
+      placeInRow(i, false);
+    }
+  }
+  place(*form, {&DigestForm::fileButton, kFileButtonText, Geometry::kLineLeft, kGeometry.FileTop(),
+                Geometry::kLineWidth});
+  place(*form, {&DigestForm::computeButton, "Расчет", Geometry::kComputeLeft, lineTop,
+                Geometry::kComputeWidth});
+  place(*form, {&DigestForm::checkLabel, "Проверка", Geometry::kLabelLeft,
+                kGeometry.CheckTop() + Geometry::kLabelDrop, kOwn});
+  place(*form, {&DigestForm::checkEdit, "", Geometry::kLineLeft, kGeometry.CheckTop(),
+                Geometry::kCheckWidth});
 
   form->fileButton.OnClick(*form, &DigestForm::ComputeFileClick);
   form->computeButton.OnClick(*form, &DigestForm::ComputeClick);
+  form->fileButton.SetClickOnEnter(true);
+  form->computeButton.SetClickOnEnter(true);
   form->textEdit.OnEnter([form] { form->ComputeClick(); });
   form->checkEdit.OnTextChanged([form] { form->UpdateCheck(); });
   form->openDialog->SetOwner(*window);
   form->saveDialog->SetOwner(*window);
-  window->OnFilesDropped(
-      [form](const std::vector<std::string>& paths) { form->FilesDropped(paths); });
+  form->listDialog->SetOwner(*window);
+  window->OnFileDrop([form](const gui::MainWindow::FileDrop& drop) {
+    form->FilesDropped(drop.paths, drop.control);
+  });
 
-  const auto rows = form->DisplayRows();
+  // The buttons' captions stay as they are: the shortcuts stand in the menus.
+  const auto item = [&](gui::Action& action, const char* text, const char* keys,
+                        void (DigestForm::*handler)()) {
+    action = window->AddContextAction(text, [form, handler] { (form->*handler)(); });
+    action.SetShortcut(keys);
+  };
+  item(form->openItem, kFileButtonText, "Ctrl+O", &DigestForm::ComputeFileClick);
+  item(form->copyItem, "Копировать все", "Ctrl+Shift+C", &DigestForm::CopyAllClick);
+  item(form->saveItem, "Сохранить…", "Ctrl+S", &DigestForm::SaveClick);
+  item(form->listItem, "Проверить список…", "Ctrl+L", &DigestForm::CheckListClick);
+  item(form->stopItem, "Стоп", "Esc", &DigestForm::StopClick);
   for (const auto& row : rows) {
     row.box->SetReadOnly(true);
-    row.box->AddContextAction("Копировать все", [form] { form->CopyAllClick(); });
-    row.box->AddContextAction("Сохранить…", [form] { form->SaveClick(); });
+    for (const gui::Action* action : {&form->copyItem, &form->saveItem, &form->listItem}) {
+      row.box->AddContextAction(*action);
+    }
   }
-  window->AddContextAction("Копировать все", [form] { form->CopyAllClick(); });
-  window->AddContextAction("Сохранить…", [form] { form->SaveClick(); });
+  form->UpdateItems();
   form->cp1251Choice =
       form->textEdit.AddContextAction("Windows-1251", [form] { form->SetLineEncoding(false); });
   form->utf8Choice =
@@ -465,10 +635,14 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   form->utf8Choice.SetChecked(form->utf8Line);
   form->UpdateCaption();
 
-  gui::SetTabOrder({form->havalEdit, form->md4Edit, form->md5Edit, form->ripemd128Edit,
-                    form->ripemd160Edit, form->sha1Edit, form->sha256Edit, form->sha384Edit,
-                    form->sha512Edit, form->tigerEdit, form->textEdit, form->computeButton,
-                    form->fileButton, form->checkEdit});
+  // Tab: the output boxes top to bottom, the line, its button, the file button
+  // and the check row.
+  std::vector<gui::Control> tabOrder;
+  for (const auto& row : rows) tabOrder.push_back(*row.box);
+  tabOrder.insert(tabOrder.end(),
+                  {form->textEdit, form->computeButton, form->fileButton, form->checkEdit});
+  for (std::size_t i = 1; i < tabOrder.size(); ++i)
+    gui::SetTabOrder({tabOrder[i - 1], tabOrder[i]});
   form->textEdit.SetFocus();
 
   window->CentreOnScreen();

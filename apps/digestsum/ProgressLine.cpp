@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <utility>
+
+#include "platform/QuoteName.h"
 
 namespace digestsum {
 namespace {
@@ -24,8 +27,9 @@ std::string Size(double bytes) {
 ProgressLine::ProgressLine(bool enabled) : enabled_(enabled && isatty(STDERR_FILENO)) {}
 
 std::uint64_t ProgressLine::Begin(const std::string& name) {
+  std::string shown = name == "-" ? "standard input" : platform::QuoteNameToWidth(name, 40);
   std::lock_guard lock(mutex_);
-  files_.push_back({next_, {name, std::chrono::steady_clock::now(), 0, std::nullopt}});
+  files_.push_back({next_, {std::move(shown), std::chrono::steady_clock::now(), 0, std::nullopt}});
   return next_++;
 }
 
@@ -71,9 +75,7 @@ void ProgressLine::Draw(const File& file, std::chrono::steady_clock::time_point 
   const double seconds = std::chrono::duration<double>(now - file.start).count();
   const double done = static_cast<double>(file.done);
   const double speed = seconds > 0 ? done / seconds : 0;
-  std::string name = file.name;
-  if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
-  std::string line = "\r" + name;
+  std::string line = "\r" + file.shown;
   if (file.total) {
     const double total = static_cast<double>(*file.total);
     line += "  " + std::to_string(total > 0 ? static_cast<int>(100 * done / total) : 100) + "%";

@@ -20,6 +20,7 @@
 #include "apps/digestsum/Jobs.h"
 #include "apps/digestsum/ProgressLine.h"
 #include "apps/digestsum/StdoutBuffer.h"
+#include "checksums/EntryCheck.h"
 #include "checksums/SumFile.h"
 #include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
@@ -27,6 +28,7 @@
 #include "platform/Cp1251.h"
 #include "platform/DirectoryWalk.h"
 #include "platform/InterruptWatcher.h"
+#include "platform/ProcessGuard.h"
 #include "platform/QuoteName.h"
 #include "platform/UsableCpus.h"
 #include "road/DigestRoad.h"
@@ -38,16 +40,14 @@ using digestsum::Jobs;
 using digestsum::Options;
 
 constexpr const char* kProgram = "digestsum";
-// The exit status after an interrupt (Ctrl-C), as shells report a SIGINT.
-constexpr int kInterruptedStatus = 130;
 
 int UsageError(const std::string& message) {
   std::cerr << kProgram << ": " << message << "\nTry 'digestsum --help' for more information.\n";
   return 2;
 }
 
-// A name with control characters is quoted, as coreutils quotes it, so that
-// it cannot rewrite the terminal or pass for another message.
+// A name is quoted as coreutils quotes it, so that it cannot rewrite the
+// terminal or pass for another message or several words.
 void Error(const std::string& name, const std::string& reason) {
   std::cerr << kProgram << ": " << platform::QuoteName(name) << ": " << reason << '\n';
 }
@@ -57,11 +57,11 @@ void Error(const std::string& name, const std::string& reason) {
 int Finish(const digestsum::StdoutBuffer& out, int status) {
   std::cout.flush();
   if (out.error()) {
-    Error("write error", out.error().message());
+    std::cerr << kProgram << ": write error: " << out.error().message() << '\n';
     return 1;
   }
   if (!std::cout) {
-    Error("write error", "standard output failed");
+    std::cerr << kProgram << ": write error: standard output failed\n";
     return 1;
   }
   return status;
@@ -99,16 +99,23 @@ bool HasDigestLength(std::string_view line) {
   return false;
 }
 
-// What hashing one file came to: its digests, or why not.
-struct Digested {
-  std::error_code error;
-  std::vector<hashes::Digest> digests;
-};
 using Algorithms = std::vector<const hashes::DigestAlgorithm*>;
-// Makes what a file's result shows, in its turn.
-using ShowDigested = std::function<Jobs::Show(const std::string& name, Digested)>;
 
-// One run over the inputs: what it shares is the options, Ctrl-C and the
+// What one pass over a file came to: the road's error (which tells whether
+// to try again), and what the file shows in its turn; nothing when a signal
+// cut it short.
+struct Pass {
+  std::error_code error;
+  Jobs::Show show;
+};
+// A pass over the opened file `name`, with the road's options (the slot, the
+// stamp, the workers, the progress); and what a file that could not be opened
+// shows.
+using SourcePass = std::function<Pass(const std::string& name, platform::ByteSource& source,
+                                      const road::RoadOptions& road)>;
+using OpenFailed = std::function<Jobs::Show(const std::string& name, std::error_code error)>;
+
+// One run over the inputs: what it shares is the options, the signals and the
 // progress line.
 class Run {
  public:
@@ -121,8 +128,10 @@ class Run {
 
  private:
   bool Interrupted() const { return interrupt_.Interrupted(); }
-  // The job slots of -j: a result is shown around the progress line, and none
-  // once Ctrl-C came; on a terminal, each line as soon as it is shown.
+  // The job slots of -j: a result is shown around the progress line, on a
+  // terminal each line as soon as it is shown. A job that a signal cut short
+  // shows nothing (an empty Show): after a signal no job starts, and the
+  // results of those that finished still come in order.
   Jobs MakeJobs() {
     const unsigned slots = options_.jobs
                                ? options_.jobs
@@ -130,18 +139,18 @@ class Run {
     return Jobs(
         slots,
         [this](const Jobs::Show& show) {
-          if (Interrupted()) return;
+          if (!show) return;
           progress_.Around(show);
           if (terminal_) std::cout.flush();
         },
         terminal_);
   }
-  // The job for the file `name` ("-": standard input).
-  Jobs::Outcome DigestFile(const std::string& name, const Algorithms& algorithms,
-                           const ShowDigested& show, road::RoadSlot& slot, bool last);
-  Digested DigestSource(platform::ByteSource& source, const std::string& name,
-                        std::span<const hashes::DigestAlgorithm* const> algorithms,
-                        road::RoadSlot* slot, std::optional<platform::FileStamp> stamp = {});
+  Jobs::Outcome FileOutcome(const std::string& name, const SourcePass& pass,
+                            const OpenFailed& failed, road::RoadSlot& slot, bool last);
+  // The road's options for `name` (the workers --threads allows, the slot, a
+  // stamp just taken, the progress on the progress line), and `pass` with them.
+  Pass WithRoad(const std::string& name, platform::ByteSource& source, road::RoadSlot* slot,
+                std::optional<platform::FileStamp> stamp, const SourcePass& pass);
   // -r: the files under `root` as jobs, in sorted order.
   void Walk(const std::string& root, Jobs& jobs, const std::function<void(std::string)>& addFile,
             int& status);
@@ -152,55 +161,35 @@ class Run {
   const bool terminal_;
 };
 
-// Runs every chosen algorithm over one source in a single pass, on the road,
-// in the slot's buffers.
-Digested Run::DigestSource(platform::ByteSource& source, const std::string& name,
-                           std::span<const hashes::DigestAlgorithm* const> algorithms,
-                           road::RoadSlot* slot, std::optional<platform::FileStamp> stamp) {
-  Digested result;
-  std::vector<hashes::OwnedHash> owned;
-  std::vector<hashes::HashRef> refs;
-  try {
-    for (const auto* algorithm : algorithms) {
-      owned.push_back(algorithm->create());
-      refs.push_back(owned.back().ref);
-    }
-  } catch (const std::bad_alloc&) {
-    std::error_code closing;
-    source.Close(closing);
-    result.error = std::make_error_code(std::errc::not_enough_memory);
-    return result;
-  }
+Pass Run::WithRoad(const std::string& name, platform::ByteSource& source, road::RoadSlot* slot,
+                   std::optional<platform::FileStamp> stamp, const SourcePass& pass) {
   road::RoadOptions road;
-  road.costs = road::RelativeCosts(algorithms);
   road.maxWorkers = options_.threads;
   road.slot = slot;
   road.stamp = stamp;
   std::optional<std::uint64_t> shown;
   if (progress_.Enabled()) {
-    shown = progress_.Begin(name == "-" ? "standard input" : name);
+    shown = progress_.Begin(name);
     road.progress = [this, id = *shown](const road::RoadProgress& p) {
       progress_.Update(id, p.done, p.total);
     };
   }
-  result.error = road::DigestOnRoad(source, refs, result.digests, road, interrupt_.Token());
+  Pass result = pass(name, source, road);
   if (shown) progress_.End(*shown);
   return result;
 }
 
-// A regular file is hashed in the job's slot. Standard input and any other
-// stream wait for their turn and are read on the main thread, one after
-// another in order, so that a stream named twice gives its whole content to
-// the first name and the rest (nothing) to the next, as coreutils does. A file
-// that cannot be opened for want of descriptors, or hashed for want of memory,
-// while other jobs run, goes again once one of them has ended.
-Jobs::Outcome Run::DigestFile(const std::string& name, const Algorithms& algorithms,
-                              const ShowDigested& show, road::RoadSlot& slot, bool last) {
+// A file is read in the job's slot. Standard input and any other stream wait
+// for their turn and are read on the main thread, one after another in order,
+// so that a stream named twice gives its whole content to the first name and
+// the rest (nothing) to the next, as coreutils does. A file that cannot be
+// opened for want of descriptors, or read for want of memory, while other jobs
+// run, goes again once one of them has ended.
+Jobs::Outcome Run::FileOutcome(const std::string& name, const SourcePass& pass,
+                               const OpenFailed& failed, road::RoadSlot& slot, bool last) {
   const auto inTurn = [&](std::shared_ptr<platform::InputFile> stream) -> Jobs::Outcome {
     return {{},
-            [this, name, algorithms, show, stream] {
-              return show(name, DigestSource(*stream, name, algorithms, nullptr));
-            },
+            [this, name, pass, stream] { return WithRoad(name, *stream, nullptr, {}, pass).show; },
             false};
   };
   if (name == "-") return inTurn(platform::InputFile::StandardInput());
@@ -208,13 +197,14 @@ Jobs::Outcome Run::DigestFile(const std::string& name, const Algorithms& algorit
   std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(name, error);
   if (!file) {
     if (!last && ShortOfResources(error)) return {{}, {}, true};
-    return {show(name, {error, {}}), {}, false};
+    return {failed(name, error), {}, false};
   }
+  if (file->IsStream()) return inTurn(std::move(file));
+  // Empty for a file read to its end (size 0, /proc): the road looks again.
   const std::optional<platform::FileStamp> stamp = file->Stamp(error);
-  if (!stamp && !error) return inTurn(std::move(file));
-  Digested digested = DigestSource(*file, name, algorithms, &slot, stamp);
-  if (!last && ShortOfResources(digested.error)) return {{}, {}, true};
-  return {show(name, std::move(digested)), {}, false};
+  Pass result = WithRoad(name, *file, &slot, stamp, pass);
+  if (!last && ShortOfResources(result.error)) return {{}, {}, true};
+  return {std::move(result.show), {}, false};
 }
 
 void Run::Walk(const std::string& root, Jobs& jobs, const std::function<void(std::string)>& addFile,
@@ -270,20 +260,42 @@ int Run::Digest() {
       std::cout << digestsum::FormatLine(*algorithms[i], hex, name, tagged) << '\n';
     }
   };
-  const ShowDigested show = [&](const std::string& name, Digested digested) -> Jobs::Show {
-    if (digested.error) {
-      return [&status, name, error = digested.error] {
-        Error(name, error.message());
-        status = 1;
-      };
+  const auto costs = road::RelativeCosts(algorithms);
+  const OpenFailed failed = [&](const std::string& name, std::error_code error) -> Jobs::Show {
+    return [&status, name, error] {
+      Error(name, error.message());
+      status = 1;
+    };
+  };
+  // Every chosen algorithm over one source, in a single pass.
+  const SourcePass pass = [&](const std::string& name, platform::ByteSource& source,
+                              const road::RoadOptions& road) -> Pass {
+    std::vector<hashes::Digest> digests;
+    std::error_code error;
+    try {
+      std::vector<hashes::OwnedHash> owned;
+      std::vector<hashes::HashRef> refs;
+      for (const auto* algorithm : algorithms) {
+        owned.push_back(algorithm->create());
+        refs.push_back(owned.back().ref);
+      }
+      road::RoadOptions options = road;
+      options.costs = costs;
+      error = road::DigestOnRoad(source, refs, digests, options, interrupt_.Token());
+    } catch (const std::bad_alloc&) {
+      std::error_code closing;
+      source.Close(closing);
+      error = std::make_error_code(std::errc::not_enough_memory);
     }
-    return [&print, name, digests = std::move(digested.digests)] { print(digests, name); };
+    if (error == road::RoadError::kStopped) return {error, {}};  // cut short: nothing
+    if (error) return {error, failed(name, error)};
+    return {{}, [&print, name, digests = std::move(digests)] { print(digests, name); }};
   };
   Jobs jobs = MakeJobs();
   const auto addFile = [&](std::string name) {
-    // The algorithms and `show` outlive the jobs, which end before Digest returns.
-    jobs.Add([this, &algorithms, &show, name = std::move(name)](road::RoadSlot& slot, bool last) {
-      return DigestFile(name, algorithms, show, slot, last);
+    // `pass` and `failed` outlive the jobs, which end before Digest returns.
+    jobs.Add([this, &pass, &failed, name = std::move(name)](road::RoadSlot& slot, bool last) {
+      return FileOutcome(name, pass, failed, slot, last);
     });
   };
   for (const auto& input : options_.inputs) {
@@ -377,44 +389,53 @@ int Run::CheckList(const std::string& sumFile) {
                 {},
                 false};
       }
-      // Every algorithm the entry may be, in one pass; right when one of them matches.
-      const auto candidates = digestsum::Candidates(*entry);
-      const ShowDigested show = [&, entry = *entry, candidates](const std::string&,
-                                                                Digested digested) -> Jobs::Show {
-        return [&, entry, candidates, digested = std::move(digested)] {
+      const auto shows = [&, entry = *entry](const digestsum::EntryResult& result) -> Jobs::Show {
+        if (result.state == digestsum::EntryState::kStopped) return {};  // cut short: nothing
+        return [&, entry, result] {
           anyValid = true;
           const std::string shown = digestsum::ShownName(entry.name);
-          if (digested.error) {
-            if (options_.ignoreMissing && digested.error == std::errc::no_such_file_or_directory) {
+          switch (result.state) {
+            case digestsum::EntryState::kMissing:
+              if (options_.ignoreMissing) return;
+              [[fallthrough]];
+            case digestsum::EntryState::kUnreadable:
+            case digestsum::EntryState::kStopped:
+              Error(entry.name, result.error.message());
+              ++unreadable;
+              if (!options_.status) std::cout << shown << ": FAILED open or read\n";
               return;
-            }
-            Error(entry.name, digested.error.message());
-            ++unreadable;
-            if (!options_.status) std::cout << shown << ": FAILED open or read\n";
-            return;
+            case digestsum::EntryState::kOk:
+            case digestsum::EntryState::kFailed:
+              break;
           }
           ++verified;
-          std::size_t match = 0;
-          while (match < candidates.size() &&
-                 hashes::DigestToHex(digested.digests[match]) != entry.digestHex) {
-            ++match;
-          }
-          const bool ok = match < candidates.size();
+          const bool ok = result.state == digestsum::EntryState::kOk;
           if (!ok) ++mismatched;
           if (!options_.status && (!ok || !options_.quiet)) {
             // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
             std::cout << shown
-                      << (!ok         ? ": FAILED\n"
-                          : match > 0 ? ": OK (" + std::string(candidates[match]->label) + ")\n"
-                                      : ": OK\n");
+                      << (!ok ? ": FAILED\n"
+                          : result.matchIndex > 0
+                              ? ": OK (" + std::string(result.matched->label) + ")\n"
+                              : ": OK\n");
           }
         };
       };
-      return DigestFile(entry->name, candidates, show, slot, last);
+      // By value: for a stream, they run later on the main thread, after this job.
+      const SourcePass pass = [this, shows, entry = *entry](const std::string&,
+                                                            platform::ByteSource& source,
+                                                            const road::RoadOptions& road) -> Pass {
+        const auto result = digestsum::CheckEntry(entry, source, road, interrupt_.Token());
+        return {result.error, shows(result)};
+      };
+      const OpenFailed failed = [shows](const std::string&, std::error_code error) {
+        return shows(digestsum::EntryResultFor(error));
+      };
+      return FileOutcome(entry->name, pass, failed, slot, last);
     });
   }
   jobs.Drain();
-  if (Interrupted()) return kInterruptedStatus;
+  if (Interrupted()) return 128 + interrupt_.Signal();
   if (in->bad()) {
     Error(shownFile, "read error");
     return 1;
@@ -440,7 +461,7 @@ int Run::CheckList(const std::string& sumFile) {
     }
   }
   if (options_.ignoreMissing && verified == 0 && unreadable == 0 && mismatched == 0) {
-    Error(shownFile, "no file was verified");
+    if (!options_.status) Error(shownFile, "no file was verified");  // as sha256sum
     return 1;
   }
   return (unreadable || mismatched || (options_.strict && improper)) ? 1 : 0;
@@ -449,6 +470,7 @@ int Run::CheckList(const std::string& sumFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::HoldClosedStandardStreams();
   std::ios::sync_with_stdio(false);
   digestsum::StdoutBuffer out;
   const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -481,8 +503,10 @@ int main(int argc, char** argv) {
   }
   progress.Clear();
   if (interrupt.Interrupted()) {
+    // The lines of every file that was finished, and 130 for Ctrl-C, 143 for
+    // SIGTERM, 129 for SIGHUP, as a shell reports a process the signal ended.
     std::cout.flush();
-    return kInterruptedStatus;
+    return 128 + interrupt.Signal();
   }
   return Finish(out, status);
 }
