@@ -125,8 +125,8 @@ junk="$work/junk.txt"
   for j in default 1 4 15 64; do
     opt=$([ $j = default ] && echo "" || echo "-j $j")
     echo "| -r over 10 000 × 1 KiB | $j | $(( $(rss "$ours" $opt -r -a sha256 k1) / 1024 )) |"
-    echo "| 500 × 4 MiB, -a sha256 | $j | $(( $(rss "$ours" $opt -a sha256 m4) / 1024 )) |"
-    echo "| 500 × 4 MiB, ten digests | $j | $(( $(rss "$ours" $opt m4) / 1024 )) |"
+    echo "| 500 × 4 MiB, -a sha256 | $j | $(( $(rss "$ours" $opt -a sha256 m4/*) / 1024 )) |"
+    echo "| 500 × 4 MiB, ten digests | $j | $(( $(rss "$ours" $opt m4/*) / 1024 )) |"
   done
   echo "| -c, 100 000 entries | default | $(( $(cd c100k && rss "$ours" -c ../c100k.sha256) / 1024 )) |"
   echo "| -c, 10 million junk lines | default | $(( $(rss "$ours" -c "$junk") / 1024 )) |"
