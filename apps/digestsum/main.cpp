@@ -199,9 +199,10 @@ Jobs::Outcome Run::FileOutcome(const std::string& name, const SourcePass& pass,
     if (!last && ShortOfResources(error)) return {{}, {}, true};
     return {failed(name, error), {}, false};
   }
-  if (file->IsStream()) return inTurn(std::move(file));
-  // Empty for a file read to its end (size 0, /proc): the road looks again.
+  // A regular file has a stamp, unless it is read to its end (size 0, /proc),
+  // which the road then looks at again.
   const std::optional<platform::FileStamp> stamp = file->Stamp(error);
+  if (!stamp && file->IsStream()) return inTurn(std::move(file));
   Pass result = WithRoad(name, *file, &slot, stamp, pass);
   if (!last && ShortOfResources(result.error)) return {{}, {}, true};
   return {std::move(result.show), {}, false};
