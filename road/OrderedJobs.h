@@ -78,7 +78,7 @@ class OrderedJobs {
   mutable std::mutex mutex_;
   std::condition_variable frontDone_, slotsIdle_;
   // Entries go to the slots in groups of at most this many.
-  static constexpr std::size_t kGroup = 32;
+  static constexpr std::size_t kGroup = 128;
   std::vector<std::unique_ptr<Entry>> incoming_;  // the adding thread's, not yet held
   std::deque<std::unique_ptr<Entry>> held_;       // in order; the front is shown next
   std::deque<Entry*> waiting_;                    // held, not started, in order

@@ -7,7 +7,7 @@
 namespace digestsum {
 
 std::size_t Jobs::LookAhead(unsigned slots) {
-  return std::max<std::size_t>(256, 4 * std::size_t{slots});
+  return std::max<std::size_t>(512, 4 * std::size_t{slots});
 }
 
 Jobs::Jobs(unsigned slots, Present present, bool eachAtOnce)
