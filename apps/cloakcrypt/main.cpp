@@ -22,6 +22,7 @@
 #include "platform/QuoteName.h"
 #include "platform/SecretBytes.h"
 #include "platform/SecureWipe.h"
+#include "platform/StandardStreams.h"
 
 namespace {
 
@@ -257,7 +258,8 @@ int Stream(platform::ByteSource& source, const std::string& name, Pass& pass, Ou
 // ---------------------------------------------------------------------------
 
 int Run(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string> utf8 = platform::Arguments(argc, argv);
+  const std::vector<std::string_view> args(utf8.begin(), utf8.end());
   Options options;
   const cloakcrypt::Parsed parsed = cloakcrypt::ParseArguments(args, options);
   switch (parsed.action) {
@@ -290,7 +292,7 @@ int Run(int argc, char** argv) {
   if (options.passFile) {
     if (const int status = ReadPassFile(*options.passFile, data.get(), passUtf8); status >= 0)
       return status;
-  } else if (::isatty(STDIN_FILENO)) {
+  } else if (platform::IsTerminal(platform::StandardStream::kInput)) {
     const platform::PromptResult result = platform::AskPassPhrase(!options.decrypt, passUtf8);
     if (result.status != platform::PromptStatus::kDone) {
       Say(platform::PromptMessage(result));
@@ -339,5 +341,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::PrepareStandardStreams();
   return Run(argc, argv);
 }
