@@ -76,7 +76,7 @@ void Rc4Ours(benchmark::State& state) {
   auto data = Data();
   auto rc4 = ciphers::NewRc4Cipher();
   for (auto _ : state) {
-    rc4->InitKey(kKey, 256);
+    static_cast<void>(rc4->InitKey(kKey, 256));  // a key of 32 bytes is never refused
     rc4->Encrypt(data.data(), data.data(), static_cast<std::uint32_t>(data.size()));
     benchmark::DoNotOptimize(data.data());
   }
@@ -90,7 +90,7 @@ void Rc4StreamOurs(benchmark::State& state) {
   auto rc4 = ciphers::NewRc4StreamCipher();
   constexpr std::size_t kPiece = 64 * 1024;
   for (auto _ : state) {
-    rc4->InitKey(kKey, 256);
+    static_cast<void>(rc4->InitKey(kKey, 256));  // a key of 32 bytes is never refused
     for (std::size_t p = 0; p < data.size(); p += kPiece) {
       const std::size_t n = std::min(kPiece, data.size() - p);
       rc4->Encrypt(data.data() + p, data.data() + p, static_cast<std::uint32_t>(n));

@@ -4,7 +4,6 @@
 #include "ciphers/BlockCipher.h"
 
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #include "platform/Endian.h"
@@ -196,11 +195,11 @@ std::unique_ptr<GostCipher> NewGostCipher() {
 namespace {
 
 // The key schedule, on a permutation that is all 0xFF.
-void KeyRc4(std::uint8_t* perm, const std::uint8_t* key, std::uint32_t keySizeBits) {
+std::error_code KeyRc4(std::uint8_t* perm, const std::uint8_t* key, std::uint32_t keySizeBits) {
   const std::uint32_t n = keySizeBits / 8;
   // The key schedule repeats the key bytes over 256 positions; with none there
   // is nothing to repeat.
-  if (n == 0) throw std::invalid_argument("RC4 key of less than 8 bits");
+  if (n == 0) return std::make_error_code(std::errc::invalid_argument);
   for (unsigned i = 0; i < 256; ++i) perm[i] = static_cast<std::uint8_t>(i);
   unsigned j = 0;
   std::uint32_t k = 0;  // i mod n, for keys of any length
@@ -211,13 +210,14 @@ void KeyRc4(std::uint8_t* perm, const std::uint8_t* key, std::uint32_t keySizeBi
     perm[j] = si;
     if (++k == n) k = 0;
   }
+  return {};
 }
 
 }  // namespace
 
-void Rc4Cipher::InitKey(const std::uint8_t* key, std::uint32_t keySizeBits) {
+std::error_code Rc4Cipher::InitKey(const std::uint8_t* key, std::uint32_t keySizeBits) {
   Burn();
-  KeyRc4(perm, key, keySizeBits);
+  return KeyRc4(perm, key, keySizeBits);
 }
 
 void Rc4Cipher::Burn() {
@@ -234,9 +234,9 @@ void Rc4Cipher::Decrypt(const std::uint8_t* input, std::uint8_t* output, std::ui
   Encrypt(input, output, length);
 }
 
-void Rc4StreamCipher::InitKey(const std::uint8_t* key, std::uint32_t keySizeBits) {
+std::error_code Rc4StreamCipher::InitKey(const std::uint8_t* key, std::uint32_t keySizeBits) {
   Burn();
-  KeyRc4(perm, key, keySizeBits);
+  return KeyRc4(perm, key, keySizeBits);
 }
 
 void Rc4StreamCipher::Burn() {

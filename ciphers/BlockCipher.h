@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <system_error>
 
 #include "platform/Object.h"
 
@@ -105,9 +106,10 @@ class Rc4Cipher final : public platform::Object {
   std::uint8_t perm[256]{};
 
   // Begins with Burn; the first keySizeBits / 8 bytes of `key` (at most 256
-  // count) are repeated over 256 positions. Throws std::invalid_argument, with
-  // the object burnt, when keySizeBits is below 8.
-  void InitKey(const std::uint8_t* key, std::uint32_t keySizeBits);
+  // count) are repeated over 256 positions. A keySizeBits below 8 gives no key
+  // byte to repeat: the result is then std::errc::invalid_argument, and the
+  // object stays burnt.
+  [[nodiscard]] std::error_code InitKey(const std::uint8_t* key, std::uint32_t keySizeBits);
   // Fills `perm` with 0xFF.
   void Burn();
   // XORs `length` bytes of key stream into `input`, to `output` (may be `input`).
@@ -127,7 +129,7 @@ class Rc4StreamCipher final : public platform::Object {
   std::uint8_t i = 0, j = 0;
 
   // As Rc4Cipher::InitKey; the indices start at 0.
-  void InitKey(const std::uint8_t* key, std::uint32_t keySizeBits);
+  [[nodiscard]] std::error_code InitKey(const std::uint8_t* key, std::uint32_t keySizeBits);
   // Fills `perm` with 0xFF and zeroes the indices.
   void Burn();
   // Continues the key stream of the calls since InitKey.

@@ -41,7 +41,8 @@ void DeriveKey(hashes::Sha256Hash& sha256, std::string_view passphrase,
 
 void Rc4Pass(Rc4Cipher& rc4, const std::uint8_t (&key)[kKeySize], const std::uint8_t* input,
              std::uint8_t* output, std::uint32_t length) {
-  rc4.InitKey(key, kKeyBits);
+  // A key of 32 bytes is never refused.
+  static_cast<void>(rc4.InitKey(key, kKeyBits));
   rc4.Encrypt(input, output, length);
   rc4.Burn();
 }

@@ -1,8 +1,6 @@
-// Background runs with queued delivery to the window's thread; see BackgroundTask.h.
+// Background runs with queued delivery to the window's thread; see
+// BackgroundTask.h. The delivery itself is the backend's (WindowQueue).
 #include "gui/BackgroundTask.h"
-
-#include <QMetaObject>
-#include <QObject>
 
 namespace gui {
 
@@ -17,26 +15,22 @@ void BackgroundTask::Context::Report(std::uint64_t done, std::uint64_t total) {
   task_.PostProgress();
 }
 
-BackgroundTask::BackgroundTask() : receiver_(std::make_unique<QObject>()) {}
+BackgroundTask::BackgroundTask() : queue_(NewWindowQueue()) {}
 
-// The thread is joined before the receiver goes, and the receiver takes the
-// deliveries still queued for it along: none can reach a released task.
+// The thread is joined before the queue goes, and the queue drops the
+// deliveries still waiting in it: none can reach a released task.
 BackgroundTask::~BackgroundTask() {
   thread_.request_stop();
   if (thread_.joinable()) thread_.join();
 }
 
 void BackgroundTask::PostProgress() {
-  QMetaObject::invokeMethod(
-      receiver_.get(),
-      [this] {
-        progressPosted_.store(false, std::memory_order_release);
-        if (running_ && progress_) {
-          progress_(
-              {done_.load(std::memory_order_relaxed), total_.load(std::memory_order_relaxed)});
-        }
-      },
-      Qt::QueuedConnection);
+  queue_->Post([this] {
+    progressPosted_.store(false, std::memory_order_release);
+    if (running_ && progress_) {
+      progress_({done_.load(std::memory_order_relaxed), total_.load(std::memory_order_relaxed)});
+    }
+  });
 }
 
 bool BackgroundTask::StartErased(std::function<Finish(Context&)> work,
@@ -51,13 +45,10 @@ bool BackgroundTask::StartErased(std::function<Finish(Context&)> work,
   thread_ = std::jthread([this, work = std::move(work)](std::stop_token stop) {
     Context context(*this, std::move(stop));
     Finish finish = work(context);
-    QMetaObject::invokeMethod(
-        receiver_.get(),
-        [this, finish = std::move(finish)] {
-          running_ = false;
-          finish();
-        },
-        Qt::QueuedConnection);
+    queue_->Post([this, finish = std::move(finish)] {
+      running_ = false;
+      finish();
+    });
   });
   return true;
 }

@@ -11,9 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "gui/WindowQueue.h"
 #include "platform/Object.h"
-
-class QObject;
 
 namespace gui {
 
@@ -80,8 +79,8 @@ class BackgroundTask final : public platform::Object {
   bool StartErased(std::function<Finish(Context&)> work, std::function<void(Progress)> progress);
   void PostProgress();
 
-  // Lives on the window's thread; the work's thread posts to it.
-  std::unique_ptr<QObject> receiver_;
+  // Runs its calls on the window's thread; the work's thread posts to it.
+  std::unique_ptr<WindowQueue> queue_;
   std::jthread thread_;
   std::function<void(Progress)> progress_;
   bool running_ = false;

@@ -14,6 +14,7 @@
 
 #include "hashes/Compression.h"
 #include "platform/ByteSource.h"
+#include "platform/Hex.h"
 #include "platform/Object.h"
 
 namespace hashes {
@@ -154,14 +155,7 @@ std::error_code EndOfRoad(platform::ByteSource& source, std::span<const HashRef>
 // Two uppercase hexadecimal digits per byte, in array order, no separators.
 // Inline, so that a program using it alone (Cloakpad) links no digest it does not use.
 inline std::string DigestToHex(const std::uint8_t* digest, std::size_t size) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(2 * size);
-  for (std::size_t i = 0; i < size; ++i) {
-    text.push_back(kDigits[digest[i] >> 4]);
-    text.push_back(kDigits[digest[i] & 0x0F]);
-  }
-  return text;
+  return platform::ToHex(digest, size);
 }
 inline std::string DigestToHex(const Digest& digest) {
   return DigestToHex(digest.data(), digest.size());

@@ -163,4 +163,18 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
   return out;
 }
 
+char32_t VisibleCharacter(unsigned char byte) {
+  if (byte < 0x20) return U'\u2400' + byte;
+  switch (byte) {
+    case 0x7F:
+      return U'\u2421';
+    case 0x98:
+      return U'\uFFFD';
+    case 0xAD:
+      return U'\u2010';
+    default:
+      return Cp1251ToUnicode(byte);
+  }
+}
+
 }  // namespace platform

@@ -36,4 +36,13 @@ char32_t Cp1251ToUnicode(std::uint8_t byte);
 // Appends the UTF-8 form of `c` to `out`.
 void AppendUtf8(std::string& out, char32_t c);
 
+// The character that shows one byte of a byte string (a ciphertext) as text:
+// the code page's own, except for bytes that would draw nothing, act on the text
+// or have no character, which get a visible stand-in that no other byte has:
+//   0x00-0x1F  U+2400-U+241F  control pictures ("SOH", "HT", "ESC", ...)
+//   0x7F       U+2421         the picture of DEL
+//   0x98       U+FFFD         the replacement character: unassigned in the code page
+//   0xAD       U+2010         a hyphen for the soft hyphen, which draws nothing
+char32_t VisibleCharacter(unsigned char byte);
+
 }  // namespace platform

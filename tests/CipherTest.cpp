@@ -9,22 +9,25 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "GcryptOracle.h"
 #include "ciphers/BlockCipher.h"
 #include "platform/Endian.h"
+#include "platform/Hex.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using ciphers::kGostRoundTables;
 using ciphers::kGostSBox;
+using platform::ToHex;
 
 Bytes FromHex(std::string_view hex) {
   Bytes out;
@@ -33,19 +36,6 @@ Bytes FromHex(std::string_view hex) {
         static_cast<std::uint8_t>(std::stoul(std::string(hex.substr(i, 2)), nullptr, 16)));
   }
   return out;
-}
-
-std::string ToHex(const std::uint8_t* data, std::size_t size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < size; ++i) {
-    out += kDigits[data[i] >> 4];
-    out += kDigits[data[i] & 0xF];
-  }
-  return out;
-}
-std::string ToHex(const Bytes& b) {
-  return ToHex(b.data(), b.size());
 }
 
 Bytes RandomBytes(std::mt19937& rng, std::size_t size) {
@@ -199,16 +189,17 @@ struct Gost94Case {
 };
 
 // Published GOST R 34.11-94 digests with the test parameter set (RFC 5831,
-// section 7, and the list of test vectors that goes with the standard).
+// section 7, and the list of test vectors that goes with the standard), here
+// in uppercase.
 const Gost94Case kGost94Cases[] = {
-    {"", "ce85b99cc46752fffee35cab9a7b0278abb4c2d2055cff685af4912c49490f8d"},
-    {"a", "d42c539e367c66e9c88a801f6649349c21871b4344c6a573f849fdce62f314dd"},
-    {"abc", "f3134348c44fb1b2a277729e2285ebb5cb5e0f29c975bc753b70497c06a4d51d"},
-    {"message digest", "ad4434ecb18f2c99b60cbe59ec3d2469582b65273f48de72db2fde16a4889a4d"},
+    {"", "CE85B99CC46752FFFEE35CAB9A7B0278ABB4C2D2055CFF685AF4912C49490F8D"},
+    {"a", "D42C539E367C66E9C88A801F6649349C21871B4344C6A573F849FDCE62F314DD"},
+    {"abc", "F3134348C44FB1B2A277729E2285EBB5CB5E0F29C975BC753B70497C06A4D51D"},
+    {"message digest", "AD4434ECB18F2C99B60CBE59EC3D2469582B65273F48DE72DB2FDE16A4889A4D"},
     {"This is message, length=32 bytes",
-     "b1c466d37519b82e8319819ff32595e047a28cb6f83eff1c6916a815a637fffa"},
-    {std::string(128, 'U'), "53a3a3ed25180cef0c1d85a074273e551c25660a87062a52d926a9e8fe5733a4"},
-    {std::string(1000000, 'a'), "5c00ccc2734cdd3332d3d4749576e3c1a7dbaf0e7ea74e9fa602413c90a129fa"},
+     "B1C466D37519B82E8319819FF32595E047A28CB6F83EFF1C6916A815A637FFFA"},
+    {std::string(128, 'U'), "53A3A3ED25180CEF0C1D85A074273E551C25660A87062A52D926A9E8FE5733A4"},
+    {std::string(1000000, 'a'), "5C00CCC2734CDD3332D3D4749576E3C1A7DBAF0E7EA74E9FA602413C90A129FA"},
 };
 
 TEST(Gost, PublishedGostR3411DigestsOfTheTestParameterSet) {
@@ -329,21 +320,6 @@ TEST(Gost, KeySizes) {
   EXPECT_EQ(gost->subkeys[6], word(6));
 }
 
-TEST(Gost, NewAndBurn) {
-  auto gost = ciphers::NewGostCipher();
-  EXPECT_EQ(Bytes(gost->cv, gost->cv + 8), Bytes(8, 0));
-  for (auto k : gost->subkeys) EXPECT_EQ(k, 0u);
-
-  const Bytes key(32, 0x5A);
-  gost->InitKey(key.data(), 256);
-  Bytes data(20, 1);
-  gost->EncryptOFB(data.data(), data.data(), 20);
-  ciphers::Block64Cipher& base = *gost;
-  base.Burn();  // through the virtual table: the subkeys go too
-  for (auto k : gost->subkeys) EXPECT_EQ(k, 0u);
-  EXPECT_EQ(Bytes(gost->cv, gost->cv + 8), kFF8);
-}
-
 // ---------------------------------------------------------------------------
 // OFB mode.
 
@@ -455,59 +431,6 @@ TEST(Ofb, DecryptionNeedsTheKeyStreamRestarted) {
   EXPECT_EQ(back, plain);
 }
 
-TEST(Ofb, InPlaceEqualsSeparateBuffers) {
-  std::mt19937 rng(7);
-  const Bytes key = RandomBytes(rng, 32);
-  auto gost = ciphers::NewGostCipher();
-  for (std::uint32_t length = 0; length <= 40; ++length) {
-    const Bytes input = RandomBytes(rng, length);
-    Bytes separate(length), inPlace = input;
-    gost->InitKey(key.data(), 256);
-    gost->EncryptOFB(input.data(), separate.data(), length);
-    gost->InitKey(key.data(), 256);
-    gost->DecryptOFB(inPlace.data(), inPlace.data(), length);
-    ASSERT_EQ(inPlace, separate) << length;
-  }
-}
-
-TEST(Ofb, MatchesLibgcryptOverRandomKeysLengthsAndSplits) {
-  std::mt19937 rng(8);
-  auto gost = ciphers::NewGostCipher();
-  for (int n = 0; n < 300; ++n) {
-    const Bytes key = RandomBytes(rng, 32);
-    const std::size_t length = n == 0 ? (1u << 20) + 5 : rng() % 2100;
-    const Bytes input = RandomBytes(rng, length);
-    SCOPED_TRACE(length);
-
-    // One call over everything.
-    Bytes theirs = input;
-    oracle::GostOfb(key.data()).Encrypt(theirs.data(), length);
-    Bytes ours(length);
-    gost->InitKey(key.data(), 256);
-    gost->EncryptOFB(input.data(), ours.data(), static_cast<std::uint32_t>(length));
-    ASSERT_EQ(ours, theirs);
-
-    // Random splits. libgcrypt goes on inside a block where a call ends; ours
-    // starts a new block, so the oracle skips the rest of each partial block.
-    auto ofb = oracle::GostOfb(key.data());
-    gost->InitKey(key.data(), 256);
-    Bytes split = input;
-    std::size_t pos = 0;
-    while (pos < length) {
-      const std::size_t part = std::min<std::size_t>(length - pos, rng() % 40);
-      Bytes expected(input.begin() + pos, input.begin() + pos + part);
-      ofb.Encrypt(expected.data(), part);
-      if (part % 8 != 0) {
-        Bytes skip(8 - part % 8);
-        ofb.Encrypt(skip.data(), skip.size());
-      }
-      gost->EncryptOFB(split.data() + pos, split.data() + pos, static_cast<std::uint32_t>(part));
-      ASSERT_EQ(Bytes(split.begin() + pos, split.begin() + pos + part), expected) << pos;
-      pos += part;
-    }
-  }
-}
-
 TEST(Ofb, XorBytes) {
   Bytes data = {0x00, 0xFF, 0x0F, 0xAA, 0x55};
   const Bytes stream = {0xFF, 0xFF, 0xF0, 0x0F, 0x99};
@@ -554,7 +477,7 @@ TEST(Rc4, Rfc6229KeyStreams) {
       key = v.key;
       input = RandomBytes(rng, 4112);
       output.assign(input.size(), 0);
-      rc4->InitKey(key.data(), static_cast<std::uint32_t>(key.size() * 8));
+      ASSERT_FALSE(rc4->InitKey(key.data(), static_cast<std::uint32_t>(key.size() * 8)));
       rc4->Encrypt(input.data(), output.data(), static_cast<std::uint32_t>(input.size()));
     }
     for (std::size_t i = 0; i < 16; ++i) {
@@ -564,30 +487,8 @@ TEST(Rc4, Rfc6229KeyStreams) {
   }
 }
 
-TEST(Rc4, MatchesLibgcryptOverRandomKeysAndLengths) {
-  std::mt19937 rng(10);
-  auto rc4 = ciphers::NewRc4Cipher();
-  for (int n = 0; n < 300; ++n) {
-    // libgcrypt takes keys of 5 bytes and more.
-    const std::size_t keySize = 5 + rng() % 252;
-    const Bytes key = RandomBytes(rng, keySize);
-    const std::size_t length = n == 0 ? (1u << 20) + 3 : rng() % 5000;
-    const Bytes input = RandomBytes(rng, length);
-
-    Bytes theirs = input;
-    oracle::Cipher(GCRY_CIPHER_ARCFOUR, GCRY_CIPHER_MODE_STREAM, key.data(), keySize)
-        .Encrypt(theirs.data(), length);
-    // Bits beyond whole bytes do not count.
-    const auto bits = static_cast<std::uint32_t>(keySize * 8 + rng() % 8);
-    rc4->InitKey(key.data(), bits);
-    Bytes ours(length);
-    rc4->Encrypt(input.data(), ours.data(), static_cast<std::uint32_t>(length));
-    ASSERT_EQ(ours, theirs) << keySize << " " << length;
-  }
-}
-
 Bytes KeyedPerm(ciphers::Rc4Cipher& rc4, const std::uint8_t* key, std::uint32_t bits) {
-  rc4.InitKey(key, bits);
+  EXPECT_FALSE(rc4.InitKey(key, bits));
   return Bytes(rc4.perm, rc4.perm + 256);
 }
 
@@ -615,33 +516,22 @@ TEST(Rc4, KeySizes) {
   oracle::Cipher(GCRY_CIPHER_ARCFOUR, GCRY_CIPHER_MODE_STREAM, k1.data(), 256)
       .Encrypt(theirs.data(), 64);
   Bytes ours(64, 0);
-  rc4->InitKey(key.data(), 12);
+  ASSERT_FALSE(rc4->InitKey(key.data(), 12));
   rc4->Encrypt(ours.data(), ours.data(), 64);
   EXPECT_EQ(ours, theirs);
 }
 
 TEST(Rc4, KeyOfNoWholeByteIsRejected) {
-  auto rc4 = ciphers::NewRc4Cipher();
   const std::uint8_t key[1] = {0x42};
-  for (std::uint32_t bits : {0u, 1u, 7u}) {
-    rc4->InitKey(key, 8);
-    EXPECT_THROW(rc4->InitKey(key, bits), std::invalid_argument) << bits;
-    EXPECT_EQ(Bytes(rc4->perm, rc4->perm + 256), Bytes(256, 0xFF));  // burnt, not half keyed
-  }
-}
-
-TEST(Rc4, NewBurnAndLengthZero) {
-  auto rc4 = ciphers::NewRc4Cipher();
-  EXPECT_EQ(Bytes(rc4->perm, rc4->perm + 256), Bytes(256, 0));
-  const Bytes key(32, 7);
-  rc4->InitKey(key.data(), 256);
-  const Bytes keyed(rc4->perm, rc4->perm + 256);
-  std::uint8_t out[1] = {0xAA};
-  rc4->Encrypt(key.data(), out, 0);
-  EXPECT_EQ(out[0], 0xAA);
-  EXPECT_EQ(Bytes(rc4->perm, rc4->perm + 256), keyed);
-  rc4->Burn();
-  EXPECT_EQ(Bytes(rc4->perm, rc4->perm + 256), Bytes(256, 0xFF));
+  const auto check = [&](auto& rc4) {
+    for (std::uint32_t bits : {0u, 1u, 7u}) {
+      ASSERT_FALSE(rc4.InitKey(key, 8));
+      EXPECT_EQ(rc4.InitKey(key, bits), std::errc::invalid_argument) << bits;
+      EXPECT_EQ(Bytes(rc4.perm, rc4.perm + 256), Bytes(256, 0xFF));  // burnt, not half keyed
+    }
+  };
+  check(*ciphers::NewRc4Cipher());
+  check(*ciphers::NewRc4StreamCipher());
 }
 
 TEST(Rc4, IndicesRestartAtEveryCall) {
@@ -650,18 +540,18 @@ TEST(Rc4, IndicesRestartAtEveryCall) {
   const Bytes plain = RandomBytes(rng, 100);
   auto rc4 = ciphers::NewRc4Cipher();
 
-  rc4->InitKey(key.data(), 256);
+  ASSERT_FALSE(rc4->InitKey(key.data(), 256));
   Bytes cipher(100), back(100);
   rc4->Encrypt(plain.data(), cipher.data(), 100);
   rc4->Decrypt(cipher.data(), back.data(), 100);  // on the permutation the first call left
   EXPECT_NE(back, plain);
-  rc4->InitKey(key.data(), 256);
+  ASSERT_FALSE(rc4->InitKey(key.data(), 256));
   rc4->Decrypt(cipher.data(), back.data(), 100);
   EXPECT_EQ(back, plain);
 
   // Two calls of 60 and 40 bytes: the first is the stream's start, the second
   // is not its continuation.
-  rc4->InitKey(key.data(), 256);
+  ASSERT_FALSE(rc4->InitKey(key.data(), 256));
   Bytes split(100);
   rc4->Encrypt(plain.data(), split.data(), 60);
   rc4->Encrypt(plain.data() + 60, split.data() + 60, 40);
@@ -669,54 +559,248 @@ TEST(Rc4, IndicesRestartAtEveryCall) {
   EXPECT_NE(Bytes(split.begin() + 60, split.end()), Bytes(cipher.begin() + 60, cipher.end()));
 }
 
-TEST(Rc4, InPlaceEqualsSeparateBuffers) {
-  std::mt19937 rng(13);
-  const Bytes key = RandomBytes(rng, 16);
-  const Bytes input = RandomBytes(rng, 777);
-  auto rc4 = ciphers::NewRc4Cipher();
-  Bytes separate(input.size()), inPlace = input;
-  rc4->InitKey(key.data(), 128);
-  rc4->Encrypt(input.data(), separate.data(), 777);
-  rc4->InitKey(key.data(), 128);
-  rc4->Encrypt(inPlace.data(), inPlace.data(), 777);
-  EXPECT_EQ(inPlace, separate);
+// ---------------------------------------------------------------------------
+// One battery over the three ciphers, for what they promise alike: libgcrypt's
+// results over random keys, lengths and splits, work in place, and a Burn that
+// leaves no key-derived byte behind. What each does only in its own way is
+// tested above.
+
+// For each cipher: how it is made and keyed, the bytes it holds of a key, and
+// libgcrypt's result for a message that reaches it in pieces.
+template <class Cipher>
+struct CipherTraits;
+
+// libgcrypt's RC4, one continuous stream: what a message gives when it comes in
+// pieces to Rc4StreamCipher, or in one call to Rc4Cipher.
+class Rc4Oracle {
+ public:
+  explicit Rc4Oracle(const Bytes& key)
+      : rc4_(GCRY_CIPHER_ARCFOUR, GCRY_CIPHER_MODE_STREAM, key.data(), key.size()) {}
+  void Next(std::uint8_t* piece, std::size_t size) { rc4_.Encrypt(piece, size); }
+
+ private:
+  oracle::Cipher rc4_;
+};
+
+struct Rc4TraitsBase {
+  // libgcrypt takes no RC4 key below 40 bits.
+  static std::size_t KeySize(std::mt19937& rng) { return 5 + rng() % 252; }
+  // Bits beyond whole bytes do not count.
+  static std::uint32_t KeyBits(std::mt19937& rng, std::size_t keySize) {
+    return static_cast<std::uint32_t>(keySize * 8 + rng() % 8);
+  }
+  using Oracle = Rc4Oracle;
+};
+
+template <>
+struct CipherTraits<ciphers::Rc4Cipher> : Rc4TraitsBase {
+  static constexpr const char* kName = "Rc4Cipher";
+  // Every call restarts the indices (Rc4.IndicesRestartAtEveryCall): a message
+  // is one call.
+  static constexpr bool kPieces = false;
+  static auto New() { return ciphers::NewRc4Cipher(); }
+  static Bytes State(const ciphers::Rc4Cipher& c) { return Bytes(c.perm, c.perm + 256); }
+  static Bytes Burnt() { return Bytes(256, 0xFF); }
+};
+
+template <>
+struct CipherTraits<ciphers::Rc4StreamCipher> : Rc4TraitsBase {
+  static constexpr const char* kName = "Rc4StreamCipher";
+  static constexpr bool kPieces = true;
+  static auto New() { return ciphers::NewRc4StreamCipher(); }
+  static Bytes State(const ciphers::Rc4StreamCipher& c) {
+    Bytes state(258);
+    std::memcpy(state.data(), c.perm, 256);
+    state[256] = c.i;
+    state[257] = c.j;
+    return state;
+  }
+  static Bytes Burnt() {
+    Bytes burnt(258, 0xFF);
+    burnt[256] = burnt[257] = 0;  // the indices
+    return burnt;
+  }
+};
+
+// libgcrypt's OFB goes on inside a block where a call ends; ours starts a new
+// block, so the oracle skips the rest of each partial block.
+class GostOracle {
+ public:
+  explicit GostOracle(const Bytes& key) : ofb_(oracle::GostOfb(key.data())) {}
+  void Next(std::uint8_t* piece, std::size_t size) {
+    ofb_.Encrypt(piece, size);
+    if (size % 8 != 0) {
+      std::uint8_t skip[8] = {};
+      ofb_.Encrypt(skip, 8 - size % 8);
+    }
+  }
+
+ private:
+  oracle::Cipher ofb_;
+};
+
+template <>
+struct CipherTraits<ciphers::GostCipher> {
+  static constexpr const char* kName = "GostCipher";
+  static constexpr bool kPieces = true;
+  static auto New() { return ciphers::NewGostCipher(); }
+  static std::size_t KeySize(std::mt19937&) { return 32; }
+  static std::uint32_t KeyBits(std::mt19937&, std::size_t) { return 256; }
+  using Oracle = GostOracle;
+  // The subkeys (little-endian), then the register.
+  static Bytes State(const ciphers::GostCipher& c) {
+    Bytes state(40);
+    for (int i = 0; i < 8; ++i) platform::StoreLe32(state.data() + 4 * i, c.subkeys[i]);
+    std::memcpy(state.data() + 32, c.cv, 8);
+    return state;
+  }
+  static Bytes Burnt() {
+    Bytes burnt(32, 0);
+    burnt.insert(burnt.end(), kFF8.begin(), kFF8.end());
+    return burnt;
+  }
+};
+
+// Keying, running and burning, by each cipher's own operations; GOST's Burn
+// through the virtual table, so that a concrete cipher's key material is seen
+// to go too.
+std::error_code Key(ciphers::Rc4Cipher& c, const Bytes& key, std::uint32_t bits) {
+  return c.InitKey(key.data(), bits);
+}
+std::error_code Key(ciphers::Rc4StreamCipher& c, const Bytes& key, std::uint32_t bits) {
+  return c.InitKey(key.data(), bits);
+}
+std::error_code Key(ciphers::GostCipher& c, const Bytes& key, std::uint32_t bits) {
+  c.InitKey(key.data(), bits);
+  return {};
+}
+template <class Rc4>
+void Encrypt(Rc4& c, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+  c.Encrypt(in, out, static_cast<std::uint32_t>(n));
+}
+template <class Rc4>
+void Decrypt(Rc4& c, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+  c.Decrypt(in, out, static_cast<std::uint32_t>(n));
+}
+void Encrypt(ciphers::GostCipher& c, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+  c.EncryptOFB(in, out, static_cast<std::uint32_t>(n));
+}
+void Decrypt(ciphers::GostCipher& c, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+  c.DecryptOFB(in, out, static_cast<std::uint32_t>(n));
+}
+template <class Rc4>
+void Burn(Rc4& c) {
+  c.Burn();
+}
+void Burn(ciphers::GostCipher& c) {
+  static_cast<ciphers::Block64Cipher&>(c).Burn();
 }
 
-// The streaming form: pieces of any sizes give libgcrypt's one continuous
-// stream, which is also what one Rc4Cipher call gives.
-TEST(Rc4Stream, RandomSplitsGiveTheOneCallStream) {
-  std::mt19937 rng(14);
-  auto stream = ciphers::NewRc4StreamCipher();
-  auto once = ciphers::NewRc4Cipher();
-  for (int round = 0; round < 40; ++round) {
-    const std::size_t keySize = 5 + rng() % 60;  // libgcrypt takes no RC4 key below 40 bits
-    const Bytes key = RandomBytes(rng, keySize);
-    const std::size_t length = rng() % 5000;
-    const Bytes plain = RandomBytes(rng, length);
-    SCOPED_TRACE(std::to_string(keySize) + " " + std::to_string(length));
+template <class Cipher>
+class CipherBattery : public ::testing::Test {};
 
-    Bytes theirs = plain;
-    oracle::Cipher(GCRY_CIPHER_ARCFOUR, GCRY_CIPHER_MODE_STREAM, key.data(), keySize)
-        .Encrypt(theirs.data(), theirs.size());
-    Bytes whole(length);
-    once->InitKey(key.data(), static_cast<std::uint32_t>(8 * keySize));
-    once->Encrypt(plain.data(), whole.data(), static_cast<std::uint32_t>(length));
-    EXPECT_EQ(whole, theirs);
-
-    stream->InitKey(key.data(), static_cast<std::uint32_t>(8 * keySize));
-    Bytes pieces(length);
-    for (std::size_t p = 0; p < length;) {
-      const std::size_t n = std::min<std::size_t>(length - p, rng() % 3 == 0 ? 0 : rng() % 300);
-      stream->Encrypt(plain.data() + p, pieces.data() + p, static_cast<std::uint32_t>(n));
-      p += n;
-    }
-    EXPECT_EQ(pieces, theirs);
+struct CipherName {
+  template <class Cipher>
+  static std::string GetName(int) {
+    return CipherTraits<Cipher>::kName;
   }
-  stream->Burn();
-  EXPECT_EQ(Bytes(stream->perm, stream->perm + 256), Bytes(256, 0xFF));
-  EXPECT_EQ(stream->i, 0);
-  EXPECT_EQ(stream->j, 0);
-  EXPECT_THROW(stream->InitKey(nullptr, 7), std::invalid_argument);
+};
+
+using Ciphers = ::testing::Types<ciphers::Rc4Cipher, ciphers::Rc4StreamCipher, ciphers::GostCipher>;
+TYPED_TEST_SUITE(CipherBattery, Ciphers, CipherName);
+
+TYPED_TEST(CipherBattery, MatchesLibgcryptOverRandomKeysLengthsAndSplits) {
+  using Traits = CipherTraits<TypeParam>;
+  std::mt19937 rng(8);
+  auto cipher = Traits::New();
+  for (int n = 0; n < 300; ++n) {
+    const Bytes key = RandomBytes(rng, Traits::KeySize(rng));
+    const std::uint32_t bits = Traits::KeyBits(rng, key.size());
+    const std::size_t length = n == 0 ? (1u << 20) + 5 : rng() % 5000;
+    const Bytes input = RandomBytes(rng, length);
+    SCOPED_TRACE(std::to_string(key.size()) + " " + std::to_string(length));
+
+    // One call over everything.
+    Bytes theirs = input;
+    typename Traits::Oracle(key).Next(theirs.data(), length);
+    Bytes ours(length);
+    ASSERT_FALSE(Key(*cipher, key, bits));
+    Encrypt(*cipher, input.data(), ours.data(), length);
+    ASSERT_EQ(ours, theirs);
+    if (!Traits::kPieces) continue;
+
+    // Random pieces, in place, empty ones among them.
+    typename Traits::Oracle oracle(key);
+    ASSERT_FALSE(Key(*cipher, key, bits));
+    Bytes split = input;
+    for (std::size_t pos = 0; pos < length;) {
+      const std::size_t part =
+          std::min<std::size_t>(length - pos, rng() % 4 == 0 ? rng() % 17 : rng() % 300);
+      Bytes expected(input.begin() + pos, input.begin() + pos + part);
+      oracle.Next(expected.data(), part);
+      Encrypt(*cipher, split.data() + pos, split.data() + pos, part);
+      ASSERT_EQ(Bytes(split.begin() + pos, split.begin() + pos + part), expected) << pos;
+      pos += part;
+    }
+  }
+}
+
+TYPED_TEST(CipherBattery, InPlaceEqualsSeparateBuffers) {
+  using Traits = CipherTraits<TypeParam>;
+  std::mt19937 rng(7);
+  auto cipher = Traits::New();
+  const Bytes key = RandomBytes(rng, Traits::KeySize(rng));
+  std::vector<std::size_t> lengths(41);
+  for (std::size_t i = 0; i < lengths.size(); ++i) lengths[i] = i;
+  lengths.push_back(777);
+  for (const std::size_t length : lengths) {
+    const Bytes input = RandomBytes(rng, length);
+    Bytes separate(length), inPlace = input;
+    ASSERT_FALSE(Key(*cipher, key, static_cast<std::uint32_t>(8 * key.size())));
+    Encrypt(*cipher, input.data(), separate.data(), length);
+    ASSERT_FALSE(Key(*cipher, key, static_cast<std::uint32_t>(8 * key.size())));
+    Decrypt(*cipher, inPlace.data(), inPlace.data(), length);
+    ASSERT_EQ(inPlace, separate) << length;
+  }
+}
+
+TYPED_TEST(CipherBattery, NewIsZeroAndBurnLeavesNoKeyByte) {
+  using Traits = CipherTraits<TypeParam>;
+  std::mt19937 rng(15);
+  auto cipher = Traits::New();
+  EXPECT_EQ(Traits::State(*cipher), Bytes(Traits::Burnt().size(), 0));
+
+  const Bytes key = RandomBytes(rng, Traits::KeySize(rng));
+  const auto bits = static_cast<std::uint32_t>(8 * key.size());
+  const Bytes input = RandomBytes(rng, 20);
+  Bytes first(20), again(20);
+  ASSERT_FALSE(Key(*cipher, key, bits));
+  Encrypt(*cipher, input.data(), first.data(), 20);
+  Burn(*cipher);
+  EXPECT_EQ(Traits::State(*cipher), Traits::Burnt());
+
+  // A burnt cipher is keyed again as a new one is.
+  ASSERT_FALSE(Key(*cipher, key, bits));
+  Encrypt(*cipher, input.data(), again.data(), 20);
+  EXPECT_EQ(again, first);
+}
+
+TYPED_TEST(CipherBattery, LengthZeroTouchesNothing) {
+  using Traits = CipherTraits<TypeParam>;
+  std::mt19937 rng(16);
+  auto cipher = Traits::New();
+  const Bytes key = RandomBytes(rng, Traits::KeySize(rng));
+  ASSERT_FALSE(Key(*cipher, key, static_cast<std::uint32_t>(8 * key.size())));
+  for (const std::size_t before : {0u, 13u}) {
+    Bytes data = RandomBytes(rng, before);
+    Encrypt(*cipher, data.data(), data.data(), before);
+    const Bytes state = Traits::State(*cipher);
+    std::uint8_t out[1] = {0xAA};
+    Encrypt(*cipher, key.data(), out, 0);
+    Decrypt(*cipher, key.data(), out, 0);
+    EXPECT_EQ(out[0], 0xAA);
+    EXPECT_EQ(Traits::State(*cipher), state) << before;
+  }
 }
 
 }  // namespace

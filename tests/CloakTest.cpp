@@ -26,23 +26,15 @@
 #include "RunProcess.h"
 #include "apps/cloakcrypt/Arguments.h"
 #include "ciphers/Cloak.h"
+#include "platform/Hex.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using platform::ToHex;
 
 Bytes AsBytes(std::string_view s) {
   return Bytes(s.begin(), s.end());
-}
-
-std::string Hex(const Bytes& b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (auto x : b) {
-    out += kDigits[x >> 4];
-    out += kDigits[x & 0xF];
-  }
-  return out;
 }
 
 // What Cloakpad computes, by libgcrypt: the key is SHA-256 of the pass phrase's
@@ -222,7 +214,7 @@ class CloakcryptTest : public ::testing::Test {
 TEST_F(CloakcryptTest, HexOfTheDefaultTextEqualsLibgcrypt) {
   for (std::string cipher : {"rc4", "gost"}) {
     SCOPED_TRACE(cipher);
-    const std::string expected = Hex(Expected(cipher, kPhrase, AsBytes(kText))) + "\n";
+    const std::string expected = ToHex(Expected(cipher, kPhrase, AsBytes(kText))) + "\n";
     for (bool decrypt : {false, true}) {
       std::vector<std::string> args = {cipher,  "--pass-file", passFile_,
                                        "--hex", "--text",      std::string(kText)};
@@ -254,7 +246,7 @@ TEST_F(CloakcryptTest, PassFileFirstLineAsUtf8) {
     const std::string pass = File("p", c.content);
     const Outcome run = Cloakcrypt({"gost", "--hex", "--pass-file=" + pass, "--text", "data"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, Hex(Expected("gost", c.phraseCp1251, AsBytes("data"))) + "\n");
+    EXPECT_EQ(run.out, ToHex(Expected("gost", c.phraseCp1251, AsBytes("data"))) + "\n");
   }
 }
 
@@ -269,7 +261,7 @@ TEST_F(CloakcryptTest, DataOfAnyLengthRoundTripsThroughFilesAndPipes) {
       ASSERT_EQ(encrypted.status, 0) << encrypted.err;
       ASSERT_EQ(AsBytes(encrypted.out), Expected(cipher, kPhrase, AsBytes(data)));
       const Outcome hex = Cloakcrypt({cipher, "--hex", "--pass-file", passFile_}, data);
-      ASSERT_EQ(hex.out, Hex(AsBytes(encrypted.out)) + "\n");
+      ASSERT_EQ(hex.out, ToHex(AsBytes(encrypted.out)) + "\n");
 
       const std::string file = File("cipher", encrypted.out);
       const Outcome decrypted = Cloakcrypt({cipher, "-d", "--pass-file", passFile_, file});
@@ -288,7 +280,7 @@ TEST_F(CloakcryptTest, TextIsTakenInWindows1251) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(
       run.out,
-      Hex(Expected("rc4", kPhrase, AsBytes("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0"))) + "\n");
+      ToHex(Expected("rc4", kPhrase, AsBytes("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0"))) + "\n");
   EXPECT_EQ(Cloakcrypt({"rc4", "--hex", "--pass-file", passFile_, "--text="}).out, "\n");
 }
 
@@ -307,11 +299,11 @@ TEST_F(CloakcryptTest, PassFileOnStandardInputIsReadThroughItsDescriptor) {
     const Outcome file =
         Shell("$C gost --hex --pass-file " + name + " " + data + " < \"$P\"", passFile_);
     EXPECT_EQ(file.status, 0) << file.err;
-    EXPECT_EQ(file.out, Hex(Expected("gost", kPhrase, AsBytes("DATA\n"))) + "\n");
+    EXPECT_EQ(file.out, ToHex(Expected("gost", kPhrase, AsBytes("DATA\n"))) + "\n");
     const Outcome text = Cloakcrypt({"rc4", "--hex", "--pass-file", name, "--text", "x"},
                                     std::string(kPhrase) + "\n");
     EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(text.out, Hex(Expected("rc4", kPhrase, AsBytes("x"))) + "\n");
+    EXPECT_EQ(text.out, ToHex(Expected("rc4", kPhrase, AsBytes("x"))) + "\n");
   }
 }
 
@@ -510,7 +502,7 @@ TEST_F(TerminalTest, AsksForThePassPhraseWithoutEcho) {
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   EXPECT_EQ(Status(wstatus), 0);
-  EXPECT_EQ(out, Hex(Expected("gost", kPhrase, AsBytes(kText))) + "\n");
+  EXPECT_EQ(out, ToHex(Expected("gost", kPhrase, AsBytes(kText))) + "\n");
   Screen("never", 300);
   EXPECT_EQ(screen_.find("SECRET"), std::string::npos) << screen_;
   EXPECT_TRUE(EchoIsOn());
@@ -550,7 +542,7 @@ TEST_F(TerminalTest, AStopSignalAsksAgain) {
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   EXPECT_EQ(Status(wstatus), 0);
-  EXPECT_EQ(out, Hex(Expected("rc4", kPhrase, AsBytes(kText))) + "\n");  // "wrong" was dropped
+  EXPECT_EQ(out, ToHex(Expected("rc4", kPhrase, AsBytes(kText))) + "\n");  // "wrong" was dropped
   EXPECT_TRUE(EchoIsOn());
 }
 
@@ -599,7 +591,7 @@ TEST_F(TerminalTest, DecryptionAsksOnceAndEncryptionStopsOnAMismatchOrAnEmptyPhr
     waitpid(pid, &wstatus, 0);
     EXPECT_EQ(Status(wstatus), c.status);
     if (c.status == 0) {
-      EXPECT_EQ(out, Hex(Expected("rc4", kPhrase, AsBytes("x"))) + "\n");
+      EXPECT_EQ(out, ToHex(Expected("rc4", kPhrase, AsBytes("x"))) + "\n");
       Screen("never", 300);
       EXPECT_EQ(screen_.find("again"), std::string::npos) << screen_;
     } else {

@@ -36,7 +36,9 @@
 #include "RunProcess.h"
 #include "WindowChecks.h"
 #include "apps/cloakpad/CipherForm.h"
+#include "gui/qt/Widgets.h"
 #include "platform/Cp1251.h"
+#include "platform/Hex.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ using cloakpad::CipherForm;
 using gui::Button;
 using gui::EditBox;
 using gui::Label;
+using gui::qt::Widget;
 using Bytes = std::vector<std::uint8_t>;
 using Key = std::array<std::uint8_t, 32>;
 
@@ -98,20 +101,14 @@ Bytes GostEcb(const Key& key, const Bytes& block) {
 // --- What the window shows ---
 
 std::string Hex(const Bytes& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (std::uint8_t b : bytes) {
-    hex.push_back(kDigits[b >> 4]);
-    hex.push_back(kDigits[b & 0xF]);
-  }
-  return hex;
+  return platform::ToHex(bytes);
 }
 
 // The ciphertext's start, from the hexadecimal lines of the box's tooltip: all
 // of it up to 256 bytes.
 std::string ToolTipHex(const EditBox& box) {
   std::string hex;
-  for (const QString& line : box.Widget()->toolTip().split('\n')) {
+  for (const QString& line : Widget(box)->toolTip().split('\n')) {
     if (!line.startsWith(QChar(0x2026))) hex += line.toStdString();  // not "… N байт"
   }
   return hex;
@@ -119,7 +116,7 @@ std::string ToolTipHex(const EditBox& box) {
 
 // The box's context menu, opened as a right click opens it.
 QMenu* OpenContextMenu(const EditBox& box) {
-  QLineEdit* edit = box.Widget();
+  QLineEdit* edit = Widget(box);
   QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(edit, &click);
   for (QMenu* menu : edit->findChildren<QMenu*>()) {
@@ -155,7 +152,7 @@ std::string CopiedHex(const EditBox& box) {
 QString Drawn(const Bytes& cipherText) {
   QString text;
   for (std::uint8_t b : cipherText) {
-    text.append(QChar(static_cast<char16_t>(gui::VisibleCharacter(b))));
+    text.append(QChar(static_cast<char16_t>(platform::VisibleCharacter(b))));
   }
   return text;
 }
@@ -175,31 +172,31 @@ std::string LongText(std::size_t size) {
 
 class CloakpadTest : public ::testing::Test {
  protected:
-  void SetUp() override { form->form->Widget()->show(); }
+  void SetUp() override { Widget(*form->form)->show(); }
 
   void Type(EditBox& box, std::string_view cp1251) {
-    box.Widget()->setText(QString::fromStdString(platform::Cp1251ToUtf8(cp1251)));
+    Widget(box)->setText(QString::fromStdString(platform::Cp1251ToUtf8(cp1251)));
   }
 
   gui::OwnedForm<CipherForm> form = cloakpad::NewCipherForm();
 };
 
 TEST_F(CloakpadTest, StartsWithItsTextsAndEmptyResultBoxes) {
-  EXPECT_EQ(form->form->Widget()->windowTitle(), "Cloakpad");
+  EXPECT_EQ(Widget(*form->form)->windowTitle(), "Cloakpad");
   EXPECT_EQ(TextOf(form->textEdit), kInitialText);
   EXPECT_EQ(TextOf(form->keyEdit), kDefaultPassphrase);
-  const QString masked = form->keyEdit.Widget()->displayText();
+  const QString masked = Widget(form->keyEdit)->displayText();
   EXPECT_EQ(masked.size(), 19);
   EXPECT_EQ(masked.count(masked.front()), 19);
   EXPECT_NE(masked.front(), QChar('M'));
   for (EditBox* box : {&form->rc4CipherEdit, &form->rc4DecryptedEdit, &form->gostCipherEdit,
                        &form->gostDecryptedEdit}) {
-    EXPECT_TRUE(box->Widget()->text().isEmpty());
+    EXPECT_TRUE(Widget(*box)->text().isEmpty());
   }
 }
 
 TEST_F(CloakpadTest, WindowIsCentredOfFixedSizeWithoutMaximiseButton) {
-  testing_windows::ExpectCentredOfFixedSizeWithoutMaximiseButton(*form->form->Widget(),
+  testing_windows::ExpectCentredOfFixedSizeWithoutMaximiseButton(*Widget(*form->form),
                                                                  QSize(474, 118));
 }
 
@@ -222,8 +219,8 @@ const testing_windows::Placed<CipherForm> kLayout[] = {
 };
 
 TEST_F(CloakpadTest, ControlsStandWhereTheLayoutSays) {
-  testing_windows::ExpectLayout<CipherForm>(*form->form->Widget(), *form, kLayout);
-  EXPECT_EQ(form->keyEdit.Widget()->echoMode(), QLineEdit::Password);
+  testing_windows::ExpectLayout<CipherForm>(*Widget(*form->form), *form, kLayout);
+  EXPECT_EQ(Widget(form->keyEdit)->echoMode(), QLineEdit::Password);
 }
 
 // --- One row ---
@@ -248,7 +245,7 @@ const Row kRows[] = {
 
 class RowTest : public CloakpadTest, public ::testing::WithParamInterface<Row> {
  protected:
-  void Click() { QTest::mouseClick(Box(GetParam().button).Widget(), Qt::LeftButton); }
+  void Click() { QTest::mouseClick(Widget(Box(GetParam().button)), Qt::LeftButton); }
   template <class Control>
   Control& Box(Control CipherForm::*member) {
     return (*form).*member;
@@ -268,9 +265,9 @@ TEST_P(RowTest, ClickFillsItsOwnRowAlikeEveryTime) {
     EXPECT_EQ(TextOf(CheckBox()), kInitialText);
     EXPECT_EQ(ToolTipHex(CipherBox()), Hex(expected));
     EXPECT_EQ(CopiedHex(CipherBox()), Hex(expected));
-    EXPECT_EQ(CipherBox().Widget()->text(), Drawn(expected));
-    EXPECT_TRUE(Box(GetParam().otherCipherBox).Widget()->text().isEmpty());
-    EXPECT_TRUE(Box(GetParam().otherCheckBox).Widget()->text().isEmpty());
+    EXPECT_EQ(Widget(CipherBox())->text(), Drawn(expected));
+    EXPECT_TRUE(Widget(Box(GetParam().otherCipherBox))->text().isEmpty());
+    EXPECT_TRUE(Widget(Box(GetParam().otherCheckBox))->text().isEmpty());
   }
 }
 
@@ -293,7 +290,7 @@ TEST_P(RowTest, ZeroBytesAreShownAndCopiedAsTheyAreShown) {
   Type(form->textEdit, text);
 
   Click();
-  const QString shown = CipherBox().Widget()->text();
+  const QString shown = Widget(CipherBox())->text();
   EXPECT_EQ(shown.size(), text.size());
   EXPECT_EQ(shown.front(), QChar(0x2400));  // ␀
   EXPECT_EQ(shown, Drawn(expected));
@@ -302,7 +299,7 @@ TEST_P(RowTest, ZeroBytesAreShownAndCopiedAsTheyAreShown) {
   EXPECT_EQ(TextOf(CheckBox()), text);
 
   // Select all and copy, from the keyboard: the clipboard holds what the box shows.
-  QLineEdit* box = CipherBox().Widget();
+  QLineEdit* box = Widget(CipherBox());
   box->setFocus();
   QGuiApplication::clipboard()->clear();
   QTest::keySequence(box, QKeySequence::SelectAll);
@@ -311,19 +308,19 @@ TEST_P(RowTest, ZeroBytesAreShownAndCopiedAsTheyAreShown) {
 }
 
 TEST_P(RowTest, EmptyTextEmptiesItsRowOnly) {
-  QTest::mouseClick(form->rc4Button.Widget(), Qt::LeftButton);
-  QTest::mouseClick(form->gostButton.Widget(), Qt::LeftButton);
-  const QString otherCipher = Box(GetParam().otherCipherBox).Widget()->text();
-  const QString otherCheck = Box(GetParam().otherCheckBox).Widget()->text();
+  QTest::mouseClick(Widget(form->rc4Button), Qt::LeftButton);
+  QTest::mouseClick(Widget(form->gostButton), Qt::LeftButton);
+  const QString otherCipher = Widget(Box(GetParam().otherCipherBox))->text();
+  const QString otherCheck = Widget(Box(GetParam().otherCheckBox))->text();
   ASSERT_FALSE(otherCipher.isEmpty());
 
   Type(form->textEdit, "");
   Click();
-  EXPECT_TRUE(CipherBox().Widget()->text().isEmpty());
-  EXPECT_TRUE(CipherBox().Widget()->toolTip().isEmpty());
-  EXPECT_TRUE(CheckBox().Widget()->text().isEmpty());
-  EXPECT_EQ(Box(GetParam().otherCipherBox).Widget()->text(), otherCipher);
-  EXPECT_EQ(Box(GetParam().otherCheckBox).Widget()->text(), otherCheck);
+  EXPECT_TRUE(Widget(CipherBox())->text().isEmpty());
+  EXPECT_TRUE(Widget(CipherBox())->toolTip().isEmpty());
+  EXPECT_TRUE(Widget(CheckBox())->text().isEmpty());
+  EXPECT_EQ(Widget(Box(GetParam().otherCipherBox))->text(), otherCipher);
+  EXPECT_EQ(Widget(Box(GetParam().otherCheckBox))->text(), otherCheck);
   EXPECT_EQ(TextOf(form->keyEdit), kDefaultPassphrase);
 }
 
@@ -336,7 +333,7 @@ TEST_P(RowTest, TextsOfAnyLengthGoThroughWhole) {
     Click();
     const Bytes expected = Expected(kDefaultPassphrase, text);
     EXPECT_EQ(TextOf(CheckBox()), text);
-    EXPECT_EQ(CipherBox().Widget()->text(), Drawn(expected));
+    EXPECT_EQ(Widget(CipherBox())->text(), Drawn(expected));
     EXPECT_EQ(CopiedHex(CipherBox()), Hex(expected));
     EXPECT_EQ(ToolTipHex(CipherBox()),
               Hex(Bytes(expected.begin(), expected.begin() + std::min<std::size_t>(size, 256))));
@@ -358,7 +355,7 @@ TEST_P(RowTest, ToolTipOfALongCiphertextFitsTheScreen) {
     Type(form->textEdit, text);
     Click();
     const Bytes expected = Expected(kDefaultPassphrase, text);
-    const QStringList lines = CipherBox().Widget()->toolTip().split('\n');
+    const QStringList lines = Widget(CipherBox())->toolTip().split('\n');
     ASSERT_EQ(lines.size(), c.lastLine != nullptr ? 9 : 8);
     for (int i = 0; i < 8; ++i) {
       EXPECT_EQ(lines[i].toStdString(),
@@ -367,10 +364,10 @@ TEST_P(RowTest, ToolTipOfALongCiphertextFitsTheScreen) {
     if (c.lastLine != nullptr) {
       EXPECT_EQ(lines[8], QString::fromUtf8(c.lastLine));
     }
-    EXPECT_EQ(CipherBox().Widget()->text().size(), c.size);
+    EXPECT_EQ(Widget(CipherBox())->text().size(), c.size);
 
     // Hovering: the box's tooltip event shows it.
-    QLineEdit* box = CipherBox().Widget();
+    QLineEdit* box = Widget(CipherBox());
     QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(box, &hover);
     ASSERT_TRUE(QToolTip::isVisible());
@@ -417,7 +414,7 @@ TEST_P(RowTest, ChangedPassphraseGivesAnUnrelatedCiphertext) {
   const std::string before = ToolTipHex(CipherBox());
 
   // As the user would: the last character of the masked phrase retyped.
-  QLineEdit* key = form->keyEdit.Widget();
+  QLineEdit* key = Widget(form->keyEdit);
   key->setFocus();
   QTest::keyClick(key, Qt::Key_End);
   QTest::keyClick(key, Qt::Key_Backspace);
@@ -444,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(Cloakpad, RowTest, ::testing::ValuesIn(kRows),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CloakpadTest, GostCiphertextBeginsWithTheTextXorTheEncryptionOfOnes) {
-  QTest::mouseClick(form->gostButton.Widget(), Qt::LeftButton);
+  QTest::mouseClick(Widget(form->gostButton), Qt::LeftButton);
   const Bytes block = GostEcb(Sha256(kDefaultPassphrase), Bytes(8, 0xFF));
   Bytes first8(8);
   for (int i = 0; i < 8; ++i) {
@@ -454,8 +451,8 @@ TEST_F(CloakpadTest, GostCiphertextBeginsWithTheTextXorTheEncryptionOfOnes) {
 }
 
 TEST_F(CloakpadTest, AlgorithmObjectsHoldNoKeyBetweenClicks) {
-  QTest::mouseClick(form->rc4Button.Widget(), Qt::LeftButton);
-  QTest::mouseClick(form->gostButton.Widget(), Qt::LeftButton);
+  QTest::mouseClick(Widget(form->rc4Button), Qt::LeftButton);
+  QTest::mouseClick(Widget(form->gostButton), Qt::LeftButton);
   EXPECT_TRUE(std::all_of(std::begin(form->rc4->perm), std::end(form->rc4->perm),
                           [](std::uint8_t b) { return b == 0xFF; }));
   EXPECT_TRUE(std::all_of(std::begin(form->gost->subkeys), std::end(form->gost->subkeys),
@@ -480,20 +477,20 @@ TEST_F(CloakpadTest, CharactersOutsideWindows1251AreReportedAndChangeNothing) {
   } kCases[] = {{&CipherForm::keyEdit, "Ключ"}, {&CipherForm::textEdit, "Строка"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.mentions);
-    const QString before = ((*form).*c.box).Widget()->text();
-    ((*form).*c.box).Widget()->setText(QString::fromUtf8("日本"));
+    const QString before = Widget((*form).*c.box)->text();
+    Widget((*form).*c.box)->setText(QString::fromUtf8("日本"));
     errors.clear();
-    QTest::mouseClick(form->rc4Button.Widget(), Qt::LeftButton);
-    QTest::mouseClick(form->gostButton.Widget(), Qt::LeftButton);
+    QTest::mouseClick(Widget(form->rc4Button), Qt::LeftButton);
+    QTest::mouseClick(Widget(form->gostButton), Qt::LeftButton);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], errors[1]);
     EXPECT_EQ(errors[0].rfind(c.mentions, 0), 0u);
     EXPECT_NE(errors[0].find("Windows-1251"), std::string::npos);
     for (EditBox* box : {&form->rc4CipherEdit, &form->rc4DecryptedEdit, &form->gostCipherEdit,
                          &form->gostDecryptedEdit}) {
-      EXPECT_TRUE(box->Widget()->text().isEmpty());
+      EXPECT_TRUE(Widget(*box)->text().isEmpty());
     }
-    ((*form).*c.box).Widget()->setText(before);
+    Widget((*form).*c.box)->setText(before);
   }
   gui::SetModalSeam({});
 }
@@ -514,34 +511,34 @@ class ErrorBoxes {
 };
 
 TEST_F(CloakpadTest, EmptyPassphraseIsRefusedAndChangesNothing) {
-  QTest::mouseClick(form->rc4Button.Widget(), Qt::LeftButton);
-  QTest::mouseClick(form->gostButton.Widget(), Qt::LeftButton);
+  QTest::mouseClick(Widget(form->rc4Button), Qt::LeftButton);
+  QTest::mouseClick(Widget(form->gostButton), Qt::LeftButton);
   std::vector<QString> before;
   for (EditBox* box : {&form->rc4CipherEdit, &form->rc4DecryptedEdit, &form->gostCipherEdit,
                        &form->gostDecryptedEdit}) {
-    before.push_back(box->Widget()->text() + box->Widget()->toolTip());
+    before.push_back(Widget(*box)->text() + Widget(*box)->toolTip());
   }
   const std::string rc4Hex = CopiedHex(form->rc4CipherEdit);
 
   ErrorBoxes errors;
   Type(form->keyEdit, "");
   Type(form->textEdit, "another text");
-  QTest::mouseClick(form->rc4Button.Widget(), Qt::LeftButton);
-  QTest::mouseClick(form->gostButton.Widget(), Qt::LeftButton);
+  QTest::mouseClick(Widget(form->rc4Button), Qt::LeftButton);
+  QTest::mouseClick(Widget(form->gostButton), Qt::LeftButton);
   ASSERT_EQ(errors.texts.size(), 2u);
   EXPECT_EQ(errors.texts[0], errors.texts[1]);
   EXPECT_EQ(errors.texts[0].rfind("Ключ не задан", 0), 0u) << errors.texts[0];
   std::vector<QString> after;
   for (EditBox* box : {&form->rc4CipherEdit, &form->rc4DecryptedEdit, &form->gostCipherEdit,
                        &form->gostDecryptedEdit}) {
-    after.push_back(box->Widget()->text() + box->Widget()->toolTip());
+    after.push_back(Widget(*box)->text() + Widget(*box)->toolTip());
   }
   EXPECT_EQ(after, before);
   EXPECT_EQ(CopiedHex(form->rc4CipherEdit), rc4Hex);
 }
 
 TEST_F(CloakpadTest, CiphertextMenusAddCopyAsHexToTheUsualItems) {
-  QTest::mouseClick(form->rc4Button.Widget(), Qt::LeftButton);
+  QTest::mouseClick(Widget(form->rc4Button), Qt::LeftButton);
   for (EditBox* box : {&form->rc4CipherEdit, &form->gostCipherEdit}) {
     QMenu* menu = OpenContextMenu(*box);
     ASSERT_NE(menu, nullptr);
@@ -563,38 +560,38 @@ TEST_F(CloakpadTest, CiphertextMenusAddCopyAsHexToTheUsualItems) {
 }
 
 TEST_F(CloakpadTest, KeyboardStartsInTheTextAndTabsThroughInputsThenButtons) {
-  QWidget* window = form->form->Widget();
+  QWidget* window = Widget(*form->form);
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  ASSERT_EQ(QApplication::focusWidget(), form->textEdit.Widget());
+  ASSERT_EQ(QApplication::focusWidget(), Widget(form->textEdit));
 
-  const QWidget* const order[] = {form->keyEdit.Widget(),           form->rc4Button.Widget(),
-                                  form->gostButton.Widget(),        form->rc4CipherEdit.Widget(),
-                                  form->rc4DecryptedEdit.Widget(),  form->gostCipherEdit.Widget(),
-                                  form->gostDecryptedEdit.Widget(), form->textEdit.Widget()};
+  const QWidget* const order[] = {Widget(form->keyEdit),           Widget(form->rc4Button),
+                                  Widget(form->gostButton),        Widget(form->rc4CipherEdit),
+                                  Widget(form->rc4DecryptedEdit),  Widget(form->gostCipherEdit),
+                                  Widget(form->gostDecryptedEdit), Widget(form->textEdit)};
   for (const QWidget* next : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-  EXPECT_EQ(QApplication::focusWidget(), form->gostDecryptedEdit.Widget());
+  EXPECT_EQ(QApplication::focusWidget(), Widget(form->gostDecryptedEdit));
 
   // Enter, wherever the focus is, encrypts nothing; keys do not change the
   // result boxes.
-  for (QWidget* widget : {static_cast<QWidget*>(form->textEdit.Widget()),
-                          static_cast<QWidget*>(form->keyEdit.Widget()),
-                          static_cast<QWidget*>(form->rc4Button.Widget()),
-                          static_cast<QWidget*>(form->gostButton.Widget())}) {
+  for (QWidget* widget :
+       {static_cast<QWidget*>(Widget(form->textEdit)), static_cast<QWidget*>(Widget(form->keyEdit)),
+        static_cast<QWidget*>(Widget(form->rc4Button)),
+        static_cast<QWidget*>(Widget(form->gostButton))}) {
     widget->setFocus();
     QTest::keyClick(widget, Qt::Key_Return);
     QTest::keyClick(widget, Qt::Key_Enter);
   }
   for (EditBox* box : {&form->rc4CipherEdit, &form->rc4DecryptedEdit, &form->gostCipherEdit,
                        &form->gostDecryptedEdit}) {
-    box->Widget()->setFocus();
-    QTest::keyClicks(box->Widget(), "typed");
-    QTest::keyClick(box->Widget(), Qt::Key_Return);
-    EXPECT_TRUE(box->Widget()->text().isEmpty());
+    Widget(*box)->setFocus();
+    QTest::keyClicks(Widget(*box), "typed");
+    QTest::keyClick(Widget(*box), Qt::Key_Return);
+    EXPECT_TRUE(Widget(*box)->text().isEmpty());
   }
 }
 
@@ -713,7 +710,7 @@ TEST(CloakpadSettings, PassphraseComesFromTheUsersSettingFile) {
   {
     const auto form = cloakpad::NewCipherForm();
     EXPECT_EQ(TextOf(form->keyEdit), passphrase);
-    QTest::mouseClick(form->rc4Button.Widget(), Qt::LeftButton);
+    QTest::mouseClick(Widget(form->rc4Button), Qt::LeftButton);
     EXPECT_EQ(ToolTipHex(form->rc4CipherEdit), Hex(Rc4(Sha256(passphrase), kInitialText)));
   }
   ASSERT_TRUE(QFile::remove(path));

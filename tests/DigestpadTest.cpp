@@ -32,6 +32,7 @@
 #include "RunProcess.h"
 #include "WindowChecks.h"
 #include "apps/digestpad/DigestForm.h"
+#include "gui/qt/Widgets.h"
 #include "hashes/DigestRoad.h"
 #include "platform/Cp1251.h"
 
@@ -42,6 +43,7 @@ using digestpad::DigestForm;
 using gui::Button;
 using gui::EditBox;
 using gui::Label;
+using gui::qt::Widget;
 
 const char kInitialText[] = "Тестовая строка для расчета различных хешей";
 
@@ -135,7 +137,7 @@ class EndlessSource final : public platform::ByteSource {
 class DigestpadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form->form->Widget()->show();
+    Widget(*form->form)->show();
     dir_ = fs::temp_directory_path() / ("digestpad-test-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     gui::SetModalSeam({.openFile =
@@ -163,11 +165,11 @@ class DigestpadTest : public ::testing::Test {
   }
   std::vector<std::string> Shown() {
     std::vector<std::string> texts;
-    for (auto box : kBoxes) texts.push_back(((*form).*box).Widget()->text().toStdString());
+    for (auto box : kBoxes) texts.push_back(Widget((*form).*box)->text().toStdString());
     return texts;
   }
   void Click(Button DigestForm::*button) {
-    QTest::mouseClick(((*form).*button).Widget(), Qt::LeftButton);
+    QTest::mouseClick(Widget((*form).*button), Qt::LeftButton);
   }
   // Chooses the file in the dialog and waits for its run to end.
   void ChooseFile(const std::optional<std::string>& path) {
@@ -200,8 +202,8 @@ class DigestpadTest : public ::testing::Test {
     ASSERT_TRUE(form->Running());
     started.wait();
   }
-  std::string Title() { return form->form->Widget()->windowTitle().toStdString(); }
-  std::string ButtonFace() { return form->fileButton.Widget()->text().toStdString(); }
+  std::string Title() { return Widget(*form->form)->windowTitle().toStdString(); }
+  std::string ButtonFace() { return Widget(form->fileButton)->text().toStdString(); }
   bool AllBurnt() {
     return !form->haval->initialized && !form->md4->initialized && !form->md5->initialized &&
            !form->ripemd128->initialized && !form->ripemd160->initialized &&
@@ -219,14 +221,14 @@ class DigestpadTest : public ::testing::Test {
 };
 
 TEST_F(DigestpadTest, StartsWithTheTestLineAndTenEmptyBoxes) {
-  EXPECT_EQ(form->form->Widget()->windowTitle(), "Digestpad");
-  EXPECT_EQ(form->textEdit.Widget()->text(), QString::fromUtf8(kInitialText));
+  EXPECT_EQ(Widget(*form->form)->windowTitle(), "Digestpad");
+  EXPECT_EQ(Widget(form->textEdit)->text(), QString::fromUtf8(kInitialText));
   EXPECT_EQ(Shown(), std::vector<std::string>(10));
   EXPECT_TRUE(AllBurnt());
 }
 
 TEST_F(DigestpadTest, WindowIsCentredOfFixedSizeWithoutMaximiseButton) {
-  testing_windows::ExpectCentredOfFixedSizeWithoutMaximiseButton(*form->form->Widget(),
+  testing_windows::ExpectCentredOfFixedSizeWithoutMaximiseButton(*Widget(*form->form),
                                                                  QSize(495, 352));
 }
 
@@ -261,8 +263,8 @@ const testing_windows::Placed<DigestForm> kLayout[] = {
 };
 
 TEST_F(DigestpadTest, ControlsStandWhereTheLayoutSays) {
-  testing_windows::ExpectLayout<DigestForm>(*form->form->Widget(), *form, kLayout);
-  for (auto box : kBoxes) EXPECT_EQ(((*form).*box).Widget()->echoMode(), QLineEdit::Normal);
+  testing_windows::ExpectLayout<DigestForm>(*Widget(*form->form), *form, kLayout);
+  for (auto box : kBoxes) EXPECT_EQ(Widget((*form).*box)->echoMode(), QLineEdit::Normal);
 }
 
 TEST_F(DigestpadTest, EveryLabelKeepsTwoPixelsFromItsBox) {
@@ -281,25 +283,25 @@ TEST_F(DigestpadTest, EveryLabelKeepsTwoPixelsFromItsBox) {
       {&DigestForm::checkLabel, &DigestForm::checkEdit},
   };
   for (const auto& [label, box] : kRows) {
-    const QLabel* l = ((*form).*label).Widget();
+    const QLabel* l = Widget((*form).*label);
     SCOPED_TRACE(l->text().toStdString());
     // The drawn text, not only the label's box, ends before the gap.
     const int inked = l->x() + l->fontMetrics().boundingRect(l->text()).right();
-    EXPECT_GE(((*form).*box).Widget()->x() - (l->x() + l->width()), 2);
-    EXPECT_GE(((*form).*box).Widget()->x() - inked, 2);
+    EXPECT_GE(Widget((*form).*box)->x() - (l->x() + l->width()), 2);
+    EXPECT_GE(Widget((*form).*box)->x() - inked, 2);
   }
 }
 
 TEST_F(DigestpadTest, FocusStartsInTheLineTabRunsTopToBottomAndEnterComputes) {
-  QApplication::setActiveWindow(form->form->Widget());
+  QApplication::setActiveWindow(Widget(*form->form));
   WaitFor([&] { return QApplication::focusWidget() != nullptr; });
-  EXPECT_EQ(QApplication::focusWidget(), form->textEdit.Widget());
+  EXPECT_EQ(QApplication::focusWidget(), Widget(form->textEdit));
   std::vector<QWidget*> expected;
-  for (auto box : kBoxes) expected.push_back(((*form).*box).Widget());
-  expected.push_back(form->textEdit.Widget());
-  expected.push_back(form->computeButton.Widget());
-  expected.push_back(form->fileButton.Widget());
-  expected.push_back(form->checkEdit.Widget());
+  for (auto box : kBoxes) expected.push_back(Widget((*form).*box));
+  expected.push_back(Widget(form->textEdit));
+  expected.push_back(Widget(form->computeButton));
+  expected.push_back(Widget(form->fileButton));
+  expected.push_back(Widget(form->checkEdit));
   std::vector<QWidget*> order;
   QWidget* w = expected.front();
   for (std::size_t i = 0; i < expected.size(); ++i, w = w->nextInFocusChain()) {
@@ -308,13 +310,13 @@ TEST_F(DigestpadTest, FocusStartsInTheLineTabRunsTopToBottomAndEnterComputes) {
   }
   EXPECT_EQ(order, expected);
 
-  QTest::keyClick(form->textEdit.Widget(), Qt::Key_Return);
+  QTest::keyClick(Widget(form->textEdit), Qt::Key_Return);
   EXPECT_EQ(Shown(), kLineDigests);
 }
 
 TEST_F(DigestpadTest, OutputBoxesAreReadOnly) {
-  QTest::keyClicks(form->md5Edit.Widget(), "typed");
-  EXPECT_EQ(form->md5Edit.Widget()->text(), "");
+  QTest::keyClicks(Widget(form->md5Edit), "typed");
+  EXPECT_EQ(Widget(form->md5Edit)->text(), "");
 }
 
 TEST_F(DigestpadTest, ComputeShowsTheDigestsOfTheLinesWindows1251Bytes) {
@@ -329,11 +331,11 @@ TEST_F(DigestpadTest, ComputeShowsTheDigestsOfTheLinesWindows1251Bytes) {
   EXPECT_TRUE(AllBurnt());
 
   // Again, over text typed into an output box: the same ten texts.
-  form->md5Edit.Widget()->setText("typed");
+  Widget(form->md5Edit)->setText("typed");
   Click(&DigestForm::computeButton);
   EXPECT_EQ(Shown(), kLineDigests);
 
-  form->textEdit.Widget()->clear();
+  Widget(form->textEdit)->clear();
   Click(&DigestForm::computeButton);
   EXPECT_EQ(Shown(), kEmptyDigests);
   EXPECT_TRUE(errors_.empty());
@@ -341,7 +343,7 @@ TEST_F(DigestpadTest, ComputeShowsTheDigestsOfTheLinesWindows1251Bytes) {
 
 TEST_F(DigestpadTest, ALineOutsideWindows1251IsReportedAndChangesNothing) {
   Click(&DigestForm::computeButton);
-  form->textEdit.Widget()->setText(QString::fromUtf8("строка 中"));
+  Widget(form->textEdit)->setText(QString::fromUtf8("строка 中"));
   Click(&DigestForm::computeButton);
   EXPECT_EQ(Shown(), kLineDigests);
   ASSERT_EQ(errors_.size(), 1u);
@@ -417,7 +419,7 @@ TEST_F(DigestpadTest, AReadFailureMidRunIsReportedShowsNoDigestAndTheWindowLives
                             "»: " + std::make_error_code(std::errc::io_error).message());
   EXPECT_TRUE(AllBurnt());
   EXPECT_EQ(Title(), "Digestpad");
-  form->textEdit.Widget()->clear();
+  Widget(form->textEdit)->clear();
   Click(&DigestForm::computeButton);
   EXPECT_EQ(Shown(), kEmptyDigests);
 }
@@ -447,7 +449,7 @@ TEST_F(DigestpadTest, ADroppedFileIsHashedLikeAChosenOne) {
   const std::string path = Write("dropped.txt", platform::Utf8ToCp1251(kInitialText).value());
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-  QWidget* target = form->sha1Edit.Widget();  // an edit box would take it as text otherwise
+  QWidget* target = Widget(form->sha1Edit);  // an edit box would take it as text otherwise
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
   EXPECT_TRUE(enter.isAccepted());
@@ -462,7 +464,7 @@ TEST_F(DigestpadTest, SeveralDroppedFilesAreRefusedAndNothingIsHashed) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Write("a", "a"))),
                 QUrl::fromLocalFile(QString::fromStdString(Write("b", "b")))});
-  QWidget* target = form->md5Edit.Widget();
+  QWidget* target = Widget(form->md5Edit);
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
   EXPECT_TRUE(enter.isAccepted());
@@ -488,15 +490,15 @@ TEST_F(DigestpadTest, ARunShowsItsProgressInTheButtonAndTitleAndStopLeavesTheBox
   EXPECT_EQ(Title().substr(Title().size() - std::string(" % — Digestpad").size()),
             " % — Digestpad");
   // Nothing queues behind the run: "Расчет" and drops wait, the line stays editable.
-  EXPECT_FALSE(form->computeButton.Widget()->isEnabled());
+  EXPECT_FALSE(Widget(form->computeButton)->isEnabled());
   Click(&DigestForm::computeButton);
-  QTest::keyClick(form->textEdit.Widget(), Qt::Key_Return);
-  QTest::keyClicks(form->textEdit.Widget(), "!");
-  EXPECT_TRUE(form->textEdit.Widget()->text().contains("!"));
+  QTest::keyClick(Widget(form->textEdit), Qt::Key_Return);
+  QTest::keyClicks(Widget(form->textEdit), "!");
+  EXPECT_TRUE(Widget(form->textEdit)->text().contains("!"));
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Write("other", "x")))});
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(form->form->Widget(), &enter);
+  QApplication::sendEvent(Widget(*form->form), &enter);
   EXPECT_FALSE(enter.isAccepted());
 
   Click(&DigestForm::fileButton);  // "Стоп"
@@ -507,7 +509,7 @@ TEST_F(DigestpadTest, ARunShowsItsProgressInTheButtonAndTitleAndStopLeavesTheBox
   EXPECT_TRUE(AllBurnt());
   EXPECT_EQ(Title(), "Digestpad");
   EXPECT_EQ(ButtonFace(), "Открыть и рассчитать файл...");
-  EXPECT_TRUE(form->computeButton.Widget()->isEnabled());
+  EXPECT_TRUE(Widget(form->computeButton)->isEnabled());
 
   // The next run works as ever.
   form->openFile = [](const std::string& p, std::error_code& error) {
@@ -523,7 +525,7 @@ TEST_F(DigestpadTest, ClosingTheWindowMidRunStopsTheRunAndReleasesEverything) {
   std::future<void> closed = source->closed.get_future();
   {
     auto local = digestpad::NewDigestForm();
-    local->form->Widget()->show();
+    Widget(*local->form)->show();
     std::future<void> started = source->started.get_future();
     auto shared = std::make_shared<std::unique_ptr<EndlessSource>>(std::move(source));
     local->openFile = [shared](const std::string&, std::error_code& error) {
@@ -532,7 +534,7 @@ TEST_F(DigestpadTest, ClosingTheWindowMidRunStopsTheRunAndReleasesEverything) {
     };
     local->ComputeFile(Write("any", "x"));
     started.wait();
-    local->form->Widget()->close();
+    Widget(*local->form)->close();
   }
   // The window's release joined the run's thread, which let go of the source.
   EXPECT_EQ(closed.wait_for(std::chrono::seconds(0)), std::future_status::ready);
@@ -555,7 +557,7 @@ TEST_F(DigestpadTest, TheTitleNamesTheFileAndItsSizeAndARejectionKeepsIt) {
 
 TEST_F(DigestpadTest, OutputBoxesCanBeSelectedAndCopied) {
   Click(&DigestForm::computeButton);
-  QLineEdit* box = form->sha256Edit.Widget();
+  QLineEdit* box = Widget(form->sha256Edit);
   box->selectAll();
   box->copy();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), kLineDigests[6]);
@@ -563,7 +565,7 @@ TEST_F(DigestpadTest, OutputBoxesCanBeSelectedAndCopied) {
 
 // Whether a box is marked, and how.
 gui::Highlight MarkOf(const EditBox& box) {
-  const QColor base = box.Widget()->palette().color(QPalette::Base);
+  const QColor base = Widget(box)->palette().color(QPalette::Base);
   if (base == QColor(0xC6, 0xEF, 0xCE)) return gui::Highlight::kMatch;
   if (base == QColor(0xFF, 0xC7, 0xCE)) return gui::Highlight::kMismatch;
   EXPECT_EQ(base, QGuiApplication::palette().color(QPalette::Base));
@@ -602,39 +604,39 @@ TEST_F(DigestpadTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
     for (const std::string& text : {hex, lower, " " + spaced + " ", colons, lower + "  line.txt",
                                     label + " (line.txt) = " + lower}) {
       SCOPED_TRACE(text);
-      form->checkEdit.Widget()->setText(QString::fromStdString(text));
+      Widget(form->checkEdit)->setText(QString::fromStdString(text));
       for (std::size_t k = 0; k < 10; ++k) {
         EXPECT_EQ(MarkOf((*form).*kBoxes[k]),
                   k == i ? gui::Highlight::kMatch : gui::Highlight::kNone);
       }
       EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMatch);
-      EXPECT_EQ(form->checkEdit.Widget()->toolTip().toStdString(), "Совпадает: " + label);
+      EXPECT_EQ(Widget(form->checkEdit)->toolTip().toStdString(), "Совпадает: " + label);
     }
   }
 
   std::string wrong = kLineDigests[6];
   wrong[10] = wrong[10] == 'A' ? 'B' : 'A';
   for (const std::string& text : {wrong, std::string("not a digest"), "SHA256 (x) = " + wrong}) {
-    form->checkEdit.Widget()->setText(QString::fromStdString(text));
+    Widget(form->checkEdit)->setText(QString::fromStdString(text));
     for (auto box : kBoxes) EXPECT_EQ(MarkOf((*form).*box), gui::Highlight::kNone);
     EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
-    EXPECT_EQ(form->checkEdit.Widget()->toolTip().toStdString(),
+    EXPECT_EQ(Widget(form->checkEdit)->toolTip().toStdString(),
               "Не совпадает ни с одним из дайджестов");
   }
-  form->checkEdit.Widget()->setText("  ");
+  Widget(form->checkEdit)->setText("  ");
   EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kNone);
-  EXPECT_EQ(form->checkEdit.Widget()->toolTip(), "");
+  EXPECT_EQ(Widget(form->checkEdit)->toolTip(), "");
 
   // Both marks stay readable.
   for (const std::string& text : {kLineDigests[0], wrong}) {
-    form->checkEdit.Widget()->setText(QString::fromStdString(text));
-    const QPalette& palette = form->checkEdit.Widget()->palette();
+    Widget(form->checkEdit)->setText(QString::fromStdString(text));
+    const QPalette& palette = Widget(form->checkEdit)->palette();
     EXPECT_GE(Contrast(palette.color(QPalette::Base), palette.color(QPalette::Text)), 4.5);
   }
 }
 
 TEST_F(DigestpadTest, TheCheckMarksFollowTheComputationsThatEnd) {
-  form->checkEdit.Widget()->setText(QString::fromStdString(kEmptyDigests[5]));
+  Widget(form->checkEdit)->setText(QString::fromStdString(kEmptyDigests[5]));
   EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
   ChooseFile(Write("empty", ""));
   EXPECT_EQ(MarkOf(form->sha1Edit), gui::Highlight::kMatch);
@@ -657,7 +659,7 @@ std::string TaggedLines(const std::string& name, const std::vector<std::string>&
 TEST_F(DigestpadTest, CopyAllPutsTheTenTaggedLinesOnTheClipboard) {
   Click(&DigestForm::computeButton);
   // The window's own context menu, over its background, labels and buttons.
-  const QList<QAction*> actions = form->form->Widget()->actions();
+  const QList<QAction*> actions = Widget(*form->form)->actions();
   ASSERT_EQ(actions.size(), 2);
   EXPECT_EQ(actions[0]->text(), QString::fromUtf8("Копировать все"));
   EXPECT_EQ(actions[1]->text(), QString::fromUtf8("Сохранить…"));
@@ -672,7 +674,7 @@ TEST_F(DigestpadTest, CopyAllPutsTheTenTaggedLinesOnTheClipboard) {
 }
 
 TEST_F(DigestpadTest, AnOutputBoxsMenuHasItsEditItemsAndCopyAndSave) {
-  QLineEdit* box = form->sha256Edit.Widget();
+  QLineEdit* box = Widget(form->sha256Edit);
   emit box->customContextMenuRequested(QPoint(5, 5));
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(menu, nullptr);
@@ -718,7 +720,7 @@ TEST_F(DigestpadTest, SavedDigestsPassDigestsumsCheck) {
 TEST_F(DigestpadTest, TheUtf8ChoiceHashesTheLinesUtf8BytesAndIsKept) {
   ASSERT_TRUE(testing_hashes::LoadOpenSslProviders());
   const std::string line = "Привет, 世界 👋";
-  form->textEdit.Widget()->setText(QString::fromUtf8(line));
+  Widget(form->textEdit)->setText(QString::fromUtf8(line));
   Click(&DigestForm::computeButton);
   ASSERT_EQ(errors_.size(), 1u);  // not in Windows-1251
 

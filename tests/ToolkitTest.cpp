@@ -27,6 +27,8 @@
 
 #include "gui/BackgroundTask.h"
 #include "gui/Toolkit.h"
+#include "gui/WindowQueue.h"
+#include "gui/qt/Widgets.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
 
@@ -34,6 +36,7 @@ namespace {
 
 using gui::EditBox;
 using gui::MainWindow;
+using gui::qt::Widget;
 
 std::string Cp1251(std::string_view utf8) {
   return platform::Utf8ToCp1251(utf8).value();
@@ -46,16 +49,16 @@ class ToolkitTest : public ::testing::Test {
 
 TEST_F(ToolkitTest, EditBoxTextCrossesAsWindows1251) {
   EditBox edit = window.AddEditBox();
-  edit.Widget()->setText(QString::fromUtf8("Привет, мир € №"));
+  Widget(edit)->setText(QString::fromUtf8("Привет, мир € №"));
   EXPECT_EQ(edit.Text(), Cp1251("Привет, мир € №"));
 
   edit.SetCodePageText(Cp1251("Ёлка"));
-  EXPECT_EQ(edit.Widget()->text(), QString::fromUtf8("Ёлка"));
+  EXPECT_EQ(Widget(edit)->text(), QString::fromUtf8("Ёлка"));
   edit.SetText("Ёлка 日本");
-  EXPECT_EQ(edit.Widget()->text(), QString::fromUtf8("Ёлка 日本"));
+  EXPECT_EQ(Widget(edit)->text(), QString::fromUtf8("Ёлка 日本"));
 
   // A character that the code page lacks is reported, never replaced.
-  edit.Widget()->setText(QString::fromUtf8("abc 日本"));
+  Widget(edit)->setText(QString::fromUtf8("abc 日本"));
   EXPECT_EQ(edit.Text(), std::nullopt);
 }
 
@@ -76,7 +79,7 @@ TEST(VisibleCharacter, EveryByteDrawsOneVisibleCharacterOfItsOwn) {
   std::set<char32_t> seen;
   for (int b = 1; b < 256; ++b) {
     SCOPED_TRACE(b);
-    const char32_t c = gui::VisibleCharacter(static_cast<unsigned char>(b));
+    const char32_t c = platform::VisibleCharacter(static_cast<unsigned char>(b));
     EXPECT_TRUE(QChar(static_cast<char16_t>(c)).isPrint());
     EXPECT_TRUE(seen.insert(c).second);
   }
@@ -92,37 +95,37 @@ TEST(VisibleCharacter, StandInsAndOrdinaryBytes) {
       {0x41, U'A'},      {0x88, U'\u20AC'}, {0xA0, U'\u00A0'}, {0xFF, U'\u044F'},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(gui::VisibleCharacter(c.byte), c.shown) << int{c.byte};
+    EXPECT_EQ(platform::VisibleCharacter(c.byte), c.shown) << int{c.byte};
   }
 }
 
 TEST_F(ToolkitTest, ShowBytesDrawsEveryByteZerosIncluded) {
   EditBox edit = window.AddEditBox();
   edit.ShowBytes(std::string_view("\0A\x01\x98\xAD\xC0\0B\0", 9));
-  EXPECT_EQ(edit.Widget()->text(),
+  EXPECT_EQ(Widget(edit)->text(),
             QString::fromUtf8("\u2400A\u2401\uFFFD\u2010\u0410\u2400B\u2400"));
 }
 
 TEST_F(ToolkitTest, ControlsHaveTheirDefaultSizesAndKeepTheirHeight) {
   EditBox edit = window.AddEditBox();
   gui::Button button = window.AddButton("OK");
-  EXPECT_EQ(edit.Widget()->size(), QSize(100, 22));
-  EXPECT_EQ(button.Widget()->size(), QSize(64, 22));
+  EXPECT_EQ(Widget(edit)->size(), QSize(100, 22));
+  EXPECT_EQ(Widget(button)->size(), QSize(64, 22));
   edit.SetWidth(177);
   edit.SetPosition(5, 7);
-  EXPECT_EQ(edit.Widget()->geometry(), QRect(5, 7, 177, 22));
-  EXPECT_EQ(window.AddEditBox(gui::Echo::kMasked).Widget()->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Widget(edit)->geometry(), QRect(5, 7, 177, 22));
+  EXPECT_EQ(Widget(window.AddEditBox(gui::Echo::kMasked))->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(ToolkitTest, LabelSizesItselfToItsTextAndFont) {
   gui::Label label = window.AddLabel("Шифрованный текст");
-  EXPECT_EQ(label.Widget()->text(), QString::fromUtf8("Шифрованный текст"));
-  EXPECT_EQ(label.Widget()->size(), label.Widget()->sizeHint());
-  const QSize before = label.Widget()->size();
+  EXPECT_EQ(Widget(label)->text(), QString::fromUtf8("Шифрованный текст"));
+  EXPECT_EQ(Widget(label)->size(), Widget(label)->sizeHint());
+  const QSize before = Widget(label)->size();
   label.SetFont("Tahoma", 30);
-  EXPECT_EQ(label.Widget()->font().pixelSize(), 30);
-  EXPECT_EQ(label.Widget()->size(), label.Widget()->sizeHint());
-  EXPECT_GT(label.Widget()->width(), before.width());
+  EXPECT_EQ(Widget(label)->font().pixelSize(), 30);
+  EXPECT_EQ(Widget(label)->size(), Widget(label)->sizeHint());
+  EXPECT_GT(Widget(label)->width(), before.width());
 }
 
 struct Recorder {
@@ -134,9 +137,9 @@ TEST_F(ToolkitTest, ButtonRunsTheRecordsHandlerOnEveryClick) {
   Recorder recorder;
   gui::Button button = window.AddButton("Go");
   button.OnClick(recorder, &Recorder::Click);
-  window.Widget()->show();
-  QTest::mouseClick(button.Widget(), Qt::LeftButton);
-  QTest::mouseClick(button.Widget(), Qt::LeftButton);
+  Widget(window)->show();
+  QTest::mouseClick(Widget(button), Qt::LeftButton);
+  QTest::mouseClick(Widget(button), Qt::LeftButton);
   EXPECT_EQ(recorder.clicks, 2);
 }
 
@@ -154,7 +157,7 @@ TEST(MainWindow, ReleasesControlsThenObjectsNewestFirst) {
   std::vector<int> log;
   {
     MainWindow window("Test", 100, 100);
-    const QPointer<QWidget> control = window.AddEditBox().Widget();
+    const QPointer<QWidget> control = Widget(window.AddEditBox());
     for (int id = 1; id <= 3; ++id) window.Register(std::make_unique<Probe>(id, log, control));
     EXPECT_TRUE(log.empty());
   }
@@ -177,7 +180,7 @@ TEST_F(ToolkitTest, WindowIconsDrawAtMenuSizes) {
   for (const char* name : {"digestpad", "cloakpad"}) {
     SCOPED_TRACE(name);
     window.SetIcon(name);
-    const QIcon icon = window.Widget()->windowIcon();
+    const QIcon icon = Widget(window)->windowIcon();
     ASSERT_FALSE(icon.isNull());
     for (int size : {16, 48}) {
       const QImage image = icon.pixmap(size, size).toImage();
@@ -190,7 +193,7 @@ TEST_F(ToolkitTest, WindowIconsDrawAtMenuSizes) {
     }
   }
   window.SetIcon("no-such-program");
-  EXPECT_TRUE(window.Widget()->windowIcon().isNull());
+  EXPECT_TRUE(Widget(window)->windowIcon().isNull());
 }
 
 TEST_F(ToolkitTest, OpenFileDialogFindsEveryFileAndReturnsItsPathForOpening) {
@@ -269,6 +272,32 @@ TEST_F(ToolkitTest, ModalSeamAnswersInPlaceOfTheDialogs) {
   gui::ShowError(window, "oops");
   EXPECT_EQ(shown, "oops");
   gui::SetModalSeam({});
+}
+
+// What a backend owes BackgroundTask: calls posted from any thread run on the
+// thread that made the queue, in posting order, and those still waiting when it
+// is released never run.
+TEST(WindowQueue, RunsPostedCallsOnItsThreadInOrderAndDropsTheRestOnRelease) {
+  const auto window = std::this_thread::get_id();
+  std::vector<int> ran;
+  bool late = false;
+  {
+    const auto queue = gui::NewWindowQueue();
+    std::thread([&] {
+      for (int i = 0; i < 100; ++i) {
+        queue->Post([&, i] {
+          EXPECT_EQ(std::this_thread::get_id(), window);
+          ran.push_back(i);
+        });
+      }
+    }).join();
+    EXPECT_TRUE(ran.empty());  // only the message loop runs them
+    while (ran.size() < 100) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[i], i);
+    std::thread([&] { queue->Post([&] { late = true; }); }).join();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(late);
 }
 
 // Runs the message loop until `task` has delivered its end.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/Toolkit.h"
+#include "gui/qt/Widgets.h"
 
 namespace testing_windows {
 
@@ -57,7 +58,7 @@ void ExpectLayout(const QWidget& window, Record& record, std::span<const Placed<
     const QString text = QString::fromUtf8(row.text);
     const QWidget* widget = std::visit(
         [&](auto member) -> const QWidget* {
-          const auto* w = (record.*member).Widget();
+          const auto* w = gui::qt::Widget(record.*member);
           using Widget = std::remove_cv_t<std::remove_pointer_t<decltype(w)>>;
           EXPECT_EQ(w->text(), text);
           if constexpr (std::is_same_v<Widget, QLabel>) {

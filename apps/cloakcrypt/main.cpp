@@ -1,8 +1,7 @@
 // cloakcrypt: Cloakpad's two ciphers on the command line, RC4 and GOST 28147-89
 // in OFB mode, keyed with the SHA-256 digest of the pass phrase in Windows-1251.
 // The data streams through in pieces, in constant memory.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,11 +17,13 @@
 #include "ciphers/Cloak.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
+#include "platform/Hex.h"
 #include "platform/PassPrompt.h"
 #include "platform/QuoteName.h"
 #include "platform/SecretBytes.h"
 #include "platform/SecureWipe.h"
 #include "platform/StandardStreams.h"
+#include "platform/WriteAll.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ void Say(std::string_view message) {
   std::string line = "cloakcrypt: ";
   line += message;
   line += '\n';
-  std::fputs(line.c_str(), stderr);
+  // Past stdio, so that a console shows a name in any script (on Windows).
+  platform::WriteAll(platform::kStandardError, line.data(), line.size());
 }
 
 int UsageError(std::string_view message) {
@@ -95,9 +97,10 @@ std::string DataName(const std::optional<std::string>& file) {
 
 // The first line of the pass file, read through standard input's own
 // descriptor when the file is standard input (so that nothing is read twice);
-// never from the stream the data comes from. Returns an exit status, or -1 to
-// go on.
-int ReadPassFile(const std::string& path, const platform::InputFile* data, SecretBytes& utf8) {
+// never from the stream the data comes from. Returns nothing when `utf8` holds
+// the line, or else the exit status to end with, its reason said.
+std::optional<int> ReadPassFile(const std::string& path, const platform::InputFile* data,
+                                SecretBytes& utf8) {
   const bool standardInput = path == "-" || platform::InputFile::IsStandardInput(path);
   const std::string name = standardInput ? "standard input" : platform::QuoteName(path);
   std::error_code error;
@@ -113,7 +116,7 @@ int ReadPassFile(const std::string& path, const platform::InputFile* data, Secre
   }
   switch (cloakcrypt::ReadPassLine(*file, utf8, error)) {
     case cloakcrypt::PassLine::kDone:
-      return -1;
+      return std::nullopt;
     case cloakcrypt::PassLine::kEmptyFile:
       // An empty first line is an empty pass phrase, refused later; an empty
       // file is more likely a mistake than a choice.
@@ -132,21 +135,6 @@ int ReadPassFile(const std::string& path, const platform::InputFile* data, Secre
 // ---------------------------------------------------------------------------
 // Output.
 
-bool WriteAll(int fd, const void* data, std::size_t size, std::error_code& error) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error.assign(errno, std::generic_category());
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Raw bytes, or uppercase hexadecimal with one newline at the very end.
 class Output {
  public:
@@ -154,11 +142,13 @@ class Output {
   ~Output() { platform::SecureWipe(line_); }  // with -d, it held plain text
 
   bool Write(const std::uint8_t* data, std::size_t size) {
-    if (!hex_) return Check(WriteAll(STDOUT_FILENO, data, size, error_));
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < size; ++i) {
-      line_[used_++] = kDigits[data[i] >> 4];
-      line_[used_++] = kDigits[data[i] & 0xF];
+    if (!hex_) return Check(platform::WriteAll(platform::kStandardOutput, data, size));
+    while (size > 0) {
+      const std::size_t n = std::min(size, (sizeof line_ - used_) / 2);
+      platform::WriteHex(data, n, line_ + used_);
+      used_ += 2 * n;
+      data += n;
+      size -= n;
       if (used_ == sizeof line_ && !Flush()) return false;
     }
     return true;
@@ -171,19 +161,18 @@ class Output {
 
  private:
   bool Flush() {
-    const bool ok = WriteAll(STDOUT_FILENO, line_, used_, error_);
+    const std::error_code error = platform::WriteAll(platform::kStandardOutput, line_, used_);
     used_ = 0;
-    return Check(ok);
+    return Check(error);
   }
-  bool Check(bool ok) {
-    if (!ok) Say("standard output: " + error_.message());
-    return ok;
+  static bool Check(const std::error_code& error) {
+    if (error) Say("standard output: " + error.message());
+    return !error;
   }
 
   bool hex_;
   char line_[8192];  // an even size: a byte's two digits never straddle a flush
   std::size_t used_ = 0;
-  std::error_code error_;
 };
 
 // ---------------------------------------------------------------------------
@@ -196,7 +185,7 @@ class Pass {
     constexpr std::uint32_t kBits = ciphers::kKeySize * 8;
     if (cipher == Cipher::kRc4) {
       rc4_ = ciphers::NewRc4StreamCipher();
-      rc4_->InitKey(key, kBits);
+      static_cast<void>(rc4_->InitKey(key, kBits));  // a key of 32 bytes is never refused
     } else {
       gost_ = ciphers::NewGostCipher();
       gost_->InitKey(key, kBits);
@@ -290,8 +279,8 @@ int Run(int argc, char** argv) {
 
   SecretBytes passUtf8;
   if (options.passFile) {
-    if (const int status = ReadPassFile(*options.passFile, data.get(), passUtf8); status >= 0)
-      return status;
+    if (const std::optional<int> status = ReadPassFile(*options.passFile, data.get(), passUtf8))
+      return *status;
   } else if (platform::IsTerminal(platform::StandardStream::kInput)) {
     const platform::PromptResult result = platform::AskPassPhrase(!options.decrypt, passUtf8);
     if (result.status != platform::PromptStatus::kDone) {

@@ -9,6 +9,9 @@
 #include <string_view>
 
 #include "ciphers/Cloak.h"
+#include "gui/Desktop.h"
+#include "gui/Dialogs.h"
+#include "gui/Settings.h"
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
 #include "platform/SecretBytes.h"

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "ciphers/BlockCipher.h"
-#include "gui/Toolkit.h"
+#include "gui/Controls.h"
+#include "gui/MainWindow.h"
 #include "hashes/SHA256.h"
 #include "platform/Object.h"
 

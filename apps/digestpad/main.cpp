@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "apps/digestpad/DigestForm.h"
-#include "gui/Toolkit.h"
+#include "gui/MainWindow.h"
 
 namespace {
 

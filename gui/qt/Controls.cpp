@@ -1,0 +1,246 @@
+// The controls on Qt Widgets; see gui/Controls.h.
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QPushButton>
+#include <string>
+
+#include "gui/Controls.h"
+#include "gui/MainWindow.h"
+#include "gui/qt/Peers.h"
+#include "gui/qt/Widgets.h"
+#include "platform/Cp1251.h"
+#include "platform/SecureWipe.h"
+
+namespace gui {
+namespace qt {
+
+QWidget* Widget(const Control& control) {
+  return control.Peer()->widget;
+}
+
+QLabel* Widget(const Label& label) {
+  return static_cast<QLabel*>(label.Peer()->widget);
+}
+
+QLineEdit* Widget(const EditBox& box) {
+  return static_cast<QLineEdit*>(box.Peer()->widget);
+}
+
+QPushButton* Widget(const Button& button) {
+  return static_cast<QPushButton*>(button.Peer()->widget);
+}
+
+QAction* Widget(const Action& action) {
+  return action.Peer()->action;
+}
+
+QWidget* Widget(const MainWindow& window) {
+  return window.Peer()->widget.get();
+}
+
+}  // namespace qt
+
+namespace {
+
+using qt::ToQString;
+
+// Windows-1251 bytes to Qt's Unicode, one character per byte. Every character of
+// the code page lies in the Basic Multilingual Plane, so one UTF-16 unit each.
+QString ToQString(std::string_view bytes, char32_t (*character)(unsigned char)) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(bytes.size()));
+  for (char byte : bytes) {
+    text.append(QChar(static_cast<char16_t>(character(static_cast<unsigned char>(byte)))));
+  }
+  return text;
+}
+
+char32_t CodePageCharacter(unsigned char byte) {
+  const char32_t c = platform::Cp1251ToUnicode(byte);
+  return c == 0 && byte != 0 ? U'\uFFFD' : c;
+}
+
+QString CodePageToQString(std::string_view bytes) {
+  return ToQString(bytes, CodePageCharacter);
+}
+
+// Up to the first zero byte: what a box shows of a zero-terminated string.
+std::string_view UpToZero(std::string_view bytes) {
+  return bytes.substr(0, bytes.find('\0'));
+}
+
+}  // namespace
+
+void Control::SetPosition(int left, int top) {
+  qt::Widget(*this)->move(left, top);
+}
+
+void Control::SetWidth(int width) {
+  auto* widget = qt::Widget(*this);
+  widget->resize(width, widget->height());
+}
+
+void Control::SetFont(std::string_view face, int pixelHeight) {
+  QFont font(ToQString(face));
+  font.setPixelSize(pixelHeight);
+  qt::Widget(*this)->setFont(font);
+}
+
+void SetTabOrder(std::initializer_list<Control> controls) {
+  const Control* previous = nullptr;
+  for (const Control& control : controls) {
+    if (previous != nullptr) QWidget::setTabOrder(qt::Widget(*previous), qt::Widget(control));
+    previous = &control;
+  }
+}
+
+void Control::SetEnabled(bool enabled) {
+  qt::Widget(*this)->setEnabled(enabled);
+}
+
+void Control::SetFocus() {
+  qt::Widget(*this)->setFocus(Qt::OtherFocusReason);
+}
+
+void Action::SetChecked(bool checked) {
+  auto* action = qt::Widget(*this);
+  action->setCheckable(true);
+  action->setChecked(checked);
+}
+
+bool Action::IsChecked() const {
+  return qt::Widget(*this)->isChecked();
+}
+
+void Action::Trigger() {
+  qt::Widget(*this)->trigger();
+}
+
+std::optional<std::string> EditBox::Text() const {
+  // The UTF-8 copy may hold a pass phrase: wiped before it is freed.
+  QByteArray utf8 = qt::Widget(*this)->text().toUtf8();
+  auto bytes = platform::Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size()));
+  platform::SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  return bytes;
+}
+
+bool EditBox::Text(platform::SecretBytes& out) const {
+  QByteArray utf8 = qt::Widget(*this)->text().toUtf8();
+  const bool converted =
+      platform::Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size()), out);
+  platform::SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  return converted;
+}
+
+void EditBox::SetText(std::string_view text) {
+  auto* edit = qt::Widget(*this);
+  edit->setText(ToQString(text));
+  edit->setCursorPosition(0);
+}
+
+void EditBox::SetCodePageText(std::string_view text) {
+  auto* edit = qt::Widget(*this);
+  edit->setText(CodePageToQString(UpToZero(text)));
+  edit->setCursorPosition(0);
+}
+
+void EditBox::ShowBytes(std::string_view bytes) {
+  auto* edit = qt::Widget(*this);
+  edit->setText(ToQString(bytes, platform::VisibleCharacter));
+  edit->setCursorPosition(0);
+}
+
+std::string EditBox::Utf8Text() const {
+  QByteArray utf8 = qt::Widget(*this)->text().toUtf8();
+  std::string text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  platform::SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  return text;
+}
+
+void EditBox::SetToolTip(std::string_view text) {
+  qt::Widget(*this)->setToolTip(ToQString(text));
+}
+
+void EditBox::SetBackground(SystemColour colour) {
+  auto* edit = qt::Widget(*this);
+  switch (colour) {
+    case SystemColour::kWindowBackground: {
+      QPalette palette = edit->palette();
+      palette.setBrush(QPalette::Base, QGuiApplication::palette().brush(QPalette::Base));
+      edit->setPalette(palette);
+      break;
+    }
+  }
+}
+
+void EditBox::SetHighlight(Highlight highlight) {
+  auto* edit = qt::Widget(*this);
+  QPalette palette = edit->palette();
+  const QPalette& system = QGuiApplication::palette();
+  switch (highlight) {
+    case Highlight::kNone:
+      palette.setBrush(QPalette::Base, system.brush(QPalette::Base));
+      palette.setBrush(QPalette::Text, system.brush(QPalette::Text));
+      break;
+    case Highlight::kMatch:
+      palette.setColor(QPalette::Base, QColor(0xC6, 0xEF, 0xCE));
+      palette.setColor(QPalette::Text, Qt::black);
+      break;
+    case Highlight::kMismatch:
+      palette.setColor(QPalette::Base, QColor(0xFF, 0xC7, 0xCE));
+      palette.setColor(QPalette::Text, Qt::black);
+      break;
+  }
+  edit->setPalette(palette);
+}
+
+void EditBox::SetReadOnly(bool readOnly) {
+  qt::Widget(*this)->setReadOnly(readOnly);
+}
+
+void EditBox::OnTextChanged(std::function<void()> handler) {
+  QLineEdit* edit = qt::Widget(*this);
+  QObject::connect(edit, &QLineEdit::textChanged, edit,
+                   [handler = std::move(handler)] { handler(); });
+}
+
+void EditBox::OnEnter(std::function<void()> handler) {
+  QLineEdit* edit = qt::Widget(*this);
+  QObject::connect(edit, &QLineEdit::returnPressed, edit,
+                   [handler = std::move(handler)] { handler(); });
+}
+
+Action EditBox::AddContextAction(std::string_view text, std::function<void()> handler) {
+  QLineEdit* edit = qt::Widget(*this);
+  auto* action = new QAction(ToQString(text), edit);
+  QObject::connect(action, &QAction::triggered, action,
+                   [handler = std::move(handler)] { handler(); });
+  if (edit->contextMenuPolicy() != Qt::CustomContextMenu) {
+    edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [edit](QPoint at) {
+      QMenu* menu = edit->createStandardContextMenu();
+      menu->addSeparator();
+      menu->addActions(edit->actions());
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(edit->mapToGlobal(at));
+    });
+  }
+  edit->addAction(action);
+  return Action(Peer()->window->Add(action));
+}
+
+void Button::SetText(std::string_view text) {
+  qt::Widget(*this)->setText(ToQString(text));
+}
+
+void Button::OnClick(std::function<void()> handler) {
+  QPushButton* button = qt::Widget(*this);
+  QObject::connect(button, &QPushButton::clicked, button,
+                   [handler = std::move(handler)] { handler(); });
+}
+
+}  // namespace gui

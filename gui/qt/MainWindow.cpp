@@ -1,0 +1,181 @@
+// The top-level window on Qt Widgets; see gui/MainWindow.h.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <limits>
+#include <optional>
+
+#include "gui/MainWindow.h"
+#include "gui/qt/Peers.h"
+
+namespace gui {
+namespace {
+
+using qt::ToQString;
+
+class SelfSizingLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) adjustSize();
+  }
+};
+
+// The local files that a drag carries, in the file system's encoding; nothing
+// when it carries anything else.
+std::optional<std::vector<std::string>> DroppedFiles(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
+  std::vector<std::string> paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return std::nullopt;
+    paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  return paths;
+}
+
+// Takes the drags of local files from the window and its controls (an edit box
+// would otherwise insert the files' addresses as text) to a handler, while the
+// window takes drops.
+class FileDropFilter final : public QObject {
+ public:
+  using Handler = std::function<void(const std::vector<std::string>&)>;
+  FileDropFilter(QObject* parent, const bool& enabled, Handler handler)
+      : QObject(parent), enabled_(enabled), handler_(std::move(handler)) {}
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!DroppedFiles(drag->mimeData())) return false;
+        if (enabled_) {
+          drag->acceptProposedAction();
+        } else {
+          drag->ignore();
+        }
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const auto paths = DroppedFiles(drop->mimeData());
+        if (!paths) return false;
+        if (!enabled_) {
+          drop->ignore();
+          return true;
+        }
+        drop->acceptProposedAction();
+        handler_(*paths);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  const bool& enabled_;
+  Handler handler_;
+};
+
+}  // namespace
+
+void MainWindow::OnFilesDropped(
+    std::function<void(const std::vector<std::string>& paths)> handler) {
+  auto* filter = new FileDropFilter(peer_->widget.get(), peer_->dropsEnabled, std::move(handler));
+  peer_->widget->setAcceptDrops(true);
+  peer_->widget->installEventFilter(filter);
+  for (QWidget* child : peer_->widget->findChildren<QWidget*>()) child->installEventFilter(filter);
+}
+
+MainWindow::MainWindow(std::string_view caption, int width, int height)
+    : peer_(std::make_unique<WindowPeer>()) {
+  peer_->widget = std::make_unique<QWidget>(nullptr, Qt::Window);
+  peer_->widget->setWindowTitle(ToQString(caption));
+  peer_->widget->resize(width, height);
+}
+
+MainWindow::~MainWindow() {
+  // Controls first: no click can reach a record that is being released.
+  peer_->widget.reset();
+  while (!objects_.empty()) objects_.pop_back();
+}
+
+Label MainWindow::AddLabel(std::string_view text) {
+  auto* label = new SelfSizingLabel(ToQString(text), peer_->widget.get());
+  label->setTextFormat(Qt::PlainText);
+  label->adjustSize();
+  return Label(peer_->Add(label));
+}
+
+EditBox MainWindow::AddEditBox(Echo echo) {
+  auto* edit = new QLineEdit(peer_->widget.get());
+  edit->resize(100, 22);
+  // Qt cuts a line edit's text at 32767 characters unless told otherwise; the
+  // boxes take texts of any length.
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  if (echo == Echo::kMasked) edit->setEchoMode(QLineEdit::Password);
+  return EditBox(peer_->Add(edit));
+}
+
+Button MainWindow::AddButton(std::string_view caption) {
+  auto* button = new QPushButton(ToQString(caption), peer_->widget.get());
+  button->resize(64, 22);
+  return Button(peer_->Add(button));
+}
+
+void MainWindow::SetFileDropsEnabled(bool enabled) {
+  peer_->dropsEnabled = enabled;
+}
+
+Action MainWindow::AddContextAction(std::string_view text, std::function<void()> handler) {
+  auto* action = new QAction(ToQString(text), peer_->widget.get());
+  QObject::connect(action, &QAction::triggered, action,
+                   [handler = std::move(handler)] { handler(); });
+  peer_->widget->setContextMenuPolicy(Qt::ActionsContextMenu);
+  peer_->widget->addAction(action);
+  return Action(peer_->Add(action));
+}
+
+void MainWindow::SetCaption(std::string_view caption) {
+  peer_->widget->setWindowTitle(ToQString(caption));
+}
+
+void MainWindow::SetIcon(std::string_view name) {
+  const QString icon = ToQString(name);
+  peer_->widget->setWindowIcon(QIcon::fromTheme(icon, QIcon(":/icons/" + icon + ".svg")));
+}
+
+void MainWindow::RemoveMaximiseButton() {
+  peer_->widget->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                Qt::WindowCloseButtonHint);
+}
+
+void MainWindow::CentreOnScreen() {
+  const QScreen* screen = peer_->widget->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect area = peer_->widget->rect();
+  area.moveCenter(screen->availableGeometry().center());
+  peer_->widget->move(area.topLeft());
+}
+
+void MainWindow::LockSize() {
+  peer_->widget->setFixedSize(peer_->widget->size());
+  RemoveMaximiseButton();
+}
+
+}  // namespace gui
