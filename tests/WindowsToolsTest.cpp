@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "RunProcess.h"
+#include "checksums/SumFile.h"
 #include "ciphers/Cloak.h"
+#include "hashes/DigestSet.h"
 
 namespace {
 
@@ -67,6 +69,10 @@ class WindowsTools : public ::testing::Test {
   }
   // The absolute path of `name`, with its drive letter and backslashes.
   std::string Absolute(const std::string& name) const { return Utf8(dir_ / FromUtf8(name)); }
+  Result Digestsum(const std::vector<std::string>& args, const std::string& input = "") {
+    return testing_process::Run(testing_process::Program("apps/digestsum/digestsum"), args, input,
+                                Utf8(dir_));
+  }
   Result Cloakcrypt(const std::vector<std::string>& args, const std::string& input = "") {
     return testing_process::Run(testing_process::Program("apps/cloakcrypt/cloakcrypt"), args, input,
                                 Utf8(dir_));
@@ -74,6 +80,101 @@ class WindowsTools : public ::testing::Test {
 
   fs::path dir_;
 };
+
+// digestsum's lines for `data` named `name`, computed here by the library: all
+// ten tagged, or one algorithm's in the GNU form.
+std::string DigestLines(const std::string& data, const std::string& name,
+                        const std::string& only = "") {
+  std::string lines;
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    if (!only.empty() && algorithm.name != only) continue;
+    auto hash = algorithm.create();
+    hash.ref.Init();
+    hash.ref.Update(reinterpret_cast<const std::uint8_t*>(data.data()),
+                    static_cast<std::uint32_t>(data.size()));
+    hashes::Digest digest(algorithm.digestSize);
+    hash.ref.Final(digest.data());
+    lines += digestsum::FormatLine(algorithm, hashes::DigestToHex(digest), name, only.empty());
+    lines += '\n';
+  }
+  return lines;
+}
+
+TEST_F(WindowsTools, DigestsumReadsEveryByteOfFilesAndStandardInput) {
+  // Text mode would end the input at Ctrl-Z and drop the CR of each CR LF.
+  const std::string data = TextModeTrap(300'000);
+  Write("data.bin", data);
+  const Result file = Digestsum({"data.bin"});
+  ASSERT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(file.out, DigestLines(data, "data.bin"));  // LF line ends, as on Linux
+  const Result piped = Digestsum({}, data);
+  EXPECT_EQ(piped.out, DigestLines(data, "-"));
+  const Result empty = Digestsum({"-a", "md5"});
+  EXPECT_EQ(empty.out, "D41D8CD98F00B204E9800998ECF8427E  -\n");
+}
+
+TEST_F(WindowsTools, DigestsumNamesFilesAsGivenAndChecksItsOwnLists) {
+  fs::create_directories(dir_ / "sub");
+  Write("sub/f.txt", "text\r\n");
+  Write(kWideName + ".txt", "wide");
+  const std::string absolute = Absolute("sub/f.txt");  // Z:\...\sub\f.txt
+  const Result result = Digestsum({"-a", "sha256", absolute, "sub/f.txt", kWideName + ".txt"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  // A backslash in a name is escaped as sha256sum (GNU coreutils, as in Git for
+  // Windows and MSYS2) writes it: the line starts with a backslash.
+  const std::string expected = DigestLines("text\r\n", absolute, "sha256") +
+                               DigestLines("text\r\n", "sub/f.txt", "sha256") +
+                               DigestLines("wide", kWideName + ".txt", "sha256");
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.out[0], '\\');
+  // Our own list back, with CR LF line ends as a Windows editor saves it.
+  std::string crlf;
+  for (char c : result.out) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  Write("list.sha256", crlf);
+  const Result check = Digestsum({"-c", "list.sha256"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_EQ(check.out,
+            digestsum::ShownName(absolute) + ": OK\nsub/f.txt: OK\n" + kWideName + ".txt: OK\n");
+}
+
+TEST_F(WindowsTools, DigestsumChecksListsWithEitherSeparatorAndSha256sumsEscapes) {
+  fs::create_directories(dir_ / "sub");
+  Write("sub/f.txt", "text");
+  const std::string hex = DigestLines("text", "", "sha256").substr(0, 64);
+  // "sub/f.txt" and "sub\f.txt" as written by hand or by Windows tools, and
+  // "\\HEX  sub\\\\f.txt" as sha256sum escapes a backslash; CR LF or LF.
+  Write("SHA256SUMS",
+        hex + "  sub/f.txt\r\n" + hex + " *sub\\f.txt\r\n\\" + hex + "  sub\\\\f.txt\n");
+  const Result check = Digestsum({"-c", "SHA256SUMS"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  // The results name the files unescaped, as sha256sum -c does.
+  EXPECT_EQ(check.out, "sub/f.txt: OK\nsub\\f.txt: OK\nsub\\f.txt: OK\n");
+  Write("sub/f.txt", "changed");
+  EXPECT_EQ(Digestsum({"-c", "--quiet", "SHA256SUMS"}).status, 1);
+}
+
+TEST_F(WindowsTools, DigestsumReportsLockedFilesAndReadsFilesBeingWritten) {
+  Write("locked", "data");
+  const HANDLE holder =
+      ::CreateFileW((dir_ / "locked").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const Result locked = Digestsum({"-a", "md5", "locked"});
+  ::CloseHandle(holder);
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_EQ(locked.err, "digestsum: locked: The file is in use by another process\n");
+  // A log that another program is writing, sharing reading, is read as it stands.
+  const HANDLE writer = ::CreateFileW((dir_ / "log").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(writer, "line\n", 5, &written, nullptr);
+  const Result log = Digestsum({"-a", "md5", "log"});
+  ::CloseHandle(writer);
+  EXPECT_EQ(log.status, 0) << log.err;
+  EXPECT_EQ(log.out, DigestLines("line\n", "log", "md5"));
+  const Result missing = Digestsum({"-a", "md5", kWideName});
+  EXPECT_EQ(missing.err, "digestsum: " + kWideName + ": No such file or directory\n");
+}
 
 // cloakcrypt's ciphertext computed here, by the library.
 std::string Encrypt(const std::string& cipher, const std::string& passphrase,

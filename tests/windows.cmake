@@ -40,5 +40,5 @@ target_link_libraries(digestpad_test_process PRIVATE project_warnings)
 
 # The programs as processes, with the library computing what they must print.
 digestpad_test(windows_tools_test SOURCES WindowsToolsTest.cpp
-  LIBS digestpad_test_process digestpad::cloak digestpad::hashes)
-add_dependencies(windows_tools_test cloakcrypt)
+  LIBS digestpad_test_process digestpad::cloak digestpad::checksums)
+add_dependencies(windows_tools_test cloakcrypt digestsum)
