@@ -134,7 +134,8 @@ std::optional<FileStamp> InputFile::Stamp(std::error_code& error) {
     error = win32::LastError();
     return std::nullopt;
   }
-  if (standard.Directory) return std::nullopt;
+  // A size of 0 is no promise (a device's, a file made as it is read): read to the end.
+  if (standard.Directory || standard.EndOfFile.QuadPart == 0) return std::nullopt;
   // Last-write time: 100 ns units since 1601.
   constexpr std::int64_t kUnixEpoch = 116444736000000000;  // 1970-01-01 in those units
   return FileStamp{static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
@@ -170,6 +171,13 @@ bool InputFile::SameFileAs(const InputFile& other) const {
   return Information(a, x) && Information(b, y) &&
          x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
          x.nFileIndexLow == y.nFileIndexLow;
+}
+
+bool InputFile::IsAlsoStandardOutput() const {
+  BY_HANDLE_FILE_INFORMATION in, out;
+  return Information(HandleOf(fd_), in) && Information(HandleOf(1), out) &&
+         in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
+         in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow;
 }
 
 bool InputFile::IsStandardInput(const std::string& path) {

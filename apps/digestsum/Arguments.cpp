@@ -47,7 +47,8 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 on success, 1 if a file could not be read, changed while it was\n"
     "read or a digest did not match, or the output could not be written, 2 for a\n"
-    "usage error, 130 when interrupted.\n";
+    "usage error, 128 + the signal's number when SIGINT (130), SIGTERM (143) or\n"
+    "SIGHUP (129) stopped it; the lines of the files finished before it are written.\n";
 
 // The options that take a value ("--message=TEXT", "-m TEXT"...).
 const char* const kValueOptions[] = {"-a",        "--algorithm", "-j",        "--jobs",

@@ -17,12 +17,14 @@
 #include "apps/digestsum/Jobs.h"
 #include "apps/digestsum/ProgressLine.h"
 #include "apps/digestsum/StdoutBuffer.h"
+#include "checksums/EntryCheck.h"
 #include "checksums/SumFile.h"
 #include "hashes/Compression.h"
 #include "hashes/DigestRoad.h"
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
 #include "platform/InterruptWatcher.h"
+#include "platform/ProcessGuard.h"
 #include "platform/QuoteName.h"
 #include "platform/StandardStreams.h"
 
@@ -33,16 +35,14 @@ using digestsum::Jobs;
 using digestsum::Options;
 
 constexpr const char* kProgram = "digestsum";
-// The exit status after an interrupt (Ctrl-C), as shells report a SIGINT.
-constexpr int kInterruptedStatus = 130;
 
 int UsageError(const std::string& message) {
   std::cerr << kProgram << ": " << message << "\nTry 'digestsum --help' for more information.\n";
   return 2;
 }
 
-// A name with control characters is quoted, as coreutils quotes it, so that
-// it cannot rewrite the terminal or pass for another message.
+// A name is quoted as coreutils quotes it, so that it cannot rewrite the
+// terminal or pass for another message or several words.
 void Error(const std::string& name, const std::string& reason) {
   std::cerr << kProgram << ": " << platform::QuoteName(name) << ": " << reason << '\n';
 }
@@ -52,11 +52,11 @@ void Error(const std::string& name, const std::string& reason) {
 int Finish(const digestsum::StdoutBuffer& out, int status) {
   std::cout.flush();
   if (out.error()) {
-    Error("write error", out.error().message());
+    std::cerr << kProgram << ": write error: " << out.error().message() << '\n';
     return 1;
   }
   if (!std::cout) {
-    Error("write error", "standard output failed");
+    std::cerr << kProgram << ": write error: standard output failed\n";
     return 1;
   }
   return status;
@@ -85,12 +85,30 @@ class Run {
 
  private:
   bool Interrupted() const { return interrupt_.Interrupted(); }
-  // The job slots of -j: a result is shown around the progress line, and none
-  // once Ctrl-C came.
+  // The job slots of -j: a result is shown around the progress line. A job
+  // that a signal cut short shows nothing (an empty Show): after a signal, no
+  // job starts, and the results of those that finished still come in order.
   Jobs MakeJobs() {
     return Jobs(options_.jobs, [this](const Jobs::Show& show) {
-      if (!Interrupted()) progress_.Around(show);
+      if (show) progress_.Around(show);
     });
+  }
+  // Runs `pass` with the road's options for the input `name`: the workers that
+  // --threads allows, and the progress on the progress line while it runs.
+  template <class Pass>
+  auto WithRoad(const std::string& name, Pass pass) {
+    hashes::RoadOptions road;
+    road.maxWorkers = options_.threads;
+    std::optional<std::uint64_t> shown;
+    if (progress_.Enabled()) {
+      shown = progress_.Begin(name);
+      road.progress = [this, id = *shown](const hashes::RoadProgress& p) {
+        progress_.Update(id, p.done, p.total);
+      };
+    }
+    auto result = pass(std::move(road));
+    if (shown) progress_.End(*shown);
+    return result;
   }
   std::error_code DigestInput(const Input& input,
                               std::span<const hashes::DigestAlgorithm* const> algorithms,
@@ -112,19 +130,10 @@ std::error_code Run::DigestInput(const Input& input,
     owned.push_back(algorithm->create());
     refs.push_back(owned.back().ref);
   }
-  hashes::RoadOptions road;
-  road.costs = hashes::RelativeCosts(algorithms);
-  road.maxWorkers = options_.threads;
-  std::optional<std::uint64_t> shown;
-  if (progress_.Enabled()) {
-    shown = progress_.Begin(input.value == "-" ? "standard input" : input.value);
-    road.progress = [this, id = *shown](const hashes::RoadProgress& p) {
-      progress_.Update(id, p.done, p.total);
-    };
-  }
-  const auto error = hashes::DigestFileOnRoad(input.value, refs, digests, road, interrupt_.Token());
-  if (shown) progress_.End(*shown);
-  return error;
+  return WithRoad(input.value, [&](hashes::RoadOptions road) {
+    road.costs = hashes::RelativeCosts(algorithms);
+    return hashes::DigestFileOnRoad(input.value, refs, digests, road, interrupt_.Token());
+  });
 }
 
 int Run::Digest() {
@@ -171,6 +180,7 @@ int Run::Digest() {
         [&, input]() -> Jobs::Show {
           std::vector<hashes::Digest> digests;
           if (const auto error = DigestInput(input, algorithms, digests)) {
+            if (error == hashes::RoadError::kStopped) return {};
             return [&status, input, error] {
               Error(input.value, error.message());
               status = 1;
@@ -223,40 +233,44 @@ int Run::CheckList(const std::string& sumFile) {
     }
     anyValid = true;
     const auto check = [&, entry = *entry]() -> Jobs::Show {
-      // Every algorithm the entry may be, in one pass; right when one of them matches.
-      const auto candidates = digestsum::Candidates(entry);
-      std::vector<hashes::Digest> digests;
-      const auto error = DigestInput({Input::kFile, entry.name}, candidates, digests);
-      return [&, entry, candidates, error, digests = std::move(digests)] {
+      const digestsum::EntryResult result =
+          WithRoad(entry.name, [&](const hashes::RoadOptions& road) {
+            return digestsum::CheckEntry(entry, entry.name, road, interrupt_.Token());
+          });
+      if (result.state == digestsum::EntryState::kStopped) return {};  // cut short: nothing
+      return [&, entry, result] {
         const std::string shown = digestsum::ShownName(entry.name);
-        if (error) {
-          if (options_.ignoreMissing && error == std::errc::no_such_file_or_directory) return;
-          Error(entry.name, error.message());
-          ++unreadable;
-          if (!options_.status) std::cout << shown << ": FAILED open or read\n";
-          return;
+        switch (result.state) {
+          case digestsum::EntryState::kMissing:
+            if (options_.ignoreMissing) return;
+            [[fallthrough]];
+          case digestsum::EntryState::kUnreadable:
+          case digestsum::EntryState::kStopped:
+            Error(entry.name, result.error.message());
+            ++unreadable;
+            if (!options_.status) std::cout << shown << ": FAILED open or read\n";
+            return;
+          case digestsum::EntryState::kOk:
+          case digestsum::EntryState::kFailed:
+            break;
         }
         ++verified;
-        std::size_t match = 0;
-        while (match < candidates.size() &&
-               hashes::DigestToHex(digests[match]) != entry.digestHex) {
-          ++match;
-        }
-        const bool ok = match < candidates.size();
+        const bool ok = result.state == digestsum::EntryState::kOk;
         if (!ok) ++mismatched;
         if (!options_.status && (!ok || !options_.quiet)) {
           // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
           std::cout << shown
-                    << (!ok         ? ": FAILED\n"
-                        : match > 0 ? ": OK (" + std::string(candidates[match]->label) + ")\n"
-                                    : ": OK\n");
+                    << (!ok ? ": FAILED\n"
+                        : result.matchIndex > 0
+                            ? ": OK (" + std::string(result.matched->label) + ")\n"
+                            : ": OK\n");
         }
       };
     };
     jobs.Add(check, entry->name == "-");
   }
   jobs.Drain();
-  if (Interrupted()) return kInterruptedStatus;
+  if (Interrupted()) return 128 + interrupt_.Signal();
   if (in->bad()) {
     Error(shownFile, "read error");
     return 1;
@@ -282,7 +296,7 @@ int Run::CheckList(const std::string& sumFile) {
     }
   }
   if (options_.ignoreMissing && verified == 0 && unreadable == 0 && mismatched == 0) {
-    Error(shownFile, "no file was verified");
+    if (!options_.status) Error(shownFile, "no file was verified");  // as sha256sum
     return 1;
   }
   return (unreadable || mismatched || (options_.strict && improper)) ? 1 : 0;
@@ -291,6 +305,7 @@ int Run::CheckList(const std::string& sumFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::HoldClosedStandardStreams();
   platform::PrepareStandardStreams();
   std::ios::sync_with_stdio(false);
   digestsum::StdoutBuffer out;
@@ -325,8 +340,10 @@ int main(int argc, char** argv) {
   }
   progress.Clear();
   if (interrupt.Interrupted()) {
+    // The lines of every file that was finished, and 130 for Ctrl-C, 143 for
+    // SIGTERM, 129 for SIGHUP, as a shell reports a process the signal ended.
     std::cout.flush();
-    return kInterruptedStatus;
+    return 128 + interrupt.Signal();
   }
   return Finish(out, status);
 }
