@@ -62,6 +62,9 @@ class InputFile final : public ByteSource {
   // Whether this and `other` are one file (the same device and inode): two
   // descriptors of one pipe are, as are two names of one file.
   bool SameFileAs(const InputFile& other) const;
+  // Whether this is a pipe, FIFO, socket or character device: bytes that are
+  // gone once read, so that two readers of it would each get a part.
+  bool IsStream() const;
   // Whether this is a regular file that standard output writes to as well
   // (`prog f >> f`): a copy of it into itself would never end.
   bool IsAlsoStandardOutput() const;

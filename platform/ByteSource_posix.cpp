@@ -152,6 +152,12 @@ bool InputFile::SameFileAs(const InputFile& other) const {
   return ::fstat(fd_, &a) == 0 && ::fstat(other.fd_, &b) == 0 && SameFile(a, b);
 }
 
+bool InputFile::IsStream() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return false;
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode);
+}
+
 bool InputFile::IsAlsoStandardOutput() const {
   struct stat in, out;
   return ::fstat(fd_, &in) == 0 && S_ISREG(in.st_mode) && ::fstat(STDOUT_FILENO, &out) == 0 &&

@@ -198,6 +198,11 @@ bool InputFile::SameFileAs(const InputFile& other) const {
   return IdentityOf(a, x) && IdentityOf(b, y) && x == y;
 }
 
+bool InputFile::IsStream() const {
+  const DWORD type = ::GetFileType(HandleOf(fd_));
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+}
+
 bool InputFile::IsAlsoStandardOutput() const {
   Identity in, out;
   return IdentityOf(HandleOf(fd_), in) && IdentityOf(HandleOf(1), out) && in == out;

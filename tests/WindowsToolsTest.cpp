@@ -155,6 +155,19 @@ TEST_F(WindowsTools, DigestsumChecksListsWithEitherSeparatorAndSha256sumsEscapes
   EXPECT_EQ(Digestsum({"-c", "--quiet", "SHA256SUMS"}).status, 1);
 }
 
+TEST_F(WindowsTools, DigestsumWalksTreesAsOnLinux) {
+  fs::create_directories(dir_ / "t" / "b");
+  Write("t/a.txt", "a");
+  Write("t/b/" + kWideName, "c");
+  const Result result = Digestsum({"-r", "-a", "md5", "t"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  // The same lines as on Linux: names joined with '/' below a root without backslashes.
+  EXPECT_EQ(result.out,
+            DigestLines("a", "t/a.txt", "md5") + DigestLines("c", "t/b/" + kWideName, "md5"));
+  const Result backslashes = Digestsum({"-r", "-a", "md5", "t\\b"});
+  EXPECT_EQ(backslashes.out, DigestLines("c", "t\\b\\" + kWideName, "md5"));
+}
+
 TEST_F(WindowsTools, DigestsumReportsLockedFilesAndReadsFilesBeingWritten) {
   Write("locked", "data");
   const HANDLE holder =
