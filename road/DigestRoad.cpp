@@ -228,7 +228,9 @@ class Ring {
         changed_.notify_all();
         return;
       }
-      Entry& entry = entries_[group.done - base_];  // a deque's elements stay put
+      // (the distance is within the ring: a size_t on any target)
+      Entry& entry =
+          entries_[static_cast<std::size_t>(group.done - base_)];  // a deque's elements stay put
       lock.unlock();
       try {
         Absorb(group.hashes, entry.block, entry.size);

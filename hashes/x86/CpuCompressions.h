@@ -1,6 +1,6 @@
-// The algorithms' compressions on x86-64 extensions (Compressions.h), listed
+// The algorithms' compressions on x86 extensions (Compressions.h), listed
 // for the engine, which puts them after each portable Compress (Compression.h).
-// The build includes this folder's list on x86-64 targets (hashes/CMakeLists.txt).
+// The build includes this folder's list on x86 targets, 64-bit and 32-bit (hashes/CMakeLists.txt).
 #pragma once
 
 #include "hashes/Compression.h"
