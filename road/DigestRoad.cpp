@@ -338,10 +338,12 @@ std::error_code DigestInline(platform::ByteSource& source, std::span<const hashe
     if (n > 0) return RoadError::kFileChanged;
   }
   if (const auto changed = CheckUnchanged(source, before, got)) return changed;
-  std::vector<const hashes::HashRef*> all;
-  for (const auto& hash : hashes) all.push_back(&hash);
   try {
-    Absorb(all, block, got);
+    // Piece by piece through every hash, as Absorb does, without a list of them.
+    for (std::size_t at = 0; at < got; at += hashes::kFileBlockSize) {
+      const auto piece = static_cast<std::uint32_t>(std::min(hashes::kFileBlockSize, got - at));
+      for (const auto& hash : hashes) hash.Update(block + at, piece);
+    }
   } catch (...) {
     return CauseOf(std::current_exception());
   }

@@ -86,14 +86,20 @@ bool ShortOfResources(std::error_code error) {
 
 // Whether a checksum line may hold a digest: a run of as many hexadecimal
 // digits as the shortest digest has. A list of junk is then counted, not parsed.
+// It runs for every line on the thread that reads the list: the shortest
+// length is found once, and a digit told without the locale.
 bool HasDigestLength(std::string_view line) {
-  std::size_t shortest = SIZE_MAX;
-  for (const auto& algorithm : hashes::DisplayOrder()) {
-    shortest = std::min(shortest, 2 * algorithm.digestSize);
-  }
+  static const std::size_t shortest = [] {
+    std::size_t least = SIZE_MAX;
+    for (const auto& algorithm : hashes::DisplayOrder()) {
+      least = std::min(least, 2 * algorithm.digestSize);
+    }
+    return least;
+  }();
   std::size_t run = 0;
   for (const char c : line) {
-    run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+    const char lower = static_cast<char>(c | 0x20);
+    run = (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'f') ? run + 1 : 0;
     if (run >= shortest) return true;
   }
   return false;
