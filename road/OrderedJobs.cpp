@@ -115,12 +115,31 @@ void OrderedJobs::ShowFront(std::unique_lock<std::mutex>& lock) {
     frontDone_.wait(lock);
     wanted_ = nullptr;
   }
-  std::unique_ptr<Entry> entry = std::move(held_.front());
-  held_.pop_front();
+  // The front and every done one after it, shown with the lock released once:
+  // a long list of small files does not take it back for each line.
+  std::vector<std::unique_ptr<Entry>>& shown = showing_;
+  do {
+    shown.push_back(std::move(held_.front()));
+    held_.pop_front();
+  } while (!held_.empty() && held_.front()->done && shown.size() < kGroup);
   lock.unlock();
-  Show show = entry->outcome.atFront ? entry->outcome.atFront() : std::move(entry->outcome.show);
-  entry.reset();
-  if (show) present_ ? present_(show) : show();
+  std::size_t next = 0;
+  try {
+    while (next < shown.size()) {
+      std::unique_ptr<Entry> entry = std::move(shown[next++]);
+      Show show =
+          entry->outcome.atFront ? entry->outcome.atFront() : std::move(entry->outcome.show);
+      entry.reset();
+      if (show) present_ ? present_(show) : show();
+    }
+  } catch (...) {
+    // Those not shown yet stay at the front, for the next call.
+    lock.lock();
+    for (std::size_t i = shown.size(); i > next; --i) held_.push_front(std::move(shown[i - 1]));
+    shown.clear();
+    throw;
+  }
+  shown.clear();
   lock.lock();
 }
 
