@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
         const auto* algorithm = hashes::FindAlgorithm(answer.algorithm);
         auto* paths = hashes::CompressionPathsOf(answer.algorithm);
         if (!algorithm || !paths) {
-          std::printf("FAIL %s:%d: unknown algorithm %s\n", file.filename().c_str(), answer.line,
-                      answer.algorithm.c_str());
+          std::printf("FAIL %s:%d: unknown algorithm %s\n", file.filename().string().c_str(),
+                      answer.line, answer.algorithm.c_str());
           ++failed;
           continue;
         }
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
             ++checked;
             if (got != answer.digestHex) {
               ++failed;
-              std::printf("FAIL %s:%d %s on %s%s: %s, expected %s\n", file.filename().c_str(),
-                          answer.line, answer.algorithm.c_str(),
+              std::printf("FAIL %s:%d %s on %s%s: %s, expected %s\n",
+                          file.filename().string().c_str(), answer.line, answer.algorithm.c_str(),
                           std::string(paths->Name(path)).c_str(), inPieces ? " in pieces" : "",
                           got.c_str(), answer.digestHex.c_str());
             }
