@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/digestsum/SumFile.h"
+#include "checksums/SumFile.h"
 #include "hashes/DigestSet.h"
 
 namespace {

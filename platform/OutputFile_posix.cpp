@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/WriteAll.h"
+
 namespace platform {
 
 std::error_code WriteWholeFile(const std::string& path, std::string_view content) {
@@ -13,16 +15,7 @@ std::error_code WriteWholeFile(const std::string& path, std::string_view content
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return {errno, std::generic_category()};
-  std::error_code error;
-  while (!content.empty()) {
-    const ssize_t n = ::write(fd, content.data(), content.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error.assign(errno, std::generic_category());
-      break;
-    }
-    content.remove_prefix(static_cast<std::size_t>(n));
-  }
+  std::error_code error = WriteAll(fd, content.data(), content.size());
   // A full disk may show only here, on file systems that write late.
   if (::close(fd) != 0 && !error && errno != EINTR) error.assign(errno, std::generic_category());
   return error;

@@ -2,14 +2,14 @@
 # Builds the libFuzzer targets (preset fuzz: clang, ASan, UBSan) and runs each
 # for SECONDS (default 15), starting from its seeds in fuzz/corpus/NAME. Fails on
 # the first finding, whose input is left in build/fuzz/findings/.
-#   scripts/fuzz.sh [SECONDS] [NAME...]    NAME: sumfile cp1251 digests cloakcrypt
+#   scripts/fuzz.sh [SECONDS] [NAME...]    NAME: sumfile cp1251 digests cloakcrypt digestsum
 # New inputs that reach new code are kept in build/fuzz/corpus/NAME, so a longer
 # run later goes on from there; the seeds in the repository are not changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-15}"
 shift || true
-targets=("${@:-sumfile cp1251 digests cloakcrypt}")
+targets=("${@:-sumfile cp1251 digests cloakcrypt digestsum}")
 read -r -a targets <<<"${targets[*]}"
 
 scripts/install-deps.sh

@@ -12,7 +12,7 @@
 
 #include "DigestsumFixture.h"
 #include "RunProcess.h"
-#include "apps/digestsum/SumFile.h"
+#include "checksums/SumFile.h"
 #include "hashes/DigestSet.h"
 
 namespace {

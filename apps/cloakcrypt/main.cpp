@@ -24,6 +24,7 @@
 #include "platform/QuoteName.h"
 #include "platform/SecretBytes.h"
 #include "platform/SecureWipe.h"
+#include "platform/WriteAll.h"
 
 namespace {
 
@@ -134,21 +135,6 @@ std::optional<int> ReadPassFile(const std::string& path, const platform::InputFi
 // ---------------------------------------------------------------------------
 // Output.
 
-bool WriteAll(int fd, const void* data, std::size_t size, std::error_code& error) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error.assign(errno, std::generic_category());
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Raw bytes, or uppercase hexadecimal with one newline at the very end.
 class Output {
  public:
@@ -156,7 +142,7 @@ class Output {
   ~Output() { platform::SecureWipe(line_); }  // with -d, it held plain text
 
   bool Write(const std::uint8_t* data, std::size_t size) {
-    if (!hex_) return Check(WriteAll(STDOUT_FILENO, data, size, error_));
+    if (!hex_) return Check(platform::WriteAll(platform::kStandardOutput, data, size));
     while (size > 0) {
       const std::size_t n = std::min(size, (sizeof line_ - used_) / 2);
       platform::WriteHex(data, n, line_ + used_);
@@ -175,19 +161,18 @@ class Output {
 
  private:
   bool Flush() {
-    const bool ok = WriteAll(STDOUT_FILENO, line_, used_, error_);
+    const std::error_code error = platform::WriteAll(platform::kStandardOutput, line_, used_);
     used_ = 0;
-    return Check(ok);
+    return Check(error);
   }
-  bool Check(bool ok) {
-    if (!ok) Say("standard output: " + error_.message());
-    return ok;
+  static bool Check(const std::error_code& error) {
+    if (error) Say("standard output: " + error.message());
+    return !error;
   }
 
   bool hex_;
   char line_[8192];  // an even size: a byte's two digits never straddle a flush
   std::size_t used_ = 0;
-  std::error_code error_;
 };
 
 // ---------------------------------------------------------------------------

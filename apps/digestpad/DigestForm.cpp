@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "apps/digestsum/SumFile.h"
+#include "checksums/SumFile.h"
 #include "hashes/DigestRoad.h"
 #include "platform/Cp1251.h"
 #include "platform/OutputFile.h"

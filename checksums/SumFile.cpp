@@ -1,4 +1,4 @@
-#include "apps/digestsum/SumFile.h"
+#include "checksums/SumFile.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,7 @@
-// The checksum-file formats that digestsum writes and checks: the GNU form
-// "HEX  NAME", the BSD tagged form "TAG (NAME) = HEX", and the escaping of names
-// that hold a backslash or a line break, as coreutils writes them.
+// The checksum-file formats that digestsum writes and checks and Digestpad
+// saves: the GNU form "HEX  NAME", the BSD tagged form "TAG (NAME) = HEX", and
+// the escaping of names that hold a backslash or a line break, as coreutils
+// writes them.
 #pragma once
 
 #include <optional>

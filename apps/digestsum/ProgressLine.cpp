@@ -1,0 +1,94 @@
+// digestsum's progress line; see ProgressLine.h.
+#include "apps/digestsum/ProgressLine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+namespace digestsum {
+namespace {
+
+std::string Size(double bytes) {
+  static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+  int unit = 0;
+  for (; bytes >= 1024 && unit < 4; ++unit) bytes /= 1024;
+  char text[32];
+  std::snprintf(text, sizeof text, unit ? "%.1f %s" : "%.0f %s", bytes, kUnits[unit]);
+  return text;
+}
+
+}  // namespace
+
+ProgressLine::ProgressLine(bool enabled) : enabled_(enabled && isatty(STDERR_FILENO)) {}
+
+std::uint64_t ProgressLine::Begin(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  files_.push_back({next_, {name, std::chrono::steady_clock::now(), 0, std::nullopt}});
+  return next_++;
+}
+
+void ProgressLine::Update(std::uint64_t id, std::uint64_t done,
+                          std::optional<std::uint64_t> total) {
+  std::lock_guard lock(mutex_);
+  for (auto& [fileId, file] : files_) {
+    if (fileId == id) {
+      file.done = done;
+      file.total = total;
+    }
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (files_.empty() || now < nextDraw_) return;
+  nextDraw_ = now + std::chrono::milliseconds(100);
+  Draw(files_.front().second, now);
+}
+
+void ProgressLine::End(std::uint64_t id) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(files_, [&](const auto& entry) { return entry.first == id; });
+}
+
+void ProgressLine::Around(const std::function<void()>& write) {
+  std::lock_guard lock(mutex_);
+  ClearLocked();
+  write();
+  if (enabled_) std::cout.flush();
+}
+
+void ProgressLine::Clear() {
+  std::lock_guard lock(mutex_);
+  ClearLocked();
+}
+
+void ProgressLine::ClearLocked() {
+  if (!shown_) return;
+  std::fputs("\r\x1b[K", stderr);
+  shown_ = false;
+}
+
+void ProgressLine::Draw(const File& file, std::chrono::steady_clock::time_point now) {
+  const double seconds = std::chrono::duration<double>(now - file.start).count();
+  const double done = static_cast<double>(file.done);
+  const double speed = seconds > 0 ? done / seconds : 0;
+  std::string name = file.name;
+  if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
+  std::string line = "\r" + name;
+  if (file.total) {
+    const double total = static_cast<double>(*file.total);
+    line += "  " + std::to_string(total > 0 ? static_cast<int>(100 * done / total) : 100) + "%";
+  }
+  line += "  " + Size(done) + "  " + Size(speed) + "/s";
+  if (file.total && speed > 0) {
+    const auto left = static_cast<long>((static_cast<double>(*file.total) - done) / speed);
+    char eta[32];
+    std::snprintf(eta, sizeof eta, "  %ld:%02ld left", left / 60, left % 60);
+    line += eta;
+  }
+  line += "\x1b[K";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  shown_ = true;
+}
+
+}  // namespace digestsum

@@ -1,0 +1,17 @@
+// Writing a whole buffer to an open descriptor: the one write loop of the
+// programs, going on after partial and interrupted writes.
+#pragma once
+
+#include <cstddef>
+#include <system_error>
+
+namespace platform {
+
+// The descriptor of standard output.
+inline constexpr int kStandardOutput = 1;
+
+// Writes all `size` bytes of `data` to `descriptor`. Returns the error of the
+// write that failed (what came before it is written); nothing on success.
+std::error_code WriteAll(int descriptor, const void* data, std::size_t size);
+
+}  // namespace platform

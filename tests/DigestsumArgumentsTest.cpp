@@ -1,0 +1,150 @@
+// digestsum's command line parsed without a process: each list of arguments
+// gives its options, or help, version or the usage error it is.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "apps/digestsum/Arguments.h"
+
+namespace {
+
+using digestsum::Parsed;
+
+// The options as one line, for a table to compare with: what differs from the
+// defaults, and the inputs.
+std::string Describe(const digestsum::Options& o) {
+  std::string text;
+  const auto add = [&](bool on, const char* word) {
+    if (on) text += std::string(text.empty() ? "" : " ") + word;
+  };
+  if (!o.algorithms.empty()) {
+    text += "a=";
+    for (const auto* algorithm : o.algorithms) text += std::string(algorithm->name) + ",";
+    text.pop_back();
+  }
+  add(o.utf8Messages, "utf8");
+  add(o.tag, "tag");
+  add(o.lower, "lower");
+  add(o.check, "check");
+  add(o.ignoreMissing, "ignore-missing");
+  add(o.quiet, "quiet");
+  add(o.status, "status");
+  add(o.strict, "strict");
+  add(o.warn, "warn");
+  add(o.progress, "progress");
+  if (o.jobs != digestsum::kDefaultJobs)
+    text += (text.empty() ? "j=" : " j=") + std::to_string(o.jobs);
+  if (o.threads) text += (text.empty() ? "threads=" : " threads=") + std::to_string(o.threads);
+  text += text.empty() ? "[" : " [";
+  for (const auto& input : o.inputs) {
+    text += (input.kind == digestsum::Input::kText ? "m:" : "") + input.value + "|";
+  }
+  text.back() = ']';
+  return text;
+}
+
+struct Case {
+  std::vector<std::string_view> args;
+  Parsed::Action action;
+  // kRun: Describe()'s line; kUsage: the start of the message.
+  std::string expected;
+};
+
+TEST(DigestsumArguments, RunsAndTheirOptions) {
+  const Case cases[] = {
+      {{}, Parsed::kRun, "[-]"},
+      {{"-a", "sha256", "f"}, Parsed::kRun, "a=sha256 [f]"},
+      // A list in any case, each algorithm once, in the order first named.
+      {{"--algorithm=SHA1,md5,sha1", "-aMD5", "-a", "tiger"}, Parsed::kRun, "a=sha1,md5,tiger [-]"},
+      // Files and texts in the order given; an option's value is taken whatever it looks like.
+      {{"-mabc", "f", "--message", "--help", "--message=", "-"},
+       Parsed::kRun,
+       "[m:abc|f|m:--help|m:|-]"},
+      {{"--", "-a", "--help", "-"}, Parsed::kRun, "[-a|--help|-]"},
+      {{"", "-"}, Parsed::kRun, "[|-]"},
+      {{"-j", "8", "--threads=2", "x"}, Parsed::kRun, "j=8 threads=2 [x]"},
+      {{"-j4096", "--jobs=1", "--threads", "4096"}, Parsed::kRun, "j=1 threads=4096 [-]"},
+      {{"--encoding", "UTF-8", "-m", "x"}, Parsed::kRun, "utf8 [m:x]"},
+      {{"--encoding=utf8", "--encoding=Windows-1251"}, Parsed::kRun, "[-]"},
+      {{"-t", "-b", "--text", "--binary", "--tag", "--lower", "-P"},
+       Parsed::kRun,
+       "tag lower progress [-]"},
+      {{"-c", "--ignore-missing", "--quiet", "--status", "--strict", "-w", "l", "--warn"},
+       Parsed::kRun,
+       "check ignore-missing quiet status strict warn [l]"},
+      {{"--check", "--progress", "-j", "2"}, Parsed::kRun, "check progress j=2 [-]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    digestsum::Options options;
+    const Parsed parsed = digestsum::ParseArguments(c.args, options);
+    ASSERT_EQ(parsed.action, Parsed::kRun) << parsed.message;
+    EXPECT_EQ(parsed.message, "");
+    EXPECT_EQ(Describe(options), c.expected);
+  }
+}
+
+TEST(DigestsumArguments, HelpVersionAndUsageErrorsInTheOrderGiven) {
+  const Case cases[] = {
+      // The first word that decides, decides: nothing after it is looked at.
+      {{"--help", "--bogus"}, Parsed::kHelp, ""},
+      {{"-c", "-m", "x", "--help"}, Parsed::kHelp, ""},
+      {{"--version", "--help"}, Parsed::kVersion, ""},
+      {{"--bogus", "--help"}, Parsed::kUsage, "unknown option '--bogus'"},
+      {{"-a", "crc32", "--version"}, Parsed::kUsage, "unknown algorithm 'crc32' (known: "},
+      {{"-a", "md5,"}, Parsed::kUsage, "unknown algorithm '' (known: "},
+      {{"-Px"}, Parsed::kUsage, "unknown option '-Px'"},
+      {{"-x", "--", "f"}, Parsed::kUsage, "unknown option '-x'"},
+      // A value missing at the end.
+      {{"f", "-a"}, Parsed::kUsage, "option '-a' requires an argument"},
+      {{"--message"}, Parsed::kUsage, "option '--message' requires an argument"},
+      {{"--threads"}, Parsed::kUsage, "option '--threads' requires an argument"},
+      {{"-j"}, Parsed::kUsage, "option '-j' requires an argument"},
+      {{"--encoding"}, Parsed::kUsage, "option '--encoding' requires an argument"},
+      // Counts from 1 to 4096, in decimal.
+      {{"-j", "0"}, Parsed::kUsage, "invalid number '0' for --jobs"},
+      {{"-j4097"}, Parsed::kUsage, "invalid number '4097' for --jobs"},
+      {{"--jobs=-1"}, Parsed::kUsage, "invalid number '-1' for --jobs"},
+      {{"--jobs="}, Parsed::kUsage, "invalid number '' for --jobs"},
+      {{"--threads", "2x"}, Parsed::kUsage, "invalid number '2x' for --threads"},
+      {{"--threads=99999999999999999999"}, Parsed::kUsage, "invalid number '9"},
+      {{"--encoding=latin1"}, Parsed::kUsage, "unknown encoding 'latin1' (cp1251 or utf-8)"},
+      // Options that do not go together, once every word is read.
+      {{"-c", "-m", "x"}, Parsed::kUsage, "--message cannot be used with --check"},
+      {{"--lower", "-c"}, Parsed::kUsage, "--tag and --lower make no sense with --check"},
+      {{"--tag", "--check"}, Parsed::kUsage, "--tag and --lower make no sense with --check"},
+      {{"--warn", "f"},
+       Parsed::kUsage,
+       "--ignore-missing, --quiet, --status, --strict and --warn go with --check"},
+      {{"--ignore-missing"}, Parsed::kUsage, "--ignore-missing, --quiet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "" : std::string(c.args[0]));
+    digestsum::Options options;
+    const Parsed parsed = digestsum::ParseArguments(c.args, options);
+    EXPECT_EQ(parsed.action, c.action) << parsed.message;
+    if (c.action == Parsed::kUsage) {
+      EXPECT_EQ(parsed.message.rfind(c.expected, 0), 0u) << parsed.message;
+    } else {
+      EXPECT_EQ(parsed.message, "");
+    }
+  }
+}
+
+// The help names the whole family, in display order, among the words of -a.
+TEST(DigestsumArguments, HelpNamesEveryAlgorithm) {
+  const std::string help = digestsum::HelpText();
+  std::size_t at = help.find("digests to compute: ");
+  ASSERT_NE(at, std::string::npos);
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    const std::size_t found = help.find(" " + std::string(algorithm.name), at);
+    EXPECT_NE(found, std::string::npos) << algorithm.name;
+    at = found;
+  }
+  EXPECT_NE(help.find(" (any case);\n", at), std::string::npos);
+  EXPECT_EQ(help.find('{'), std::string::npos);
+}
+
+}  // namespace
