@@ -125,18 +125,20 @@ std::optional<FileStamp> InputFile::Stamp(std::error_code& error) {
   error.clear();
   const HANDLE handle = HandleOf(fd_);
   if (::GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;  // a pipe or a console
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(handle, &info)) {
+  // By the handle's own information classes: they need no more than read
+  // access (a redirected standard input may give no other).
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
     error = win32::LastError();
     return std::nullopt;
   }
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
-  const std::uint64_t size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+  if (standard.Directory) return std::nullopt;
   // Last-write time: 100 ns units since 1601.
-  const std::uint64_t ticks =
-      std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 | info.ftLastWriteTime.dwLowDateTime;
   constexpr std::int64_t kUnixEpoch = 116444736000000000;  // 1970-01-01 in those units
-  return FileStamp{size, (static_cast<std::int64_t>(ticks) - kUnixEpoch) * 100};
+  return FileStamp{static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+                   (basic.LastWriteTime.QuadPart - kUnixEpoch) * 100};
 }
 
 bool InputFile::WaitReadable(std::chrono::milliseconds timeout) {

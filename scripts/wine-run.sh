@@ -14,19 +14,27 @@ if [ ! -f "$prefix/.ready" ]; then
   (
     flock 9
     if [ ! -f "$prefix/.ready" ]; then
-      if wineboot --init >/dev/null 2>&1; then
+      if wineboot --init </dev/null >/dev/null 2>&1 9>&-; then
         wineserver --wait
         touch "$prefix/.ready"
-      elif [ -z "${DISPLAY:-}" ] && xvfb-run -a wineboot --init >/dev/null 2>&1; then
+      elif [ -z "${DISPLAY:-}" ] && xvfb-run -a wineboot --init </dev/null >/dev/null 2>&1 9>&-; then
         wineserver --wait
         touch "$prefix/.ready" "$prefix/.needs-display"
       fi
     fi
   ) 9>"$prefix.lock"
 fi
-# A wine server that outlives each program by half a minute: the next test
-# starts in a fraction of a second instead of a few.
-wineserver -p30 >/dev/null 2>&1 || true
+# A wine server that outlives each program by half a minute, so that the next
+# test starts in a fraction of a second instead of a few. A new server's helper
+# processes (services.exe and the like) start with its first program and
+# inherit that program's standard streams: they are started here, away from
+# them, since a test runner waits on its test's output until every writer is gone.
+(
+  flock 9
+  if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
+    wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$prefix.lock"
 if [ -f "$prefix/.needs-display" ] && [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a wine "$@"
 fi

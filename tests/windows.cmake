@@ -37,3 +37,8 @@ add_library(digestpad_test_process STATIC RunProcess_win32.cpp)
 target_compile_definitions(digestpad_test_process PRIVATE
   DIGESTPAD_BINARY_DIR="${PROJECT_BINARY_DIR}" UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_link_libraries(digestpad_test_process PRIVATE project_warnings)
+
+# The programs as processes, with the library computing what they must print.
+digestpad_test(windows_tools_test SOURCES WindowsToolsTest.cpp
+  LIBS digestpad_test_process digestpad::cloak digestpad::checksums)
+add_dependencies(windows_tools_test cloakcrypt digestsum)

@@ -1,11 +1,12 @@
 // digestsum's progress line; see ProgressLine.h.
 #include "apps/digestsum/ProgressLine.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+
+#include "platform/StandardStreams.h"
+#include "platform/WriteAll.h"
 
 namespace digestsum {
 namespace {
@@ -21,7 +22,8 @@ std::string Size(double bytes) {
 
 }  // namespace
 
-ProgressLine::ProgressLine(bool enabled) : enabled_(enabled && isatty(STDERR_FILENO)) {}
+ProgressLine::ProgressLine(bool enabled)
+    : enabled_(enabled && platform::IsTerminal(platform::StandardStream::kError)) {}
 
 std::uint64_t ProgressLine::Begin(const std::string& name) {
   std::lock_guard lock(mutex_);
@@ -63,7 +65,7 @@ void ProgressLine::Clear() {
 
 void ProgressLine::ClearLocked() {
   if (!shown_) return;
-  std::fputs("\r\x1b[K", stderr);
+  platform::WriteAll(platform::kStandardError, "\r\x1b[K", 4);
   shown_ = false;
 }
 
@@ -72,7 +74,12 @@ void ProgressLine::Draw(const File& file, std::chrono::steady_clock::time_point 
   const double done = static_cast<double>(file.done);
   const double speed = seconds > 0 ? done / seconds : 0;
   std::string name = file.name;
-  if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
+  if (name.size() > 40) {
+    // The end of the name, from the start of a character.
+    std::size_t from = name.size() - 37;
+    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;
+    name = "..." + name.substr(from);
+  }
   std::string line = "\r" + name;
   if (file.total) {
     const double total = static_cast<double>(*file.total);
@@ -86,8 +93,8 @@ void ProgressLine::Draw(const File& file, std::chrono::steady_clock::time_point 
     line += eta;
   }
   line += "\x1b[K";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
+  // Past stdio: on Windows a console shows the name in any script.
+  platform::WriteAll(platform::kStandardError, line.data(), line.size());
   shown_ = true;
 }
 

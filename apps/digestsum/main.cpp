@@ -24,6 +24,7 @@
 #include "platform/Cp1251.h"
 #include "platform/InterruptWatcher.h"
 #include "platform/QuoteName.h"
+#include "platform/StandardStreams.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ int Run::CheckList(const std::string& sumFile) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (sumFile != "-") {
-    file.open(sumFile, std::ios::binary);
+    file.open(platform::PathFromUtf8(sumFile), std::ios::binary);
     if (!file) {
       Error(sumFile, std::strerror(errno));
       return 1;
@@ -290,9 +291,11 @@ int Run::CheckList(const std::string& sumFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::PrepareStandardStreams();
   std::ios::sync_with_stdio(false);
   digestsum::StdoutBuffer out;
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string> utf8 = platform::Arguments(argc, argv);
+  const std::vector<std::string_view> args(utf8.begin(), utf8.end());
   Options options;
   const digestsum::Parsed parsed = digestsum::ParseArguments(args, options);
   switch (parsed.action) {
