@@ -191,11 +191,16 @@ Value UnescapedValue(std::string_view value) {
   };
   skipSpaces();
   std::size_t chopLimit = 0;
+  // A value that ends inside an escape keeps its trailing spaces.
+  bool endsInEscape = false;
   while (i < size) {
     const char c = value[i];
     if (c == '\\') {
       ++i;
-      if (i >= size) break;
+      if (i >= size) {
+        endsInEscape = true;
+        break;
+      }
       const char e = value[i++];
       static constexpr char kEscapes[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
                                              {'r', '\r'}, {'t', '\t'},  {'v', '\v'}, {'"', '"'},
@@ -216,7 +221,10 @@ Value UnescapedValue(std::string_view value) {
         const int base = e == 'x' ? 16 : 8;
         std::uint32_t unit = e == 'x' ? 0 : static_cast<std::uint32_t>(e - '0');
         if (e == 'x' && (i >= size || HexDigit(value[i]) < 0)) {
-          if (i >= size) break;
+          if (i >= size) {
+            endsInEscape = true;
+            break;
+          }
           chopLimit = text.size();
           continue;  // "\x" without a digit: nothing
         }
@@ -263,14 +271,15 @@ Value UnescapedValue(std::string_view value) {
     text.append(value.substr(i, j - i));
     i = j;
   }
-  if (!quoted) ChopTrailingSpaces(text, chopLimit);
+  if (!quoted && !endsInEscape) ChopTrailingSpaces(text, chopLimit);
   return result;
 }
 
-// The number of arguments of "@Rect(1 2 3 4)" and its kin.
+// The number of arguments that QSettings reads in "@Rect(1 2 3 4)" and its
+// kin: one at each space and at each ")".
 std::size_t ArgumentCount(std::string_view text, std::size_t open) {
-  std::size_t count = 1;
-  for (std::size_t k = open + 1; k + 1 < text.size(); ++k) count += text[k] == ' ';
+  std::size_t count = 0;
+  for (std::size_t k = open + 1; k < text.size(); ++k) count += text[k] == ' ' || text[k] == ')';
   return count;
 }
 

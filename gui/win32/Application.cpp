@@ -1,7 +1,8 @@
 // The program's start-up and message loop on Win32; see gui/MainWindow.h.
+#include <windows.h>
+// After windows.h, which they need.
 #include <commctrl.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "gui/MainWindow.h"
 #include "gui/win32/Peers.h"

@@ -1,7 +1,8 @@
 // The controls on Win32: STATIC labels, EDIT boxes and BUTTON push buttons,
 // tooltips and the edit boxes' context menus; see gui/Controls.h.
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <string>

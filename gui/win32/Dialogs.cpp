@@ -1,7 +1,8 @@
 // The modal dialogs on Win32: the common open and save dialogs and the message
 // box; see gui/Dialogs.h.
-#include <commdlg.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <commdlg.h>
 
 #include <vector>
 

@@ -1,8 +1,9 @@
 // The top-level window on Win32: its window procedure, the DPI scaling of its
 // layout, and the controls' child windows; see gui/MainWindow.h.
+#include <windows.h>
+// After windows.h, which they need.
 #include <commctrl.h>
 #include <shellapi.h>
-#include <windows.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -174,11 +175,15 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       }
       return 0;
     case WM_CLOSE:
-      ::DestroyWindow(hwnd);
+      // Closed, the window is hidden and its loop ends; it is destroyed with
+      // its record, after the loop, so that its controls outlive every call
+      // that may still refer to them.
+      ::ShowWindow(hwnd, SW_HIDE);
+      window->closed = true;
+      if (window->running) ::PostQuitMessage(0);
       return 0;
     case WM_DESTROY:
       window->closed = true;
-      if (window->running) ::PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
       window->hwnd = nullptr;
@@ -343,19 +348,28 @@ void WindowPeer::Place(ControlPeer& control) {
 }
 
 void WindowPeer::ApplyClientSize(const RECT* at) {
-  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_STYLE));
-  const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
-  RECT frame{0, 0, Scale(clientWidth), Scale(clientHeight)};
-  win32::AdjustForDpi(frame, style, exStyle, dpi);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  if (at != nullptr) {
-    ::SetWindowPos(hwnd, nullptr, at->left, at->top, width, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  const int width = Scale(clientWidth);
+  const int height = Scale(clientHeight);
+  if (at != nullptr) {  // a new DPI: the frame is the system's at that DPI
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+    RECT frame{0, 0, width, height};
+    win32::AdjustForDpi(frame, style, exStyle, dpi);
+    ::SetWindowPos(hwnd, nullptr, at->left, at->top, frame.right - frame.left,
+                   frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
-  ::SetWindowPos(hwnd, nullptr, 0, 0, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_FRAMECHANGED);
+  // Otherwise the frame as it stands, after any change of style.
+  ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+  RECT outer{};
+  RECT client{};
+  ::GetWindowRect(hwnd, &outer);
+  ::GetClientRect(hwnd, &client);
+  const int frameWidth = (outer.right - outer.left) - client.right;
+  const int frameHeight = (outer.bottom - outer.top) - client.bottom;
+  ::SetWindowPos(hwnd, nullptr, 0, 0, width + frameWidth, height + frameHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
   if (centred) win32::Centre(hwnd);
 }
 

@@ -1,8 +1,9 @@
 // The user's settings on Windows: %APPDATA%\<program>\<program>.ini, in the
 // format of the Linux files, read and written by gui/SettingsFile; see
 // gui/Settings.h.
-#include <shlobj.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <shlobj.h>
 
 #include "gui/Controls.h"
 #include "gui/Settings.h"
