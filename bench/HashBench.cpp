@@ -1,10 +1,7 @@
 // Throughput of each digest next to the fastest independent implementations on
 // the machine, in one run: 64 bytes, 4 KiB and 16 MiB per message.
-#include <gcrypt.h>
 #include <mhash.h>
 #include <nettle/sha2.h>
-#include <openssl/evp.h>
-#include <openssl/provider.h>
 #include <rhash.h>
 
 #include <crypto++/ripemd.h>
@@ -12,11 +9,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "Oracles.h"
 #include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
 
@@ -25,19 +24,12 @@ namespace {
 // A peer hashes a whole message in one go; `out` has room for the digest.
 using Peer = std::function<void(const std::uint8_t* data, std::size_t size, std::uint8_t* out)>;
 
-Peer OpenSsl(const char* name) {
-  return [md = EVP_MD_fetch(nullptr, name, nullptr), ctx = EVP_MD_CTX_new()](
-             const std::uint8_t* data, std::size_t size, std::uint8_t* out) {
-    EVP_DigestInit_ex(ctx, md, nullptr);
-    EVP_DigestUpdate(ctx, data, size);
-    EVP_DigestFinal_ex(ctx, out, nullptr);
-  };
-}
-
-// libgcrypt's one-shot digest of a whole buffer.
-Peer Gcrypt(int algorithm) {
-  return [algorithm](const std::uint8_t* data, std::size_t size, std::uint8_t* out) {
-    gcry_md_hash_buffer(algorithm, out, data, size);
+// An oracle of tests/Oracles.h, reused message after message.
+Peer FromOracle(std::shared_ptr<testing_hashes::Oracle> oracle) {
+  return [oracle](const std::uint8_t* data, std::size_t size, std::uint8_t* out) {
+    oracle->Init();
+    oracle->Update(data, size);
+    oracle->Final(out);
   };
 }
 
@@ -49,6 +41,8 @@ Peer Rhash(unsigned id) {
   };
 }
 
+// mhash's own context per message; for Tiger, whose digest words it writes
+// reversed, which Oracles.h leaves out.
 Peer Mhash(hashid id) {
   return [id](const std::uint8_t* data, std::size_t size, std::uint8_t* out) {
     MHASH td = mhash_init(id);
@@ -77,56 +71,41 @@ Peer CryptoPp() {
   };
 }
 
-// Peers by the algorithm's command-line name: (peer name, implementation).
+// Peers by the algorithm's command-line name: (peer name, implementation):
+// every library of tests/Oracles.h, and the libraries measured for speed only.
 std::multimap<std::string, std::pair<std::string, Peer>> Peers() {
-  OSSL_PROVIDER_load(nullptr, "default");
-  OSSL_PROVIDER_load(nullptr, "legacy");
-  gcry_check_version(nullptr);
-  gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
   // librhash's own code: by default it hands some digests (SHA-2 among them) to
   // OpenSSL at run time, which would make it a second OpenSSL peer.
   rhash_set_openssl_mask(0);
   rhash_library_init();
+  std::multimap<std::string, std::pair<std::string, Peer>> peers;
+  for (const auto& row : testing_hashes::kOracleRows) {
+    std::shared_ptr<testing_hashes::Oracle> oracle = row.make();
+    if (oracle) {
+      peers.emplace(std::string(row.digest),
+                    std::pair(std::string(row.library), FromOracle(oracle)));
+    }
+  }
   // haval: no C library here has HAVAL-256/5 (mhash's is three-pass);
   // bench/haval_php.php times PHP's hash('haval256,5') on the same 16 MiB.
-  return {
-      {"md4", {"openssl", OpenSsl("MD4")}},
+  const std::pair<std::string, std::pair<std::string, Peer>> speedOnly[] = {
       {"md4", {"librhash", Rhash(RHASH_MD4)}},
-      {"md4", {"mhash", Mhash(MHASH_MD4)}},
-      {"md5", {"openssl", OpenSsl("MD5")}},
       {"md5", {"librhash", Rhash(RHASH_MD5)}},
-      {"md5", {"mhash", Mhash(MHASH_MD5)}},
-      {"ripemd128", {"mhash", Mhash(MHASH_RIPEMD128)}},  // librhash and OpenSSL 3 lack it
-      {"ripemd128", {"cryptopp", CryptoPp<CryptoPP::RIPEMD128>()}},
-      {"ripemd160", {"openssl", OpenSsl("RIPEMD160")}},
+      {"ripemd128", {"cryptopp", CryptoPp<CryptoPP::RIPEMD128>()}},  // librhash lacks it
       {"ripemd160", {"librhash", Rhash(RHASH_RIPEMD160)}},
-      {"ripemd160", {"mhash", Mhash(MHASH_RIPEMD160)}},
-      // OpenSSL and libgcrypt use the processor's SHA instructions where it has
-      // them; librhash and mhash are portable C, as ours is.
-      {"sha1", {"openssl", OpenSsl("SHA1")}},
-      {"sha1", {"gcrypt", Gcrypt(GCRY_MD_SHA1)}},
       {"sha1", {"librhash", Rhash(RHASH_SHA1)}},
-      {"sha1", {"mhash", Mhash(MHASH_SHA1)}},
-      {"sha256", {"openssl", OpenSsl("SHA2-256")}},
-      {"sha256", {"gcrypt", Gcrypt(GCRY_MD_SHA256)}},
       {"sha256", {"librhash", Rhash(RHASH_SHA256)}},
-      {"sha256", {"mhash", Mhash(MHASH_SHA256)}},
-      {"sha384", {"openssl", OpenSsl("SHA2-384")}},
-      {"sha384", {"gcrypt", Gcrypt(GCRY_MD_SHA384)}},
       {"sha384", {"rhash", Rhash(RHASH_SHA384)}},
-      {"sha384", {"mhash", Mhash(MHASH_SHA384)}},
       {"sha384", {"nettle", Nettle<sha384_ctx, sha384_init, sha384_update, sha384_digest, 48>()}},
-      {"sha512", {"openssl", OpenSsl("SHA2-512")}},
-      {"sha512", {"gcrypt", Gcrypt(GCRY_MD_SHA512)}},
       {"sha512", {"rhash", Rhash(RHASH_SHA512)}},
-      {"sha512", {"mhash", Mhash(MHASH_SHA512)}},
       {"sha512", {"nettle", Nettle<sha512_ctx, sha512_init, sha512_update, sha512_digest, 64>()}},
       // The same compression in each; mhash prints the digest words reversed.
-      {"tiger", {"gcrypt", Gcrypt(GCRY_MD_TIGER1)}},
       {"tiger", {"rhash", Rhash(RHASH_TIGER)}},
       {"tiger", {"mhash", Mhash(MHASH_TIGER192)}},
       {"tiger", {"cryptopp", CryptoPp<CryptoPP::Tiger>()}},
   };
+  for (const auto& peer : speedOnly) peers.insert(peer);
+  return peers;
 }
 
 const std::vector<std::uint8_t>& Data() {
@@ -160,7 +139,7 @@ const int kRegistered = [] {
       owned->ref.Final(out);
     };
     // The same object on the portable compression, whatever the CPU has.
-    Peer portable = [owned, paths = hashes::CompressionPathsOf(name)](
+    Peer portable = [owned, paths = algorithm.choice](
                         const std::uint8_t* data, std::size_t size, std::uint8_t* out) {
       paths->Use(0);
       owned->ref.Init();

@@ -1,22 +1,19 @@
 // Every digest, on every compression this CPU runs, over the fuzzer's data in
-// the pieces it chooses, against an independent implementation: OpenSSL where
-// it has the algorithm, libgcrypt's Tiger, mhash's RIPEMD-128; HAVAL-256/5,
-// which none of them has, over the messages of PHP's vectors
-// (tests/data/haval-php.vec) in the chosen pieces.
-#include <gcrypt.h>
-#include <mhash.h>
-#include <openssl/evp.h>
-
+// the pieces it chooses, against its oracle (tests/Oracles.h); a digest that no
+// library here has (HAVAL-256/5) over the messages of its known answers
+// (tests/data/NAME.vec, and haval-php.vec made by PHP) in the chosen pieces.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "FuzzInput.h"
-#include "OpenSslProviders.h"
+#include "Oracles.h"
 #include "VecFile.h"
 #include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
@@ -29,53 +26,22 @@ void Check(bool condition) {
 
 using Digest = std::vector<std::uint8_t>;
 
-// The fetched digests, released at exit before the providers (which were
-// loaded first), so that the leak check finds OpenSSL's memory released.
-struct Fetched {
-  std::map<std::string, EVP_MD*> mds;
-  ~Fetched() {
-    for (auto& [name, md] : mds) EVP_MD_free(md);
-  }
-};
-
-Digest OpenSsl(const char* name, std::string_view data) {
-  static Fetched fetched;
-  EVP_MD*& md = fetched.mds[name];
-  if (!md) md = EVP_MD_fetch(nullptr, name, nullptr);
-  Check(md != nullptr);
-  Digest out(EVP_MD_get_size(md));
-  unsigned int size = 0;
-  Check(EVP_Digest(data.data(), data.size(), out.data(), &size, md, nullptr) == 1);
-  return out;
+// The oracle of each digest, made once and released at exit before the
+// providers (which were loaded first), so that the leak check finds OpenSSL's
+// memory released. Null for a digest that no library here has.
+testing_hashes::Oracle* OracleOf(std::string_view algorithm) {
+  static std::map<std::string, std::unique_ptr<testing_hashes::Oracle>, std::less<>> made;
+  auto found = made.find(algorithm);
+  if (found == made.end())
+    found = made.emplace(std::string(algorithm), testing_hashes::NewOracle(algorithm)).first;
+  return found->second.get();
 }
 
-Digest Oracle(std::string_view algorithm, std::string_view data) {
-  if (algorithm == "md4") return OpenSsl("MD4", data);
-  if (algorithm == "md5") return OpenSsl("MD5", data);
-  if (algorithm == "ripemd160") return OpenSsl("RIPEMD160", data);
-  if (algorithm == "sha1") return OpenSsl("SHA1", data);
-  if (algorithm == "sha256") return OpenSsl("SHA2-256", data);
-  if (algorithm == "sha384") return OpenSsl("SHA2-384", data);
-  if (algorithm == "sha512") return OpenSsl("SHA2-512", data);
-  if (algorithm == "tiger") {
-    // GCRY_MD_TIGER1: the digest in the order of the published vectors.
-    Digest out(24);
-    gcry_md_hash_buffer(GCRY_MD_TIGER1, out.data(), data.data(), data.size());
-    return out;
-  }
-  if (algorithm == "ripemd128") {
-    MHASH td = mhash_init(MHASH_RIPEMD128);
-    Check(td != MHASH_FAILED);
-    mhash(td, data.data(), static_cast<mutils_word32>(data.size()));
-    Digest out(16);
-    mhash_deinit(td, out.data());
-    return out;
-  }
-  std::abort();  // an algorithm with no oracle here
-}
-
-std::vector<testing_hashes::KnownAnswer>& HavalVectors() {
-  static std::vector<testing_hashes::KnownAnswer> answers;
+// The known answers of each digest that no library here has: its .vec file and,
+// where there is one, the larger table of a peer outside the process
+// (haval-php.vec, made by PHP's hash()).
+std::map<std::string, std::vector<testing_hashes::KnownAnswer>, std::less<>>& Vectors() {
+  static std::map<std::string, std::vector<testing_hashes::KnownAnswer>, std::less<>> answers;
   return answers;
 }
 
@@ -98,10 +64,17 @@ Digest Ours(const hashes::DigestAlgorithm& algorithm, std::string_view data,
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Check(testing_hashes::LoadOpenSslProviders());  // the legacy one holds MD4
-  gcry_check_version(nullptr);
-  gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-  HavalVectors() = testing_hashes::ReadVecFile(DIGESTPAD_TEST_DATA "/haval-php.vec");
-  Check(!HavalVectors().empty());
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    if (OracleOf(algorithm.name) != nullptr) continue;
+    const std::string name(algorithm.name);
+    auto& answers = Vectors()[name];
+    for (const std::string& file : {name + ".vec", name + "-php.vec"}) {
+      const std::string path = DIGESTPAD_TEST_DATA "/" + file;
+      if (!std::filesystem::exists(path)) continue;
+      for (auto& answer : testing_hashes::ReadVecFile(path)) answers.push_back(std::move(answer));
+    }
+    Check(!answers.empty());
+  }
   return 0;
 }
 
@@ -116,13 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const auto& algorithm : hashes::DisplayOrder()) {
     // Every compression this CPU can run, not only the chosen one.
-    hashes::CompressionChoice* paths = hashes::CompressionPathsOf(algorithm.name);
+    hashes::CompressionChoice* paths = algorithm.choice;
     Check(paths != nullptr);
     for (std::size_t path = 0; path < paths->Count(); ++path) {
       if (!paths->Use(path)) continue;
       fuzzing::Splits splits(seed, maxPiece);
-      if (algorithm.name == "haval") {
-        const auto& answer = HavalVectors()[vector % HavalVectors().size()];
+      testing_hashes::Oracle* oracle = OracleOf(algorithm.name);
+      if (oracle == nullptr) {
+        const auto& answers = Vectors().find(algorithm.name)->second;
+        const auto& answer = answers[vector % answers.size()];
         std::string repeated;
         for (std::uint64_t r = 0; r < answer.repeat; ++r) repeated += answer.message;
         Check(hashes::DigestToHex(Ours(algorithm, repeated, splits)) == answer.digestHex);
@@ -132,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(Ours(algorithm, message, again) == Ours(algorithm, message, whole));
         continue;
       }
-      Check(Ours(algorithm, message, splits) == Oracle(algorithm.name, message));
+      Check(Ours(algorithm, message, splits) ==
+            oracle->Of({reinterpret_cast<const std::uint8_t*>(message.data()), message.size()}));
     }
     paths->UseStartUpChoice();
   }

@@ -1,17 +1,18 @@
 // The compressions of one digest and the run-time choice among them. Each
-// algorithm lists its compression functions (next to its traits), portable
-// first and then the ones on CPU extensions; at start-up the last one this CPU
-// can run is chosen, or the portable one when DIGESTPAD_CPU=portable. The
-// engine reaches the chosen one through one function pointer per block. The
-// lists are also the `compressions` of the family's rows (Family.h).
+// algorithm's traits give its portable Compress; the target's folder lists the
+// ones on CPU extensions (hashes/x86/CpuCompressions.h), and the engine owns the
+// list, portable first, and the choice (HashEngine.h). At start-up the last one
+// this CPU can run is chosen, or the portable one when DIGESTPAD_CPU=portable.
+// The engine reaches the chosen one through one function pointer per block; the
+// family's rows point at the choice (`DigestAlgorithm::choice`).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "platform/SecureWipe.h"
@@ -61,6 +62,22 @@ void ErasedBlocks(void* state, std::uint8_t* buffer, const std::uint8_t* data, s
   Fn(detail::StateWords(Fn, state), buffer, data, count);
 }
 
+// The compressions on CPU extensions of the algorithm with traits `Traits`,
+// besides its portable Compress: none, unless the target's folder lists some
+// (hashes/x86/CpuCompressions.h).
+template <class Traits>
+inline constexpr std::span<const Compression> kCpuCompressions = {};
+
+// An algorithm's whole list: its portable Compress first, then the others.
+template <class Traits>
+constexpr auto CompressionList() {
+  constexpr std::span<const Compression> cpu = kCpuCompressions<Traits>;
+  std::array<Compression, 1 + cpu.size()> list{};
+  list[0] = {"portable", AlwaysAvailable, Erased<Traits::Compress>};
+  for (std::size_t i = 0; i < cpu.size(); ++i) list[1 + i] = cpu[i];
+  return list;
+}
+
 // True when the environment asks for the portable code everywhere.
 bool PortableForced();
 
@@ -94,7 +111,7 @@ class CompressionChoice {
     platform::SecureWipe(buffer, blockSize);
   }
 
-  // The start-up choice; the algorithm's file calls it from a static initialiser.
+  // The start-up choice; the engine calls it from a static initialiser.
   bool Choose() {
     std::size_t best = 0;
     if (!PortableForced()) {
@@ -137,17 +154,5 @@ class CompressionChoice {
   std::atomic<std::size_t> chosen_{0};
   std::size_t startUp_ = 0;
 };
-
-// The choice of every digest by its command-line name, in the window's
-// display order.
-struct AlgorithmPaths {
-  std::string_view name;
-  CompressionChoice* paths;
-};
-std::span<const AlgorithmPaths> AllCompressionPaths();
-// Null for an unknown name.
-CompressionChoice* CompressionPathsOf(std::string_view name);
-// "md4=portable sha1=sha-ni ...": the chosen path of every digest.
-std::string ChosenPathsText();
 
 }  // namespace hashes

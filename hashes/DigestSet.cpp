@@ -28,6 +28,15 @@ const DigestAlgorithm* FindAlgorithm(std::string_view name) {
   return nullptr;
 }
 
+std::string ChosenPathsText() {
+  std::string text;
+  for (const auto& algorithm : kAlgorithms) {
+    if (!text.empty()) text += ' ';
+    text.append(algorithm.name).append("=").append(algorithm.choice->ChosenName());
+  }
+  return text;
+}
+
 std::error_code DigestSource(platform::ByteSource& source, std::span<const HashRef> hashes,
                              std::vector<Digest>& digests, std::size_t blockSize) {
   digests.clear();

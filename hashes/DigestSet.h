@@ -121,10 +121,8 @@ struct DigestAlgorithm {
   std::size_t blockSize = 0;
   const HashOps* ops = nullptr;
   OwnedHash (*create)() = nullptr;
-  // Its compression functions, the portable one first (Compression.h). CPU-specific
-  // ones are added in the algorithm's row of hashes/Family.h (`.compressions = ...`).
-  std::span<const Compression> compressions = {};
-  // The start-up choice among them, from its type.
+  // Its compressions, the portable one first, and the choice among them, which
+  // its type's engine owns (HashEngine.h, Compression.h).
   CompressionChoice* choice = nullptr;
 };
 
@@ -132,6 +130,9 @@ struct DigestAlgorithm {
 std::span<const DigestAlgorithm> DisplayOrder();
 // Finds an algorithm by its command-line name, ignoring case; null if unknown.
 const DigestAlgorithm* FindAlgorithm(std::string_view name);
+// "md4=portable sha1=sha-ni ...": the chosen compression of every digest, in
+// display order.
+std::string ChosenPathsText();
 
 using Digest = std::vector<std::uint8_t>;
 

@@ -50,9 +50,7 @@ constexpr FamilyMember<Hash, Factory> Member(DigestAlgorithm described) {
   described.blockSize = Hash::kBlockSize;
   described.ops = &kHashOps<Hash>;
   described.create = &family::Create<Factory>;
-  // Every algorithm chooses among its compressions at start-up; its row names
-  // the same list (checked by the tests).
-  described.choice = &Hash::TraitsType::compressions;
+  described.choice = &Hash::choice;
   return {described};
 }
 
@@ -62,65 +60,55 @@ inline constexpr std::tuple kFamily = {
         .name = "haval", .label = "HAVAL",
         .tags = "HAVAL HAVAL-256 HAVAL-256/5",
         .listNames = "*.haval",
-        .nsPerByte = 1.20,
-        .compressions = kHavalCompressions}),
+        .nsPerByte = 1.20}),
     Member<Md4Hash, NewMd4Hash>({
         .name = "md4", .label = "MD4",
         .tags = "MD4",
         .listNames = "*.md4 MD4SUMS",
-        .nsPerByte = 0.61,
-        .compressions = kMd4Compressions}),
+        .nsPerByte = 0.61}),
     Member<Md5Hash, NewMd5Hash>({
         .name = "md5", .label = "MD5",
         .tags = "MD5",
         .defaultForLength = true,
         .listNames = "*.md5 MD5SUMS",
-        .nsPerByte = 1.06,
-        .compressions = kMd5Compressions}),
+        .nsPerByte = 1.06}),
     Member<Ripemd128Hash, NewRipemd128Hash>({
         .name = "ripemd128", .label = "RipeMD128",
         .tags = "RIPEMD-128 RMD128",
         .listNames = "*.ripemd128 *.rmd128",
-        .nsPerByte = 0.87,
-        .compressions = kRipemd128Compressions}),
+        .nsPerByte = 0.87}),
     Member<Ripemd160Hash, NewRipemd160Hash>({
         .name = "ripemd160", .label = "RipeMD160",
         .tags = "RIPEMD-160 RMD160 RIPEMD",
         .listNames = "*.ripemd160 *.rmd160",
-        .nsPerByte = 1.32,
-        .compressions = kRipemd160Compressions}),
+        .nsPerByte = 1.32}),
     Member<Sha1Hash, NewSha1Hash>({
         .name = "sha1", .label = "SHA1",
         .tags = "SHA1 SHA-1",
         .defaultForLength = true,
         .listNames = "*.sha1 SHA1SUMS",
-        .nsPerByte = 1.05,
-        .compressions = kSha1Compressions}),
+        .nsPerByte = 1.05}),
     Member<Sha256Hash, NewSha256Hash>({
         .name = "sha256", .label = "SHA256",
         .tags = "SHA256 SHA2-256 SHA-256",
         .defaultForLength = true,
         .listNames = "*.sha256 SHA256SUMS",
-        .nsPerByte = 2.48,
-        .compressions = kSha256Compressions}),
+        .nsPerByte = 2.48}),
     Member<Sha384Hash, NewSha384Hash>({
         .name = "sha384", .label = "SHA384",
         .tags = "SHA384 SHA2-384 SHA-384",
         .listNames = "*.sha384 SHA384SUMS",
-        .nsPerByte = 1.63,
-        .compressions = kSha512Compressions}),
+        .nsPerByte = 1.63}),
     Member<Sha512Hash, NewSha512Hash>({
         .name = "sha512", .label = "SHA512",
         .tags = "SHA512 SHA2-512 SHA-512",
         .listNames = "*.sha512 SHA512SUMS",
-        .nsPerByte = 1.63,
-        .compressions = kSha512Compressions}),
+        .nsPerByte = 1.63}),
     Member<TigerHash, NewTigerHash>({
         .name = "tiger", .label = "TIGER",
         .tags = "TIGER TIGER192 TIGER192,3",
         .listNames = "*.tiger",
-        .nsPerByte = 1.03,
-        .compressions = kTigerCompressions}),
+        .nsPerByte = 1.03}),
 };
 // clang-format on
 

@@ -124,7 +124,7 @@ template <int Pass, int... I>
 
 }  // namespace
 
-void HavalTraits::CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
+void HavalTraits::Compress(std::uint32_t* state, const std::uint8_t* block) {
   Word w[32];
   for (int i = 0; i < 32; ++i) w[i] = platform::LoadLe32(block + 4 * i);
   Word t[8];
@@ -139,15 +139,6 @@ void HavalTraits::CompressPortable(std::uint32_t* state, const std::uint8_t* blo
 
   for (int j = 0; j < 8; ++j) state[j] += t[j];
   platform::SecureWipe(w, sizeof w);
-}
-
-constinit CompressionChoice HavalTraits::compressions{kHavalCompressions};
-[[maybe_unused]] const bool kHavalChosen = HavalTraits::compressions.Choose();
-
-template class HashEngine<HavalTraits>;
-
-std::unique_ptr<HavalHash> NewHavalHash() {
-  return std::make_unique<HavalHash>();
 }
 
 }  // namespace hashes

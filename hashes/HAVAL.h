@@ -21,22 +21,10 @@ struct HavalTraits {
   // Version 1 in bits 0-2, 5 passes in bits 3-5, the two low bits of the
   // fingerprint length 256 above them; then that length shifted right by 2.
   static constexpr std::array<std::uint8_t, 2> kTail = {0x29, 0x40};
-  // The chosen compression of one block (Compression.h), portable or on a CPU extension.
-  static CompressionChoice compressions;
-  static void Compress(std::uint32_t* state, const std::uint8_t* block) {
-    compressions(state, block);
-  }
-  static void CompressPortable(std::uint32_t* state, const std::uint8_t* block);
-};
-
-// Its compressions, the portable one first (Compression.h).
-inline constexpr Compression kHavalCompressions[] = {
-    {"portable", AlwaysAvailable, Erased<HavalTraits::CompressPortable>},
+  static void Compress(std::uint32_t* state, const std::uint8_t* block);
 };
 
 class HavalHash final : public HashEngine<HavalTraits> {};
-extern template class HashEngine<HavalTraits>;
-
-std::unique_ptr<HavalHash> NewHavalHash();
+inline constexpr auto NewHavalHash = NewHash<HavalHash>;
 
 }  // namespace hashes

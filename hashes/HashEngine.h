@@ -1,7 +1,8 @@
 // The buffered block engine shared by the ten digests: buffering, bit counting,
 // padding with a marker and a length field, output in a stated byte order, and
-// wiping. Each algorithm supplies a traits type with its field layout, initial
-// state, padding parameters and compression function.
+// wiping; the compressions of each type and the choice among them. Each
+// algorithm supplies a traits type with its field layout, initial state,
+// padding parameters and portable compression function.
 #pragma once
 
 #include <array>
@@ -10,9 +11,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 
+#include "CpuCompressions.h"  // the target's list: hashes/x86/ or hashes/portable/
 #include "hashes/Compression.h"
 #include "platform/Endian.h"
 #include "platform/Object.h"
@@ -131,9 +134,9 @@ concept Tail = requires {
 
 // What an algorithm tells the engine: its field layout, the first padding byte,
 // the byte order of its length field and digest, the digest size (a whole
-// number of state words), its initial state, and its compression, which absorbs
-// one full block into the state and wipes its own working copy of the block
-// (the algorithms call their CompressionChoice there: Compression.h).
+// number of state words), its initial state, and its portable compression,
+// which absorbs one full block into the state and wipes its own working copy of
+// the block (the engine runs it, or one on a CPU extension: Compression.h).
 // Optionally `kTail`: bytes written just before the length field (HAVAL's
 // version, passes and output size).
 template <class T>
@@ -177,7 +180,14 @@ class alignas(kHashObjectAlignment) HashEngine : public platform::Object, public
   // later has no room for the trailer and is compressed on its own.
   static constexpr std::size_t kLengthAt = kBlockSize - LengthFieldSize() - TailSize();
 
-  HashEngine() = default;
+  // This type's compressions, its traits' Compress first, and the choice among
+  // them, which every object of the type runs (Compression.h).
+  static constexpr auto kCompressions = CompressionList<Traits>();
+  static constinit inline CompressionChoice choice{kCompressions};
+
+  // Naming kChosen here has the start-up choice made in every program that
+  // makes objects of this type.
+  HashEngine() { static_cast<void>(kChosen); }
   // An object released in the middle of a message is wiped first.
   ~HashEngine() override {
     if (this->initialized) Burn();
@@ -199,22 +209,16 @@ class alignas(kHashObjectAlignment) HashEngine : public platform::Object, public
         this->bufferIndex += size;
         return;
       }
-      if constexpr (requires { Traits::compressions; }) {
-        if (space == kBlockSize) {
-          // Whole blocks, each still copied into the buffer and compressed from
-          // there; a compression that can keeps the state in registers meanwhile.
-          const auto bytes = static_cast<std::uint32_t>(size - size % kBlockSize);
-          Traits::compressions.Blocks(this->state, this->buffer, in, bytes / kBlockSize,
-                                      kBlockSize);
-          in += bytes;
-          size -= bytes;
-          continue;
-        }
+      if (space == kBlockSize) {
+        // Whole blocks, each still copied into the buffer and compressed from
+        // there; a compression that can keeps the state in registers meanwhile.
+        const auto bytes = static_cast<std::uint32_t>(size - size % kBlockSize);
+        choice.Blocks(this->state, this->buffer, in, bytes / kBlockSize, kBlockSize);
+        in += bytes;
+        size -= bytes;
+        continue;
       }
-      if (space == kBlockSize)  // a whole block: a copy of known size, made inline
-        std::memcpy(this->buffer, in, kBlockSize);
-      else
-        std::memcpy(this->buffer + this->bufferIndex, in, space);
+      std::memcpy(this->buffer + this->bufferIndex, in, space);
       in += space;
       size -= space;
       Compress();
@@ -252,6 +256,8 @@ class alignas(kHashObjectAlignment) HashEngine : public platform::Object, public
   void Burn() { platform::SecureWipe(static_cast<Fields*>(this), sizeof(Fields)); }
 
  private:
+  static inline const bool kChosen = choice.Choose();
+
   static void Store(std::uint8_t* out, auto word) {
     if constexpr (Traits::kByteOrder == ByteOrder::kBig)
       platform::StoreBe(out, word);
@@ -286,10 +292,16 @@ class alignas(kHashObjectAlignment) HashEngine : public platform::Object, public
 
   // Absorbs the full buffer and leaves it empty and zeroed.
   void Compress() {
-    Traits::Compress(this->state, this->buffer);
+    choice(this->state, this->buffer);
     this->bufferIndex = 0;
     platform::SecureWipe(this->buffer, kBlockSize);
   }
 };
+
+// The factory of every hash type: a new object, all fields zero, not initialised.
+template <class Hash>
+std::unique_ptr<Hash> NewHash() {
+  return std::make_unique<Hash>();
+}
 
 }  // namespace hashes

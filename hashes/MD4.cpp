@@ -33,7 +33,7 @@ inline void Round3(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint
 
 }  // namespace
 
-void Md4Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
+void Md4Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t x[16];
   for (int j = 0; j < 16; ++j) x[j] = platform::LoadLe32(block + 4 * j);
 
@@ -73,15 +73,6 @@ void Md4Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* block
   state[2] += c;
   state[3] += d;
   platform::SecureWipe(x, sizeof x);
-}
-
-constinit CompressionChoice Md4Traits::compressions{kMd4Compressions};
-[[maybe_unused]] const bool kMd4Chosen = Md4Traits::compressions.Choose();
-
-template class HashEngine<Md4Traits>;
-
-std::unique_ptr<Md4Hash> NewMd4Hash() {
-  return std::make_unique<Md4Hash>();
 }
 
 }  // namespace hashes

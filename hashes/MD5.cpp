@@ -42,7 +42,7 @@ inline void Round4(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint
 
 }  // namespace
 
-void Md5Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
+void Md5Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t x[16];
   for (int j = 0; j < 16; ++j) x[j] = platform::LoadLe32(block + 4 * j);
 
@@ -91,15 +91,6 @@ void Md5Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* block
   state[2] += c;
   state[3] += d;
   platform::SecureWipe(x, sizeof x);
-}
-
-constinit CompressionChoice Md5Traits::compressions{kMd5Compressions};
-[[maybe_unused]] const bool kMd5Chosen = Md5Traits::compressions.Choose();
-
-template class HashEngine<Md5Traits>;
-
-std::unique_ptr<Md5Hash> NewMd5Hash() {
-  return std::make_unique<Md5Hash>();
 }
 
 }  // namespace hashes

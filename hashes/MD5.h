@@ -15,22 +15,10 @@ struct Md5Traits {
   static constexpr std::size_t kDigestSize = 16;
   static constexpr std::uint32_t kInitialState[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE,
                                                      0x10325476};
-  // The chosen compression of one block (Compression.h), portable or on a CPU extension.
-  static CompressionChoice compressions;
-  static void Compress(std::uint32_t* state, const std::uint8_t* block) {
-    compressions(state, block);
-  }
-  static void CompressPortable(std::uint32_t* state, const std::uint8_t* block);
-};
-
-// Its compressions, the portable one first (Compression.h).
-inline constexpr Compression kMd5Compressions[] = {
-    {"portable", AlwaysAvailable, Erased<Md5Traits::CompressPortable>},
+  static void Compress(std::uint32_t* state, const std::uint8_t* block);
 };
 
 class Md5Hash final : public HashEngine<Md5Traits> {};
-extern template class HashEngine<Md5Traits>;
-
-std::unique_ptr<Md5Hash> NewMd5Hash();
+inline constexpr auto NewMd5Hash = NewHash<Md5Hash>;
 
 }  // namespace hashes

@@ -14,17 +14,8 @@ constexpr std::uint32_t kRight[4] = {0x50A28BE6, 0x5C4DD124, 0x6D703EF3, 0x00000
 
 }  // namespace
 
-void Ripemd128Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
+void Ripemd128Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
   ripemd::Compress<4, kLeft, kRight>(state, block);
-}
-
-constinit CompressionChoice Ripemd128Traits::compressions{kRipemd128Compressions};
-[[maybe_unused]] const bool kRipemd128Chosen = Ripemd128Traits::compressions.Choose();
-
-template class HashEngine<Ripemd128Traits>;
-
-std::unique_ptr<Ripemd128Hash> NewRipemd128Hash() {
-  return std::make_unique<Ripemd128Hash>();
 }
 
 }  // namespace hashes

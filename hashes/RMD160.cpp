@@ -14,17 +14,8 @@ constexpr std::uint32_t kRight[5] = {0x50A28BE6, 0x5C4DD124, 0x6D703EF3, 0x7A6D7
 
 }  // namespace
 
-void Ripemd160Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
+void Ripemd160Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
   ripemd::Compress<5, kLeft, kRight>(state, block);
-}
-
-constinit CompressionChoice Ripemd160Traits::compressions{kRipemd160Compressions};
-[[maybe_unused]] const bool kRipemd160Chosen = Ripemd160Traits::compressions.Choose();
-
-template class HashEngine<Ripemd160Traits>;
-
-std::unique_ptr<Ripemd160Hash> NewRipemd160Hash() {
-  return std::make_unique<Ripemd160Hash>();
 }
 
 }  // namespace hashes

@@ -15,22 +15,10 @@ struct Ripemd160Traits {
   static constexpr std::size_t kDigestSize = 20;
   static constexpr std::uint32_t kInitialState[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476,
                                                      0xC3D2E1F0};
-  // The chosen compression of one block (Compression.h), portable or on a CPU extension.
-  static CompressionChoice compressions;
-  static void Compress(std::uint32_t* state, const std::uint8_t* block) {
-    compressions(state, block);
-  }
-  static void CompressPortable(std::uint32_t* state, const std::uint8_t* block);
-};
-
-// Its compressions, the portable one first (Compression.h).
-inline constexpr Compression kRipemd160Compressions[] = {
-    {"portable", AlwaysAvailable, Erased<Ripemd160Traits::CompressPortable>},
+  static void Compress(std::uint32_t* state, const std::uint8_t* block);
 };
 
 class Ripemd160Hash final : public HashEngine<Ripemd160Traits> {};
-extern template class HashEngine<Ripemd160Traits>;
-
-std::unique_ptr<Ripemd160Hash> NewRipemd160Hash();
+inline constexpr auto NewRipemd160Hash = NewHash<Ripemd160Hash>;
 
 }  // namespace hashes

@@ -53,7 +53,7 @@ inline void Stage(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uin
 
 }  // namespace
 
-void Sha1Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
+void Sha1Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t w[80];
   for (int t = 0; t < 16; ++t) w[t] = platform::LoadBe32(block + 4 * t);
 #pragma GCC unroll 64
@@ -71,15 +71,6 @@ void Sha1Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* bloc
   state[3] += d;
   state[4] += e;
   platform::SecureWipe(w, sizeof w);
-}
-
-constinit CompressionChoice Sha1Traits::compressions{kSha1Compressions};
-[[maybe_unused]] const bool kSha1Chosen = Sha1Traits::compressions.Choose();
-
-template class HashEngine<Sha1Traits>;
-
-std::unique_ptr<Sha1Hash> NewSha1Hash() {
-  return std::make_unique<Sha1Hash>();
 }
 
 }  // namespace hashes

@@ -28,7 +28,7 @@ constexpr auto& Round = sha2::Round<std::uint32_t, BigSigma0, BigSigma1>;
 
 }  // namespace
 
-void Sha256Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* block) {
+void Sha256Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t w[64];
   for (int t = 0; t < 16; ++t) w[t] = platform::LoadBe32(block + 4 * t);
 #pragma GCC unroll 4
@@ -77,15 +77,6 @@ void Sha256Traits::CompressPortable(std::uint32_t* state, const std::uint8_t* bl
 
   sha2::AddToState(state, a, b, c, d, e, f, g, h);
   platform::SecureWipe(w, sizeof w);
-}
-
-constinit CompressionChoice Sha256Traits::compressions{kSha256Compressions};
-[[maybe_unused]] const bool kSha256Chosen = Sha256Traits::compressions.Choose();
-
-template class HashEngine<Sha256Traits>;
-
-std::unique_ptr<Sha256Hash> NewSha256Hash() {
-  return std::make_unique<Sha256Hash>();
 }
 
 }  // namespace hashes

@@ -52,7 +52,7 @@ inline Pair SmallSigma1(Pair x) {
 
 }  // namespace
 
-void Sha512Traits::CompressPortable(std::uint64_t* state, const std::uint8_t* block) {
+void Sha512Traits::Compress(std::uint64_t* state, const std::uint8_t* block) {
   // The last sixteen words stay in registers as eight pairs, from q0 = (W[t - 16],
   // W[t - 15]) to q7 = (W[t - 2], W[t - 1]): reading them back from w would put a
   // store-to-load delay on the chain from each pair to the next.
@@ -165,15 +165,6 @@ void Sha512Traits::CompressPortable(std::uint64_t* state, const std::uint8_t* bl
 
   sha2::AddToState(state, a, b, c, d, e, f, g, h);
   platform::SecureWipe(w, sizeof w);
-}
-
-constinit CompressionChoice Sha512Traits::compressions{kSha512Compressions};
-[[maybe_unused]] const bool kSha512Chosen = Sha512Traits::compressions.Choose();
-
-template class HashEngine<Sha512Traits>;
-
-std::unique_ptr<Sha512Hash> NewSha512Hash() {
-  return std::make_unique<Sha512Hash>();
 }
 
 }  // namespace hashes

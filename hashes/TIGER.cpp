@@ -5,20 +5,11 @@
 
 namespace hashes {
 
-void TigerTraits::CompressPortable(std::uint64_t* state, const std::uint8_t* block) {
+void TigerTraits::Compress(std::uint64_t* state, const std::uint8_t* block) {
   tiger::Word x[8];
   for (int i = 0; i < 8; ++i) x[i] = platform::LoadLe64(block + 8 * i);
   tiger::Compress(kTigerSboxes, state, x);
   platform::SecureWipe(x, sizeof x);
-}
-
-constinit CompressionChoice TigerTraits::compressions{kTigerCompressions};
-[[maybe_unused]] const bool kTigerChosen = TigerTraits::compressions.Choose();
-
-template class HashEngine<TigerTraits>;
-
-std::unique_ptr<TigerHash> NewTigerHash() {
-  return std::make_unique<TigerHash>();
 }
 
 }  // namespace hashes

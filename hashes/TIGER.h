@@ -18,23 +18,11 @@ struct TigerTraits {
   static constexpr std::size_t kDigestSize = 24;
   static constexpr std::uint64_t kInitialState[3] = {0x0123456789ABCDEF, 0xFEDCBA9876543210,
                                                      0xF096A5B4C3B2E187};
-  // The chosen compression of one block (Compression.h), portable or on a CPU extension.
-  static CompressionChoice compressions;
-  static void Compress(std::uint64_t* state, const std::uint8_t* block) {
-    compressions(state, block);
-  }
-  static void CompressPortable(std::uint64_t* state, const std::uint8_t* block);
-};
-
-// Its compressions, the portable one first (Compression.h).
-inline constexpr Compression kTigerCompressions[] = {
-    {"portable", AlwaysAvailable, Erased<TigerTraits::CompressPortable>},
+  static void Compress(std::uint64_t* state, const std::uint8_t* block);
 };
 
 class TigerHash final : public HashEngine<TigerTraits> {};
-extern template class HashEngine<TigerTraits>;
-
-std::unique_ptr<TigerHash> NewTigerHash();
+inline constexpr auto NewTigerHash = NewHash<TigerHash>;
 
 // The four S-boxes t1 to t4 of the Tiger paper (TigerSboxes.cpp).
 extern const tiger::Sboxes kTigerSboxes;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hashes/Compression.h"
+#include "hashes/DigestSet.h"
 
 namespace testing_hashes {
 
@@ -22,9 +23,9 @@ struct PathCase {
 
 inline std::vector<PathCase> EveryPath() {
   std::vector<PathCase> cases;
-  for (const auto& entry : hashes::AllCompressionPaths()) {
-    for (std::size_t i = 0; i < entry.paths->Count(); ++i) {
-      cases.push_back({std::string(entry.name), i, std::string(entry.paths->Name(i))});
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    for (std::size_t i = 0; i < algorithm.choice->Count(); ++i) {
+      cases.push_back({std::string(algorithm.name), i, std::string(algorithm.choice->Name(i))});
     }
   }
   return cases;
@@ -47,11 +48,12 @@ inline void PrintTo(const PathCase& c, std::ostream* os) {
 class ForcedPath {
  public:
   ForcedPath(std::string_view algorithm, std::size_t path)
-      : paths_(hashes::CompressionPathsOf(algorithm)) {
-    used_ = paths_ && paths_->Use(path);
+      : choice_(hashes::FindAlgorithm(algorithm) ? hashes::FindAlgorithm(algorithm)->choice
+                                                 : nullptr) {
+    used_ = choice_ && choice_->Use(path);
   }
   ~ForcedPath() {
-    if (paths_) paths_->UseStartUpChoice();
+    if (choice_) choice_->UseStartUpChoice();
   }
   ForcedPath(const ForcedPath&) = delete;
   ForcedPath& operator=(const ForcedPath&) = delete;
@@ -59,7 +61,7 @@ class ForcedPath {
   bool Used() const { return used_; }
 
  private:
-  hashes::CompressionChoice* paths_;
+  hashes::CompressionChoice* choice_;
   bool used_ = false;
 };
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "HashOracles.h"
+#include "Oracles.h"
 #include "hashes/DigestRoad.h"
 #include "hashes/DigestSet.h"
 #include "hashes/HashEngine.h"

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <random>
 #include <string>
 #include <variant>
@@ -47,46 +48,66 @@ using gui::qt::Widget;
 
 const char kInitialText[] = "Тестовая строка для расчета различных хешей";
 
-// The output boxes in display order.
-EditBox DigestForm::*const kBoxes[] = {
-    &DigestForm::havalEdit,     &DigestForm::md4Edit,       &DigestForm::md5Edit,
-    &DigestForm::ripemd128Edit, &DigestForm::ripemd160Edit, &DigestForm::sha1Edit,
-    &DigestForm::sha256Edit,    &DigestForm::sha384Edit,    &DigestForm::sha512Edit,
-    &DigestForm::tigerEdit,
-};
-static_assert(std::size(kBoxes) == hashes::kFamilySize);
-
 // Digests of the initial line's 43 Windows-1251 bytes and of the empty message,
-// in display order, as PHP 8.2's hash() gives them (haval256,5, md4, md5,
-// ripemd128, ripemd160, sha1, sha256, sha384, sha512, tiger192,3).
-const std::vector<std::string> kLineDigests = {
-    "F38B621D6F67FC0E80F032D5C7B678A02D2B934D5BA395BACBB426FFB8DA2873",
-    "E745CDB704DEA70F3E93D2DB9FDF88D8",
-    "81DC0BBF77503FC9616BEDAB701FF8E0",
-    "0E9EBF9327A8662234D7780B6FD7238B",
-    "F0EC51280FCC70C59E02716E13E8FD9931F233DF",
-    "E719950066C67BE34CBF1F8EBBFD1F6C81B1612B",
-    "5BD7F664EBFD6669F006B849AC3E5428B5C1652B03B7F79CC081341D8725853E",
-    "836CB02EA2DD84A5CA1260065A26E18B5285232B019DBAA7CBDE20026B41DCEB39E92E037DC6B39BDDDE97F5B830A"
-    "CD3",
-    "0AD062299F877F1971CF45DB087D9952D56C53F4566A28447FEBC206830BE792103C1C5AC97E998C8BD656AD4FD28"
-    "EE10C880A245EAE735FE5AB13FC1DEBABEE",
-    "73DD2EEBFED7AB3C7A86C8FFD619683156CF174EE1B33B1E",
+// as PHP 8.2's hash() gives them (haval256,5, md4, md5, ripemd128, ripemd160,
+// sha1, sha256, sha384, sha512, tiger192,3).
+const std::map<std::string, std::string> kKnownLineDigests = {
+    {"haval", "F38B621D6F67FC0E80F032D5C7B678A02D2B934D5BA395BACBB426FFB8DA2873"},
+    {"md4", "E745CDB704DEA70F3E93D2DB9FDF88D8"},
+    {"md5", "81DC0BBF77503FC9616BEDAB701FF8E0"},
+    {"ripemd128", "0E9EBF9327A8662234D7780B6FD7238B"},
+    {"ripemd160", "F0EC51280FCC70C59E02716E13E8FD9931F233DF"},
+    {"sha1", "E719950066C67BE34CBF1F8EBBFD1F6C81B1612B"},
+    {"sha256", "5BD7F664EBFD6669F006B849AC3E5428B5C1652B03B7F79CC081341D8725853E"},
+    {"sha384",
+     "836CB02EA2DD84A5CA1260065A26E18B5285232B019DBAA7CBDE20026B41DCEB39E92E037DC6B39BDDDE97F5B830A"
+     "CD3"},
+    {"sha512",
+     "0AD062299F877F1971CF45DB087D9952D56C53F4566A28447FEBC206830BE792103C1C5AC97E998C8BD656AD4FD28"
+     "EE10C880A245EAE735FE5AB13FC1DEBABEE"},
+    {"tiger", "73DD2EEBFED7AB3C7A86C8FFD619683156CF174EE1B33B1E"},
 };
-const std::vector<std::string> kEmptyDigests = {
-    "BE417BB4DD5CFB76C7126F4F8EEB1553A449039307B1A3CD451DBFDC0FBBE330",
-    "31D6CFE0D16AE931B73C59D7E0C089C0",
-    "D41D8CD98F00B204E9800998ECF8427E",
-    "CDF26213A150DC3ECB610F18F6B38B46",
-    "9C1185A5C5E9FC54612808977EE8F548B2258D31",
-    "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709",
-    "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855",
-    "38B060A751AC96384CD9327EB1B1E36A21FDB71114BE07434C0CC7BF63F6E1DA274EDEBFE76F65FBD51AD2F14898B"
-    "95B",
-    "CF83E1357EEFB8BDF1542850D66D8007D620E4050B5715DC83F4A921D36CE9CE47D0D13C5D85F2B0FF8318D2877EE"
-    "C2F63B931BD47417A81A538327AF927DA3E",
-    "3293AC630C13F0245F92BBB1766E16167A4E58492DDE73F3",
+const std::map<std::string, std::string> kKnownEmptyDigests = {
+    {"haval", "BE417BB4DD5CFB76C7126F4F8EEB1553A449039307B1A3CD451DBFDC0FBBE330"},
+    {"md4", "31D6CFE0D16AE931B73C59D7E0C089C0"},
+    {"md5", "D41D8CD98F00B204E9800998ECF8427E"},
+    {"ripemd128", "CDF26213A150DC3ECB610F18F6B38B46"},
+    {"ripemd160", "9C1185A5C5E9FC54612808977EE8F548B2258D31"},
+    {"sha1", "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
+    {"sha256", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+    {"sha384",
+     "38B060A751AC96384CD9327EB1B1E36A21FDB71114BE07434C0CC7BF63F6E1DA274EDEBFE76F65FBD51AD2F14898B"
+     "95B"},
+    {"sha512",
+     "CF83E1357EEFB8BDF1542850D66D8007D620E4050B5715DC83F4A921D36CE9CE47D0D13C5D85F2B0FF8318D2877EE"
+     "C2F63B931BD47417A81A538327AF927DA3E"},
+    {"tiger", "3293AC630C13F0245F92BBB1766E16167A4E58492DDE73F3"},
 };
+
+// The digests of `message` in display order: the known ones above, and for a
+// digest that has none there, its own (its known answers are the hash tests').
+std::vector<std::string> InDisplayOrder(const std::map<std::string, std::string>& known,
+                                        std::string_view message) {
+  std::vector<std::string> digests;
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    if (const auto found = known.find(std::string(algorithm.name)); found != known.end()) {
+      digests.push_back(found->second);
+      continue;
+    }
+    auto hash = algorithm.create();
+    hash.ref.Init();
+    hash.ref.UpdateStr(message);
+    hashes::Digest digest(algorithm.digestSize);
+    hash.ref.Final(digest.data());
+    digests.push_back(hashes::DigestToHex(digest));
+  }
+  return digests;
+}
+const std::vector<std::string> kLineDigests =
+    InDisplayOrder(kKnownLineDigests, platform::Utf8ToCp1251(kInitialText).value());
+const std::vector<std::string> kEmptyDigests = InDisplayOrder(kKnownEmptyDigests, "");
+constexpr std::size_t kSha1 = hashes::IndexOf<hashes::Sha1Hash>();
+constexpr std::size_t kSha256 = hashes::IndexOf<hashes::Sha256Hash>();
 
 // Counts the reads of the file click, over the real file.
 class CountingSource final : public platform::ByteSource {
@@ -165,7 +186,8 @@ class DigestpadTest : public ::testing::Test {
   }
   std::vector<std::string> Shown() {
     std::vector<std::string> texts;
-    for (auto box : kBoxes) texts.push_back(Widget((*form).*box)->text().toStdString());
+    for (const auto& row : form->DisplayRows())
+      texts.push_back(Widget(*row.box)->text().toStdString());
     return texts;
   }
   void Click(Button DigestForm::*button) {
@@ -223,73 +245,67 @@ class DigestpadTest : public ::testing::Test {
 TEST_F(DigestpadTest, StartsWithTheTestLineAndTenEmptyBoxes) {
   EXPECT_EQ(Widget(*form->form)->windowTitle(), "Digestpad");
   EXPECT_EQ(Widget(form->textEdit)->text(), QString::fromUtf8(kInitialText));
-  EXPECT_EQ(Shown(), std::vector<std::string>(10));
+  EXPECT_EQ(Shown(), std::vector<std::string>(hashes::kFamilySize));
   EXPECT_TRUE(AllBurnt());
 }
 
 TEST_F(DigestpadTest, WindowIsCentredOfFixedSizeWithoutMaximiseButton) {
+  // 495 x 352 with the ten digests; each further one adds a row of 24 pixels.
+  const int more = static_cast<int>(hashes::kFamilySize) - 10;
   testing_windows::ExpectCentredOfFixedSizeWithoutMaximiseButton(*Widget(*form->form),
-                                                                 QSize(495, 352));
+                                                                 QSize(495, 352 + 24 * more));
 }
 
-// The layout as the window's description gives it, in creation order.
-const testing_windows::Placed<DigestForm> kLayout[] = {
-    {&DigestForm::md4Label, "MD4", 8, 40, 0},
-    {&DigestForm::sha384Label, "SHA384", 8, 184, 0},
-    {&DigestForm::sha512Label, "SHA512", 8, 208, 0},
-    {&DigestForm::md5Label, "MD5", 8, 64, 0},
-    {&DigestForm::ripemd160Label, "RipeMD160", 8, 112, 0},
-    {&DigestForm::sha1Label, "SHA1", 8, 136, 0},
-    {&DigestForm::havalLabel, "HAVAL", 8, 16, 0},
-    {&DigestForm::tigerLabel, "TIGER", 8, 232, 0},
-    {&DigestForm::ripemd128Label, "RipeMD128", 8, 88, 0},
-    {&DigestForm::sha256Label, "SHA256", 8, 160, 0},
-    {&DigestForm::lineLabel, "Строка", 8, 264, 0},
-    {&DigestForm::sha384Edit, "", 64, 176, 425, true},
-    {&DigestForm::havalEdit, "", 64, 8, 425, true},
-    {&DigestForm::textEdit, kInitialText, 63, 256, 354},
-    {&DigestForm::tigerEdit, "", 64, 224, 425, true},
-    {&DigestForm::sha256Edit, "", 64, 152, 425, true},
-    {&DigestForm::sha1Edit, "", 64, 128, 425, true},
-    {&DigestForm::ripemd160Edit, "", 64, 104, 425, true},
-    {&DigestForm::ripemd128Edit, "", 64, 80, 425, true},
-    {&DigestForm::md5Edit, "", 64, 56, 425, true},
-    {&DigestForm::md4Edit, "", 64, 32, 425, true},
-    {&DigestForm::sha512Edit, "", 64, 200, 425, true},
-    {&DigestForm::fileButton, "Открыть и рассчитать файл...", 63, 288, 354},
-    {&DigestForm::computeButton, "Расчет", 424, 256, 64},
-    {&DigestForm::checkLabel, "Проверка", 8, 328, 0},
-    {&DigestForm::checkEdit, "", 63, 320, 425},
-};
+// Every digest of the family has its row, in display order from the top: its
+// label, then its read-only output box, each row as far below the one before,
+// the boxes one column of one width; the line, its button, the file button and
+// the check row below them.
+TEST_F(DigestpadTest, EachDigestHasItsRowInDisplayOrder) {
+  const auto rows = form->DisplayRows();
+  const QLineEdit* first = Widget(*rows.front().box);
+  const int pitch = rows.size() > 1 ? Widget(*rows[1].box)->y() - first->y() : 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].algorithm->name);
+    const QLineEdit* box = Widget(*rows[i].box);
+    const QLabel* label = Widget(*rows[i].label);
+    EXPECT_EQ(label->text(), QString::fromUtf8(rows[i].algorithm->label.data(),
+                                               static_cast<int>(rows[i].algorithm->label.size())));
+    EXPECT_EQ(label->x(), Widget(form->lineLabel)->x());
+    EXPECT_EQ(box->text(), "");
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_EQ(box->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(box->x(), first->x());
+    EXPECT_EQ(box->width(), first->width());
+    EXPECT_EQ(box->y(), first->y() + static_cast<int>(i) * pitch);
+    EXPECT_GT(pitch, box->height());
+  }
+  const QLineEdit* last = Widget(*rows.back().box);
+  const QWidget* line = Widget(form->textEdit);
+  EXPECT_GE(line->y(), last->y() + pitch);
+  EXPECT_EQ(Widget(form->computeButton)->y(), line->y());
+  EXPECT_GT(Widget(form->computeButton)->x(), line->x() + line->width());
+  EXPECT_GT(Widget(form->fileButton)->y(), line->y());
+  EXPECT_GT(Widget(form->checkEdit)->y(), Widget(form->fileButton)->y());
+  EXPECT_FALSE(Widget(form->textEdit)->isReadOnly());
+  EXPECT_FALSE(Widget(form->checkEdit)->isReadOnly());
+  EXPECT_EQ(Widget(form->textEdit)->text(), QString::fromUtf8(kInitialText));
+  EXPECT_EQ(Widget(form->lineLabel)->text(), QString::fromUtf8("Строка"));
+  EXPECT_EQ(Widget(form->computeButton)->text(), QString::fromUtf8("Расчет"));
+  EXPECT_EQ(Widget(form->fileButton)->text(), QString::fromUtf8("Открыть и рассчитать файл..."));
+  EXPECT_EQ(Widget(form->checkLabel)->text(), QString::fromUtf8("Проверка"));
+}
 
-TEST_F(DigestpadTest, ControlsStandWhereTheLayoutSays) {
-  testing_windows::ExpectLayout<DigestForm>(*Widget(*form->form), *form, kLayout);
-  for (auto box : kBoxes) EXPECT_EQ(Widget((*form).*box)->echoMode(), QLineEdit::Normal);
+TEST_F(DigestpadTest, NoTwoControlsOverlapAndEveryOneIsInsideTheWindow) {
+  testing_windows::ExpectControlsApartAndInside(*Widget(*form->form));
+  // The rows' labels and boxes, the line's and the check row's, and the buttons.
+  EXPECT_EQ(testing_windows::Controls(*Widget(*form->form)).size(), 2 * hashes::kFamilySize + 6);
 }
 
 TEST_F(DigestpadTest, EveryLabelKeepsTwoPixelsFromItsBox) {
-  const std::pair<Label DigestForm::*, EditBox DigestForm::*> kRows[] = {
-      {&DigestForm::havalLabel, &DigestForm::havalEdit},
-      {&DigestForm::md4Label, &DigestForm::md4Edit},
-      {&DigestForm::md5Label, &DigestForm::md5Edit},
-      {&DigestForm::ripemd128Label, &DigestForm::ripemd128Edit},
-      {&DigestForm::ripemd160Label, &DigestForm::ripemd160Edit},
-      {&DigestForm::sha1Label, &DigestForm::sha1Edit},
-      {&DigestForm::sha256Label, &DigestForm::sha256Edit},
-      {&DigestForm::sha384Label, &DigestForm::sha384Edit},
-      {&DigestForm::sha512Label, &DigestForm::sha512Edit},
-      {&DigestForm::tigerLabel, &DigestForm::tigerEdit},
-      {&DigestForm::lineLabel, &DigestForm::textEdit},
-      {&DigestForm::checkLabel, &DigestForm::checkEdit},
-  };
-  for (const auto& [label, box] : kRows) {
-    const QLabel* l = Widget((*form).*label);
-    SCOPED_TRACE(l->text().toStdString());
-    // The drawn text, not only the label's box, ends before the gap.
-    const int inked = l->x() + l->fontMetrics().boundingRect(l->text()).right();
-    EXPECT_GE(Widget((*form).*box)->x() - (l->x() + l->width()), 2);
-    EXPECT_GE(Widget((*form).*box)->x() - inked, 2);
-  }
+  for (const auto& row : form->DisplayRows())
+    testing_windows::ExpectLabelBeside(*Widget(*row.label), *Widget(*row.box));
+  testing_windows::ExpectLabelBeside(*Widget(form->lineLabel), *Widget(form->textEdit));
+  testing_windows::ExpectLabelBeside(*Widget(form->checkLabel), *Widget(form->checkEdit));
 }
 
 TEST_F(DigestpadTest, FocusStartsInTheLineTabRunsTopToBottomAndEnterComputes) {
@@ -297,18 +313,17 @@ TEST_F(DigestpadTest, FocusStartsInTheLineTabRunsTopToBottomAndEnterComputes) {
   WaitFor([&] { return QApplication::focusWidget() != nullptr; });
   EXPECT_EQ(QApplication::focusWidget(), Widget(form->textEdit));
   std::vector<QWidget*> expected;
-  for (auto box : kBoxes) expected.push_back(Widget((*form).*box));
+  for (const auto& row : form->DisplayRows()) expected.push_back(Widget(*row.box));
   expected.push_back(Widget(form->textEdit));
   expected.push_back(Widget(form->computeButton));
   expected.push_back(Widget(form->fileButton));
   expected.push_back(Widget(form->checkEdit));
-  std::vector<QWidget*> order;
-  QWidget* w = expected.front();
-  for (std::size_t i = 0; i < expected.size(); ++i, w = w->nextInFocusChain()) {
-    while (!(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
-    order.push_back(w);
+  testing_windows::ExpectTabOrder(expected);
+  // Display order is top to bottom, then left to right.
+  for (std::size_t i = 1; i < expected.size(); ++i) {
+    const QPoint a = expected[i - 1]->pos(), b = expected[i]->pos();
+    EXPECT_TRUE(a.y() < b.y() || (a.y() == b.y() && a.x() < b.x())) << i;
   }
-  EXPECT_EQ(order, expected);
 
   QTest::keyClick(Widget(form->textEdit), Qt::Key_Return);
   EXPECT_EQ(Shown(), kLineDigests);
@@ -323,9 +338,8 @@ TEST_F(DigestpadTest, ComputeShowsTheDigestsOfTheLinesWindows1251Bytes) {
   Click(&DigestForm::computeButton);
   const auto shown = Shown();
   EXPECT_EQ(shown, kLineDigests);
-  const std::size_t lengths[] = {64, 32, 32, 32, 40, 40, 64, 96, 128, 48};
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    EXPECT_EQ(shown[i].size(), lengths[i]);
+    EXPECT_EQ(shown[i].size(), 2 * hashes::DisplayOrder()[i].digestSize);
     EXPECT_EQ(shown[i].find_first_not_of("0123456789ABCDEF"), std::string::npos);
   }
   EXPECT_TRUE(AllBurnt());
@@ -471,7 +485,7 @@ TEST_F(DigestpadTest, SeveralDroppedFilesAreRefusedAndNothingIsHashed) {
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
   EXPECT_FALSE(form->Running());
-  EXPECT_EQ(Shown(), std::vector<std::string>(10));
+  EXPECT_EQ(Shown(), std::vector<std::string>(hashes::kFamilySize));
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find("один файл за раз"), std::string::npos);
 }
@@ -560,7 +574,7 @@ TEST_F(DigestpadTest, OutputBoxesCanBeSelectedAndCopied) {
   QLineEdit* box = Widget(form->sha256Edit);
   box->selectAll();
   box->copy();
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), kLineDigests[6]);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), kLineDigests[kSha256]);
 }
 
 // Whether a box is marked, and how.
@@ -589,7 +603,8 @@ TEST_F(DigestpadTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
   const auto& algorithms = hashes::DisplayOrder();
   // Each digest as given, in lower case, in groups of four with spaces, with
   // colons between bytes, on a GNU line and on a tagged line.
-  for (std::size_t i = 0; i < 10; ++i) {
+  const auto rows = form->DisplayRows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string& hex = kLineDigests[i];
     std::string lower, spaced, colons;
     for (std::size_t k = 0; k < hex.size(); ++k) {
@@ -605,20 +620,19 @@ TEST_F(DigestpadTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
                                     label + " (line.txt) = " + lower}) {
       SCOPED_TRACE(text);
       Widget(form->checkEdit)->setText(QString::fromStdString(text));
-      for (std::size_t k = 0; k < 10; ++k) {
-        EXPECT_EQ(MarkOf((*form).*kBoxes[k]),
-                  k == i ? gui::Highlight::kMatch : gui::Highlight::kNone);
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(MarkOf(*rows[k].box), k == i ? gui::Highlight::kMatch : gui::Highlight::kNone);
       }
       EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMatch);
       EXPECT_EQ(Widget(form->checkEdit)->toolTip().toStdString(), "Совпадает: " + label);
     }
   }
 
-  std::string wrong = kLineDigests[6];
+  std::string wrong = kLineDigests[kSha256];
   wrong[10] = wrong[10] == 'A' ? 'B' : 'A';
   for (const std::string& text : {wrong, std::string("not a digest"), "SHA256 (x) = " + wrong}) {
     Widget(form->checkEdit)->setText(QString::fromStdString(text));
-    for (auto box : kBoxes) EXPECT_EQ(MarkOf((*form).*box), gui::Highlight::kNone);
+    for (const auto& row : rows) EXPECT_EQ(MarkOf(*row.box), gui::Highlight::kNone);
     EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
     EXPECT_EQ(Widget(form->checkEdit)->toolTip().toStdString(),
               "Не совпадает ни с одним из дайджестов");
@@ -636,7 +650,7 @@ TEST_F(DigestpadTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
 }
 
 TEST_F(DigestpadTest, TheCheckMarksFollowTheComputationsThatEnd) {
-  Widget(form->checkEdit)->setText(QString::fromStdString(kEmptyDigests[5]));
+  Widget(form->checkEdit)->setText(QString::fromStdString(kEmptyDigests[kSha1]));
   EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
   ChooseFile(Write("empty", ""));
   EXPECT_EQ(MarkOf(form->sha1Edit), gui::Highlight::kMatch);
@@ -701,7 +715,7 @@ TEST_F(DigestpadTest, SavedDigestsPassDigestsumsCheck) {
                                            {"-c", "data.bin.digests"}, "", dir_.string());
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   std::string ok;
-  for (int i = 0; i < 10; ++i) ok += "data.bin: OK\n";
+  for (std::size_t i = 0; i < hashes::kFamilySize; ++i) ok += "data.bin: OK\n";
   EXPECT_EQ(result.out, ok);
   EXPECT_TRUE(errors_.empty());
 

@@ -182,18 +182,16 @@ TEST_F(Digestsum, UsageErrors) {
 TEST_F(Digestsum, VersionNamesTheCompressionOfEveryDigest) {
   const Result chosen = Run({"--version"});
   EXPECT_EQ(chosen.status, 0);
-  for (const char* name : {"haval", "md4", "md5", "ripemd128", "ripemd160", "sha1", "sha256",
-                           "sha384", "sha512", "tiger"}) {
-    EXPECT_NE(chosen.out.find(std::string(" ") + name + "="), std::string::npos) << chosen.out;
+  std::string allPortable = "compressions:";
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    const std::string name(algorithm.name);
+    EXPECT_NE(chosen.out.find(" " + name + "="), std::string::npos) << chosen.out;
+    allPortable += " " + name + "=portable";
   }
   ASSERT_EQ(setenv("DIGESTPAD_CPU", "portable", 1), 0);
   const Result portable = Run({"--version"});
   unsetenv("DIGESTPAD_CPU");
-  EXPECT_NE(portable.out.find("compressions: haval=portable md4=portable md5=portable "
-                              "ripemd128=portable ripemd160=portable sha1=portable "
-                              "sha256=portable sha384=portable sha512=portable tiger=portable\n"),
-            std::string::npos)
-      << portable.out;
+  EXPECT_NE(portable.out.find(allPortable + "\n"), std::string::npos) << portable.out;
 }
 
 TEST_F(Digestsum, CheckAcceptsTheFormsOfOtherTools) {
@@ -308,9 +306,12 @@ TEST_F(Digestsum, OurOwnUntaggedListsOfEveryAlgorithmCheck) {
     Write("list", sums.out);
     const Result check = Run({"-c", "list"});
     EXPECT_EQ(check.status, 0) << check.err;
-    // The algorithm is named where the length alone would have said another.
-    const bool shared =
-        name == "md4" || name == "ripemd128" || name == "ripemd160" || name == "haval";
+    // The algorithm is named where the length alone would have said another: the
+    // default of its length (md4, ripemd128: md5; ripemd160: sha1; haval: sha256).
+    bool shared = false;
+    for (const auto& other : hashes::DisplayOrder())
+      shared = shared || (&other != &algorithm && other.digestSize == algorithm.digestSize &&
+                          other.defaultForLength && !algorithm.defaultForLength);
     const std::string ok = shared ? ": OK (" + std::string(algorithm.label) + ")\n" : ": OK\n";
     EXPECT_EQ(check.out, "f" + ok + "g" + ok);
     // As rhash reads them, a list's name tells its algorithm.
@@ -495,22 +496,29 @@ TEST(SumFile, BlanksBetweenDigestAndNameAsCoreutilsReadsThem) {
 
 TEST(SumFile, AnUntaggedLineMayBeEveryAlgorithmOfItsLength) {
   const auto f = [](const char* name) { return hashes::FindAlgorithm(name); };
-  const std::pair<std::size_t, std::vector<const char*>> cases[] = {
-      {32, {"md5", "md4", "ripemd128"}},
-      {40, {"sha1", "ripemd160"}},
-      {48, {"tiger"}},
-      {64, {"sha256", "haval"}},
-      {96, {"sha384"}},
-      {128, {"sha512"}},
-  };
-  for (const auto& [digits, names] : cases) {
+  // Each length's candidates: the length's default first, then every other
+  // digest of that length in display order.
+  std::map<std::size_t, std::vector<const hashes::DigestAlgorithm*>> cases;
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    auto& candidates = cases[2 * algorithm.digestSize];
+    if (algorithm.defaultForLength)
+      candidates.insert(candidates.begin(), &algorithm);
+    else
+      candidates.push_back(&algorithm);
+  }
+  for (const auto& [digits, expected] : cases) {
     const auto parsed = digestsum::ParseCheckLine(std::string(digits, 'a') + "  x", {});
     ASSERT_TRUE(parsed) << digits;
-    std::vector<const hashes::DigestAlgorithm*> expected, got = {parsed->algorithm};
-    for (const char* name : names) expected.push_back(f(name));
+    std::vector<const hashes::DigestAlgorithm*> got = {parsed->algorithm};
     got.insert(got.end(), parsed->alternatives.begin(), parsed->alternatives.end());
     EXPECT_EQ(got, expected) << digits;
   }
+  const auto& md5s = cases.at(32);
+  ASSERT_GE(md5s.size(), 3u);
+  EXPECT_EQ(md5s[0], f("md5"));
+  EXPECT_EQ(md5s[1], f("md4"));
+  EXPECT_EQ(md5s[2], f("ripemd128"));
+  EXPECT_EQ(cases.at(64).front(), f("sha256"));
   const hashes::DigestAlgorithm* const md4AndSha1[] = {f("md4"), f("sha1")};
   const auto md4 = digestsum::ParseCheckLine(std::string(32, 'a') + "  x", md4AndSha1);
   ASSERT_TRUE(md4);

@@ -218,21 +218,20 @@ TYPED_TEST(HashEngine, EveryCompressionAgreesWithThePortableOne) {
   using T = TestFixture;
   using Traits = typename T::Hash::TraitsType;
   using Word = typename T::Hash::Fields::StateWord;
-  const auto& algorithm = hashes::AlgorithmOf<typename T::Hash>();
-  ASSERT_FALSE(algorithm.compressions.empty());
-  EXPECT_EQ(algorithm.compressions[0].name, "portable");
-  // The row's list is the one its type chooses from.
-  ASSERT_NE(algorithm.choice, nullptr);
-  EXPECT_EQ(algorithm.choice->List().data(), algorithm.compressions.data());
+  // The row's choice is the one its type's objects run.
+  ASSERT_EQ(hashes::AlgorithmOf<typename T::Hash>().choice, &T::Hash::choice);
+  const auto compressions = T::Hash::choice.List();
+  ASSERT_FALSE(compressions.empty());
+  EXPECT_EQ(compressions[0].name, "portable");
   const auto blocks = T::Message(8 * T::B, 5);
-  for (const auto& compression : algorithm.compressions) {
+  for (const auto& compression : compressions) {
     if (!compression.available()) continue;
     SCOPED_TRACE(std::string(compression.name));
     Word expected[std::size(Traits::kInitialState)], state[std::size(Traits::kInitialState)];
     std::copy(std::begin(Traits::kInitialState), std::end(Traits::kInitialState), expected);
     std::copy(std::begin(Traits::kInitialState), std::end(Traits::kInitialState), state);
     for (std::size_t offset = 0; offset < blocks.size(); offset += T::B) {
-      algorithm.compressions[0].compress(expected, blocks.data() + offset);
+      compressions[0].compress(expected, blocks.data() + offset);
       compression.compress(state, blocks.data() + offset);
       ASSERT_TRUE(std::equal(std::begin(state), std::end(state), std::begin(expected)))
           << "block " << offset / T::B;

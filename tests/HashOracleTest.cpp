@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CompressionPathCases.h"
-#include "HashOracles.h"
+#include "Oracles.h"
 #include "VecFile.h"
 #include "hashes/DigestSet.h"
 
@@ -52,21 +52,29 @@ TEST_P(PathAgainstOracle, EveryLengthInRandomPieces) {
   }
 }
 
-// The oracle is the variant the standards define: it gives their published digests.
-TEST_P(AgainstOracle, OracleGivesTheKnownAnswers) {
+// Each library's implementation is the variant the standards define: it gives
+// their published digests.
+TEST_P(AgainstOracle, OraclesGiveTheKnownAnswers) {
   const auto& algorithm = GetParam();
-  const auto oracle = Oracles().find(std::string(algorithm.name));
-  if (oracle == Oracles().end()) GTEST_SKIP() << "no oracle here";
   const auto answers = testing_hashes::ReadVecFile(std::string(DIGESTPAD_TEST_DATA) + "/" +
                                                    std::string(algorithm.name) + ".vec");
-  for (const auto& answer : answers) {
-    std::vector<std::uint8_t> message;
-    for (std::uint64_t r = 0; r < answer.repeat; ++r) {
-      message.insert(message.end(), answer.message.begin(), answer.message.end());
+  int libraries = 0;
+  for (const auto& row : testing_hashes::kOracleRows) {
+    if (row.digest != algorithm.name) continue;
+    ++libraries;
+    const auto oracle = row.make();
+    ASSERT_NE(oracle, nullptr) << row.library;
+    EXPECT_EQ(oracle->DigestSize(), algorithm.digestSize) << row.library;
+    for (const auto& answer : answers) {
+      std::vector<std::uint8_t> message;
+      for (std::uint64_t r = 0; r < answer.repeat; ++r) {
+        message.insert(message.end(), answer.message.begin(), answer.message.end());
+      }
+      EXPECT_EQ(hashes::DigestToHex(oracle->Of(message)), answer.digestHex)
+          << row.library << ", " << algorithm.name << ".vec:" << answer.line;
     }
-    EXPECT_EQ(hashes::DigestToHex(oracle->second(message)), answer.digestHex)
-        << algorithm.name << ".vec:" << answer.line;
   }
+  if (libraries == 0) GTEST_SKIP() << "no oracle here";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathAgainstOracle, ::testing::ValuesIn(testing_hashes::EveryPath()),
@@ -74,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathAgainstOracle, ::testing::ValuesIn(testing_h
 
 // An oracle under a name the family lacks would leave its digest unchecked.
 TEST(Oracles, EachNamesADigestOfTheFamily) {
-  for (const auto& [name, oracle] : Oracles())
-    EXPECT_NE(hashes::FindAlgorithm(name), nullptr) << name;
+  for (const auto& row : testing_hashes::kOracleRows)
+    EXPECT_NE(hashes::FindAlgorithm(row.digest), nullptr) << row.digest;
 }
 
 INSTANTIATE_TEST_SUITE_P(All, AgainstOracle,

@@ -1,5 +1,7 @@
-// Checks that both windows' tests make: a centred window of fixed size, and
-// controls that stand where the window's layout table says.
+// Checks that the windows' tests make: a centred window of fixed size, controls
+// that stand where the window's layout table says, and the rules any layout
+// keeps (no overlaps, inside the window, labels clear of their boxes, the tab
+// order).
 #pragma once
 
 #include <QGuiApplication>
@@ -82,6 +84,71 @@ void ExpectLayout(const QWidget& window, Record& record, std::span<const Placed<
     // Whatever face stands in for Tahoma, no text runs off the window.
     EXPECT_TRUE(window.rect().contains(widget->geometry()));
   }
+}
+
+// The window's controls, in creation order.
+inline std::vector<const QWidget*> Controls(const QWidget& window) {
+  std::vector<const QWidget*> controls;
+  for (const QObject* child : window.children()) {
+    if (child->isWidgetType()) controls.push_back(static_cast<const QWidget*>(child));
+  }
+  return controls;
+}
+
+// Every control stands inside the client area, no two overlap, and each has the
+// font "Tahoma" 11 pixels high; labels are sized to their text, edit boxes have
+// a border and the window-background colour, buttons and edit boxes are 22
+// pixels high.
+inline void ExpectControlsApartAndInside(const QWidget& window) {
+  const auto controls = Controls(window);
+  ASSERT_FALSE(controls.empty());
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const QWidget* w = controls[i];
+    SCOPED_TRACE(w->metaObject()->className());
+    // Whatever face stands in for Tahoma, no text runs off the window.
+    EXPECT_TRUE(window.rect().contains(w->geometry())) << w->objectName().toStdString();
+    EXPECT_EQ(w->font().family(), "Tahoma");
+    EXPECT_EQ(w->font().pixelSize(), 11);
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+      EXPECT_EQ(label->size(), label->sizeHint()) << label->text().toStdString();
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+      EXPECT_TRUE(edit->hasFrame());
+      EXPECT_EQ(edit->palette().color(QPalette::Base),
+                QGuiApplication::palette().color(QPalette::Base));
+      EXPECT_EQ(edit->height(), 22);
+    } else if (qobject_cast<const QPushButton*>(w) != nullptr) {
+      EXPECT_EQ(w->height(), 22);
+    }
+    for (std::size_t k = 0; k < i; ++k) {
+      EXPECT_FALSE(w->geometry().intersects(controls[k]->geometry()))
+          << "control " << i << " overlaps control " << k;
+    }
+  }
+}
+
+// The label ends, in its box and in the ink of its text, at least `gap` pixels
+// before its box begins, and stands beside it (its middle within the box's height).
+inline void ExpectLabelBeside(const QLabel& label, const QWidget& box, int gap = 2) {
+  SCOPED_TRACE(label.text().toStdString());
+  const int inked = label.x() + label.fontMetrics().boundingRect(label.text()).right();
+  EXPECT_GE(box.x() - (label.x() + label.width()), gap);
+  EXPECT_GE(box.x() - inked, gap);
+  const int middle = label.y() + label.height() / 2;
+  EXPECT_GE(middle, box.y());
+  EXPECT_LT(middle, box.y() + box.height());
+}
+
+// Tab, from the first of `expected`, visits the controls that take the focus in
+// exactly this order.
+inline void ExpectTabOrder(const std::vector<QWidget*>& expected) {
+  ASSERT_FALSE(expected.empty());
+  std::vector<QWidget*> order;
+  QWidget* w = expected.front();
+  for (std::size_t i = 0; i < expected.size(); ++i, w = w->nextInFocusChain()) {
+    while (!(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
+    order.push_back(w);
+  }
+  EXPECT_EQ(order, expected);
 }
 
 }  // namespace testing_windows

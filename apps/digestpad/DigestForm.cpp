@@ -25,17 +25,54 @@ constexpr char kFontFace[] = "Tahoma";
 constexpr int kFontHeight = 11;
 constexpr int kOwn = gui::kOwnWidth;
 
-// The hash members of the record, each with its output box, paired with the
-// family's rows by the member's type, in the order the window creates them.
-struct HashMember {
+// The window's geometry for `rows` digest rows (the family's, in display order):
+// row i's output box at top 8 + 24 i with its label 8 pixels lower, then the
+// row of the input line with the compute button, the file button and the check
+// row, each 32 pixels below the one before.
+struct Geometry {
+  static constexpr int kClientWidth = 495;
+  static constexpr int kLabelLeft = 8;
+  static constexpr int kLabelDrop = 8;  // a label's top below its box's
+  static constexpr int kBoxLeft = 64;
+  static constexpr int kBoxWidth = 425;
+  static constexpr int kLineLeft = 63;
+  static constexpr int kLineWidth = 354;
+  static constexpr int kComputeLeft = 424;
+  static constexpr int kComputeWidth = 64;
+  static constexpr int kCheckWidth = 425;
+
+  std::size_t rows;
+
+  constexpr int BoxTop(std::size_t row) const { return 8 + 24 * static_cast<int>(row); }
+  constexpr int LineTop() const { return BoxTop(rows) + 8; }
+  constexpr int FileTop() const { return LineTop() + 32; }
+  constexpr int CheckTop() const { return FileTop() + 32; }
+  constexpr int ClientHeight() const { return CheckTop() + 32; }
+};
+constexpr Geometry kGeometry{hashes::kFamilySize};
+// Ten rows: boxes from top 8 to top 224, the line at 256, the file button at
+// 288, the check row at 320, a client area of 495 x 352.
+static_assert(Geometry{10}.BoxTop(9) == 224 && Geometry{10}.LineTop() == 256 &&
+              Geometry{10}.FileTop() == 288 && Geometry{10}.CheckTop() == 320 &&
+              Geometry{10}.ClientHeight() == 352);
+// Each further row moves everything below the digests down by one row.
+static_assert(Geometry{12}.ClientHeight() == Geometry{10}.ClientHeight() + 2 * 24);
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// The members of the record that name a digest's row (its hash object, label
+// and output box), tied to the family's row by the hash member's type. A digest
+// of the family without named members gets a row of DigestForm::moreRows.
+struct NamedRow {
   std::size_t family;  // its row in hashes::kAlgorithms
   void (*create)(gui::MainWindow& window, DigestForm& form);
   hashes::HashRef (*ref)(DigestForm& form);
+  gui::Label DigestForm::*label;
   gui::EditBox DigestForm::*box;
 };
 
 template <auto Member>  // Hash* DigestForm::*
-constexpr HashMember Hash(gui::EditBox DigestForm::*box) {
+constexpr NamedRow Named(gui::Label DigestForm::*label, gui::EditBox DigestForm::*box) {
   using Type =
       std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<DigestForm&>().*Member)>>;
   return {
@@ -45,83 +82,76 @@ constexpr HashMember Hash(gui::EditBox DigestForm::*box) {
             std::tuple_element_t<hashes::IndexOf<Type>(), decltype(hashes::kFamily)>::New());
       },
       [](DigestForm& form) { return hashes::HashRef(*(form.*Member)); },
+      label,
       box,
   };
 }
 
-constexpr HashMember kHashMembers[] = {
-    Hash<&DigestForm::ripemd160>(&DigestForm::ripemd160Edit),
-    Hash<&DigestForm::sha1>(&DigestForm::sha1Edit),
-    Hash<&DigestForm::sha256>(&DigestForm::sha256Edit),
-    Hash<&DigestForm::md4>(&DigestForm::md4Edit),
-    Hash<&DigestForm::tiger>(&DigestForm::tigerEdit),
-    Hash<&DigestForm::ripemd128>(&DigestForm::ripemd128Edit),
+// In the order the window creates the hash objects.
+constexpr NamedRow kNamedRows[] = {
+    Named<&DigestForm::ripemd160>(&DigestForm::ripemd160Label, &DigestForm::ripemd160Edit),
+    Named<&DigestForm::sha1>(&DigestForm::sha1Label, &DigestForm::sha1Edit),
+    Named<&DigestForm::sha256>(&DigestForm::sha256Label, &DigestForm::sha256Edit),
+    Named<&DigestForm::md4>(&DigestForm::md4Label, &DigestForm::md4Edit),
+    Named<&DigestForm::tiger>(&DigestForm::tigerLabel, &DigestForm::tigerEdit),
+    Named<&DigestForm::ripemd128>(&DigestForm::ripemd128Label, &DigestForm::ripemd128Edit),
     // The open-file dialog is created here, between the first six and the rest.
-    Hash<&DigestForm::haval>(&DigestForm::havalEdit),
-    Hash<&DigestForm::sha512>(&DigestForm::sha512Edit),
-    Hash<&DigestForm::md5>(&DigestForm::md5Edit),
-    Hash<&DigestForm::sha384>(&DigestForm::sha384Edit),
+    Named<&DigestForm::haval>(&DigestForm::havalLabel, &DigestForm::havalEdit),
+    Named<&DigestForm::sha512>(&DigestForm::sha512Label, &DigestForm::sha512Edit),
+    Named<&DigestForm::md5>(&DigestForm::md5Label, &DigestForm::md5Edit),
+    Named<&DigestForm::sha384>(&DigestForm::sha384Label, &DigestForm::sha384Edit),
 };
 constexpr std::size_t kCreatedBeforeDialog = 6;
 
-// kHashMembers in display order: the members of the family's rows 0, 1, ...
-constexpr auto kDisplayOrder = [] {
-  std::array<std::size_t, hashes::kFamilySize> order{};
-  std::array<int, hashes::kFamilySize> seen{};
-  for (std::size_t i = 0; i < std::size(kHashMembers); ++i) {
-    order[kHashMembers[i].family] = i;
-    ++seen[kHashMembers[i].family];
+// For each of the family's rows, its named row (or kNone), and its place in
+// moreRows (or kNone).
+struct RowIndex {
+  std::array<std::size_t, hashes::kFamilySize> named;
+  std::array<std::size_t, hashes::kFamilySize> more;
+  std::size_t moreCount;
+};
+constexpr RowIndex kRowIndex = [] {
+  RowIndex index{};
+  index.named.fill(kNone);
+  index.more.fill(kNone);
+  for (std::size_t i = 0; i < std::size(kNamedRows); ++i) {
+    if (index.named[kNamedRows[i].family] != kNone) throw "a digest with two named rows";
+    index.named[kNamedRows[i].family] = i;
   }
-  for (int count : seen) {
-    if (count != 1) throw "each digest of the family needs exactly one member";
+  for (std::size_t row = 0; row < hashes::kFamilySize; ++row) {
+    if (index.named[row] == kNone) index.more[row] = index.moreCount++;
+  }
+  return index;
+}();
+
+template <class Hash>
+constexpr std::size_t kRowOf = hashes::IndexOf<Hash>();
+
+// The order in which the window creates the rows' labels, and that of their
+// output boxes, by family row; the input line (kNone) is created among the
+// boxes. Rows not listed follow, in display order.
+constexpr std::size_t kLabelOrder[] = {
+    kRowOf<hashes::Md4Hash>,    kRowOf<hashes::Sha384Hash>,    kRowOf<hashes::Sha512Hash>,
+    kRowOf<hashes::Md5Hash>,    kRowOf<hashes::Ripemd160Hash>, kRowOf<hashes::Sha1Hash>,
+    kRowOf<hashes::HavalHash>,  kRowOf<hashes::TigerHash>,     kRowOf<hashes::Ripemd128Hash>,
+    kRowOf<hashes::Sha256Hash>,
+};
+constexpr std::size_t kBoxOrder[] = {
+    kRowOf<hashes::Sha384Hash>,    kRowOf<hashes::HavalHash>,     kNone,
+    kRowOf<hashes::TigerHash>,     kRowOf<hashes::Sha256Hash>,    kRowOf<hashes::Sha1Hash>,
+    kRowOf<hashes::Ripemd160Hash>, kRowOf<hashes::Ripemd128Hash>, kRowOf<hashes::Md5Hash>,
+    kRowOf<hashes::Md4Hash>,       kRowOf<hashes::Sha512Hash>,
+};
+
+// `listed` and then every other family row, in display order.
+template <std::size_t N>
+std::vector<std::size_t> CreationOrder(const std::size_t (&listed)[N]) {
+  std::vector<std::size_t> order(std::begin(listed), std::end(listed));
+  for (std::size_t row = 0; row < hashes::kFamilySize; ++row) {
+    if (std::find(order.begin(), order.end(), row) == order.end()) order.push_back(row);
   }
   return order;
-}();
-static_assert(std::size(kHashMembers) == hashes::kFamilySize);
-
-// Row i: the family's row i, its member's hash object and output box.
-template <std::size_t... I>
-std::array<DigestForm::Row, sizeof...(I)> RowsInDisplayOrder(DigestForm& form,
-                                                             std::index_sequence<I...>) {
-  return {DigestForm::Row{&hashes::kAlgorithms[I], kHashMembers[kDisplayOrder[I]].ref(form),
-                          &(form.*kHashMembers[kDisplayOrder[I]].box)}...};
 }
-
-// A hash label's text: the label of its digest's description.
-template <class Type>
-constexpr const char* LabelOf() {
-  return hashes::AlgorithmOf<Type>().label.data();
-}
-
-// In creation order: labels, then edit boxes, then the two buttons.
-const gui::LayoutRow<DigestForm> kLayout[] = {
-    {&DigestForm::md4Label, LabelOf<hashes::Md4Hash>(), 8, 40, kOwn},
-    {&DigestForm::sha384Label, LabelOf<hashes::Sha384Hash>(), 8, 184, kOwn},
-    {&DigestForm::sha512Label, LabelOf<hashes::Sha512Hash>(), 8, 208, kOwn},
-    {&DigestForm::md5Label, LabelOf<hashes::Md5Hash>(), 8, 64, kOwn},
-    {&DigestForm::ripemd160Label, LabelOf<hashes::Ripemd160Hash>(), 8, 112, kOwn},
-    {&DigestForm::sha1Label, LabelOf<hashes::Sha1Hash>(), 8, 136, kOwn},
-    {&DigestForm::havalLabel, LabelOf<hashes::HavalHash>(), 8, 16, kOwn},
-    {&DigestForm::tigerLabel, LabelOf<hashes::TigerHash>(), 8, 232, kOwn},
-    {&DigestForm::ripemd128Label, LabelOf<hashes::Ripemd128Hash>(), 8, 88, kOwn},
-    {&DigestForm::sha256Label, LabelOf<hashes::Sha256Hash>(), 8, 160, kOwn},
-    {&DigestForm::lineLabel, "Строка", 8, 264, kOwn},
-    {&DigestForm::sha384Edit, "", 64, 176, 425},
-    {&DigestForm::havalEdit, "", 64, 8, 425},
-    {&DigestForm::textEdit, "Тестовая строка для расчета различных хешей", 63, 256, 354},
-    {&DigestForm::tigerEdit, "", 64, 224, 425},
-    {&DigestForm::sha256Edit, "", 64, 152, 425},
-    {&DigestForm::sha1Edit, "", 64, 128, 425},
-    {&DigestForm::ripemd160Edit, "", 64, 104, 425},
-    {&DigestForm::ripemd128Edit, "", 64, 80, 425},
-    {&DigestForm::md5Edit, "", 64, 56, 425},
-    {&DigestForm::md4Edit, "", 64, 32, 425},
-    {&DigestForm::sha512Edit, "", 64, 200, 425},
-    {&DigestForm::fileButton, "Открыть и рассчитать файл...", 63, 288, 354},
-    {&DigestForm::computeButton, "Расчет", 424, 256, 64},
-    {&DigestForm::checkLabel, "Проверка", 8, 328, kOwn},
-    {&DigestForm::checkEdit, "", 63, 320, 425},
-};
 
 constexpr char kCaption[] = "Digestpad";
 constexpr char kFileButtonText[] = "Открыть и рассчитать файл...";
@@ -214,7 +244,19 @@ FileResult DigestFileOnRoad(platform::ByteSource& source, std::span<const hashes
 }  // namespace
 
 std::array<DigestForm::Row, hashes::kFamilySize> DigestForm::DisplayRows() {
-  return RowsInDisplayOrder(*this, std::make_index_sequence<hashes::kFamilySize>{});
+  return [this]<std::size_t... row>(std::index_sequence<row...>) {
+    const auto of = [this](std::size_t i) {
+      if (const std::size_t named = kRowIndex.named[i]; named != kNone) {
+        const NamedRow& members = kNamedRows[named];
+        return Row{&hashes::kAlgorithms[i], members.ref(*this), &(this->*members.box),
+                   &(this->*members.label)};
+      }
+      MoreRow& more = moreRows[kRowIndex.more[i]];
+      return Row{&hashes::kAlgorithms[i], more.hash, &more.box, &more.label};
+    };
+    return std::array<Row, sizeof...(row)>{of(row)...};
+  }
+  (std::make_index_sequence<hashes::kFamilySize>{});
 }
 
 void DigestForm::ComputeClick() {
@@ -422,7 +464,8 @@ void DigestForm::SetLineEncoding(bool utf8) {
 }
 
 gui::OwnedForm<DigestForm> NewDigestForm() {
-  auto window = std::make_unique<gui::MainWindow>(kCaption, 495, 352);
+  auto window =
+      std::make_unique<gui::MainWindow>(kCaption, Geometry::kClientWidth, kGeometry.ClientHeight());
   DigestForm* form = window->Register(std::make_unique<DigestForm>());
   form->form = window.get();
   form->openFile = [](const std::string& path, std::error_code& error) {
@@ -430,18 +473,69 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   };
   window->RemoveMaximiseButton();
 
-  for (std::size_t i = 0; i < std::size(kHashMembers); ++i) {
+  for (std::size_t i = 0; i < std::size(kNamedRows); ++i) {
     if (i == kCreatedBeforeDialog) {
       form->openDialog = window->Register(gui::NewOpenFileDialog());
       form->openDialog->SetFilter("Any file|*.*");
     }
-    kHashMembers[i].create(*window, *form);
+    kNamedRows[i].create(*window, *form);
+  }
+  form->moreRows.reserve(kRowIndex.moreCount);
+  for (std::size_t row = 0; row < hashes::kFamilySize; ++row) {
+    if (kRowIndex.more[row] == kNone) continue;
+    hashes::OwnedHash hash = hashes::kAlgorithms[row].create();
+    form->moreRows.push_back({{}, {}, hash.ref});
+    window->Register(std::move(hash.object));
   }
   form->saveDialog = window->Register(gui::NewSaveFileDialog());
   // After the hash objects, so that it is released, and its run stopped, first.
   form->fileRun = window->Register(std::make_unique<gui::BackgroundTask>());
 
-  gui::CreateControls<DigestForm>(*window, *form, kLayout, kFontFace, kFontHeight);
+  // The controls, each placed by the geometry: the rows' labels, the line's
+  // label, the output boxes with the input line among them, the buttons and
+  // the check row.
+  const auto rows = form->DisplayRows();
+  const auto place = [&]<class Record>(Record& record, const gui::LayoutRow<Record>& row) {
+    gui::CreateControls<Record>(*window, record, {&row, 1}, kFontFace, kFontHeight);
+  };
+  const auto placeInRow = [&](std::size_t i, bool label) {
+    const int top = kGeometry.BoxTop(i);
+    const char* text = label ? hashes::kAlgorithms[i].label.data() : "";
+    if (const std::size_t named = kRowIndex.named[i]; named != kNone) {
+      const NamedRow& members = kNamedRows[named];
+      place(*form, label ? gui::LayoutRow<DigestForm>{members.label, text, Geometry::kLabelLeft,
+                                                      top + Geometry::kLabelDrop, kOwn}
+                         : gui::LayoutRow<DigestForm>{members.box, text, Geometry::kBoxLeft, top,
+                                                      Geometry::kBoxWidth});
+    } else {
+      using More = DigestForm::MoreRow;
+      place(form->moreRows[kRowIndex.more[i]],
+            label ? gui::LayoutRow<More>{&More::label, text, Geometry::kLabelLeft,
+                                         top + Geometry::kLabelDrop, kOwn}
+                  : gui::LayoutRow<More>{&More::box, text, Geometry::kBoxLeft, top,
+                                         Geometry::kBoxWidth});
+    }
+  };
+  const int lineTop = kGeometry.LineTop();
+  for (std::size_t i : CreationOrder(kLabelOrder)) placeInRow(i, true);
+  place(*form, {&DigestForm::lineLabel, "Строка", Geometry::kLabelLeft,
+                lineTop + Geometry::kLabelDrop, kOwn});
+  for (std::size_t i : CreationOrder(kBoxOrder)) {
+    if (i == kNone) {
+      place(*form, {&DigestForm::textEdit, "Тестовая строка для расчета различных хешей",
+                    Geometry::kLineLeft, lineTop, Geometry::kLineWidth});
+    } else {
+      placeInRow(i, false);
+    }
+  }
+  place(*form, {&DigestForm::fileButton, kFileButtonText, Geometry::kLineLeft, kGeometry.FileTop(),
+                Geometry::kLineWidth});
+  place(*form, {&DigestForm::computeButton, "Расчет", Geometry::kComputeLeft, lineTop,
+                Geometry::kComputeWidth});
+  place(*form, {&DigestForm::checkLabel, "Проверка", Geometry::kLabelLeft,
+                kGeometry.CheckTop() + Geometry::kLabelDrop, kOwn});
+  place(*form, {&DigestForm::checkEdit, "", Geometry::kLineLeft, kGeometry.CheckTop(),
+                Geometry::kCheckWidth});
 
   form->fileButton.OnClick(*form, &DigestForm::ComputeFileClick);
   form->computeButton.OnClick(*form, &DigestForm::ComputeClick);
@@ -452,7 +546,6 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   window->OnFilesDropped(
       [form](const std::vector<std::string>& paths) { form->FilesDropped(paths); });
 
-  const auto rows = form->DisplayRows();
   for (const auto& row : rows) {
     row.box->SetReadOnly(true);
     row.box->AddContextAction("Копировать все", [form] { form->CopyAllClick(); });
@@ -469,10 +562,14 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   form->utf8Choice.SetChecked(form->utf8Line);
   form->UpdateCaption();
 
-  gui::SetTabOrder({form->havalEdit, form->md4Edit, form->md5Edit, form->ripemd128Edit,
-                    form->ripemd160Edit, form->sha1Edit, form->sha256Edit, form->sha384Edit,
-                    form->sha512Edit, form->tigerEdit, form->textEdit, form->computeButton,
-                    form->fileButton, form->checkEdit});
+  // Tab: the output boxes top to bottom, the line, its button, the file button
+  // and the check row.
+  std::vector<gui::Control> tabOrder;
+  for (const auto& row : rows) tabOrder.push_back(*row.box);
+  tabOrder.insert(tabOrder.end(),
+                  {form->textEdit, form->computeButton, form->fileButton, form->checkEdit});
+  for (std::size_t i = 1; i < tabOrder.size(); ++i)
+    gui::SetTabOrder({tabOrder[i - 1], tabOrder[i]});
   form->textEdit.SetFocus();
 
   window->CentreOnScreen();

@@ -66,6 +66,14 @@ struct DigestForm final : platform::Object {
   gui::Label checkLabel;
   gui::EditBox checkEdit;
   gui::SaveFileDialog* saveDialog = nullptr;
+  // The row of a digest that none of the members above names (one the family
+  // gained after them), with its hash object; in display order.
+  struct MoreRow {
+    gui::Label label;
+    gui::EditBox box;
+    hashes::HashRef hash;
+  };
+  std::vector<MoreRow> moreRows;
   // The file run, off the window's thread. It uses the ten hash objects while it
   // runs; nothing else touches them until it ends.
   gui::BackgroundTask* fileRun = nullptr;
@@ -114,11 +122,13 @@ struct DigestForm final : platform::Object {
   void SetLineEncoding(bool utf8);
   bool Running() const { return fileRun->Running(); }
 
-  // The hash objects with their output boxes, in display order.
+  // The family's rows, in display order: each digest's description, its hash
+  // object, its output box and its label.
   struct Row {
     const hashes::DigestAlgorithm* algorithm;
     hashes::HashRef hash;
     gui::EditBox* box;
+    gui::Label* label;
   };
   std::array<Row, hashes::kFamilySize> DisplayRows();
 

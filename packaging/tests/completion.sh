@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs the bash completion of digestsum and cloakcrypt as bash-completion runs
 # it, on command lines typed so far, and checks the words it offers.
-#   completion.sh COMPLETION_DIR
+#   completion.sh COMPLETION_DIR DIGESTSUM_DIR
+# (the completion asks digestsum, found on the PATH, for its algorithms)
 [ -r /usr/share/bash-completion/bash_completion ] || { echo "bash-completion is not installed"; exit 77; }
 # shellcheck disable=SC1091
 source /usr/share/bash-completion/bash_completion
 source "$1/digestsum"
 source "$1/cloakcrypt"
 compopt() { :; }  # only a real completion may set its options
+[ -n "${2-}" ] && PATH="$2:$PATH"
 
 status=0
 # expect "LINE TYPED SO FAR" "WORDS OFFERED"
@@ -27,10 +29,16 @@ expect() {
   fi
 }
 
-expect "digestsum -a s" "sha1 sha256 sha384 sha512"
-expect "digestsum -a md5,ri" "md5,ripemd128 md5,ripemd160"
-expect "digestsum --algorithm=t" "tiger"
-expect "digestsum --algorithm " "haval md4 md5 ripemd128 ripemd160 sha1 sha256 sha384 sha512 tiger"
+# The family's names, as --version lists their compressions.
+all=$(digestsum --version | sed -n 's/^compressions: //p' | sed 's/=[^ ]*//g')
+[ -n "$all" ] || { echo "digestsum --version names no digest"; exit 1; }
+# The names of `all` that begin with $1, each after the prefix $2.
+starting() { for name in $all; do [[ $name == "$1"* ]] && printf '%s ' "$2$name"; done | sed 's/ $//'; }
+expect "digestsum -a s" "$(starting s)"
+expect "digestsum -a md5,ri" "$(starting ri md5,)"
+expect "digestsum --algorithm=t" "$(starting t)"
+expect "digestsum --algorithm " "$all"
+[[ $(starting s) == "sha1 sha256 sha384 sha512"* ]] || { echo "no SHA family: $all"; status=1; }
 expect "digestsum --encoding=" "cp1251 utf-8"
 expect "digestsum --ig" "--ignore-missing"
 expect "digestsum --st" "--status --strict"

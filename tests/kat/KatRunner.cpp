@@ -57,13 +57,13 @@ int main(int argc, char** argv) {
     for (const auto& file : files) {
       for (const auto& answer : testing_hashes::ReadVecFile(file.string())) {
         const auto* algorithm = hashes::FindAlgorithm(answer.algorithm);
-        auto* paths = hashes::CompressionPathsOf(answer.algorithm);
-        if (!algorithm || !paths) {
+        if (!algorithm) {
           std::printf("FAIL %s:%d: unknown algorithm %s\n", file.filename().string().c_str(),
                       answer.line, answer.algorithm.c_str());
           ++failed;
           continue;
         }
+        auto* paths = algorithm->choice;
         const bool small = answer.repeat * answer.message.size() <= 100000;
         for (std::size_t path = 0; path < paths->Count(); ++path) {
           if (!paths->Use(path)) continue;

@@ -1,9 +1,9 @@
-// SHA-512 compression as in SHA512_avx2.cpp, with the schedule four words a
+// SHA-512 compression as in x86/SHA512_avx2.cpp, with the schedule four words a
 // step in 256-bit registers on AVX-512 VL's 64-bit rotates, three-way XOR and
 // word shifts across two registers (Sha512Vector.h). Compiled with
 // -mavx2 -mbmi2 -mavx512f -mavx512vl.
-#include "hashes/Sha512Vector.h"
-#include "hashes/X86Compressions.h"
+#include "hashes/x86/Compressions.h"
+#include "hashes/x86/Sha512Vector.h"
 
 namespace hashes::x86 {
 

@@ -3,8 +3,8 @@
 // section 6.2.2. Compiled with -msha -mssse3 -msse4.1 and run only where the CPU has them.
 #include <immintrin.h>
 
-#include "hashes/ShaNiBlocks.h"
-#include "hashes/X86Compressions.h"
+#include "hashes/x86/Compressions.h"
+#include "hashes/x86/ShaNiBlocks.h"
 
 namespace hashes::x86 {
 namespace {

@@ -1,7 +1,7 @@
 // SHA-512 compression with the message schedule on AVX2 and the rounds on
 // BMI2's rotates (Sha512Vector.h). Compiled with -mavx2 -mbmi2.
-#include "hashes/Sha512Vector.h"
-#include "hashes/X86Compressions.h"
+#include "hashes/x86/Compressions.h"
+#include "hashes/x86/Sha512Vector.h"
 
 namespace hashes::x86 {
 

@@ -1,5 +1,5 @@
-// The compressions on x86-64 extensions, each in a file of its own compiled
-// with only its instruction sets; declared here for the algorithms' lists.
+// The compressions on x86 extensions, each in a file of its own compiled
+// with only its instruction sets; declared here for the lists of CpuCompressions.h.
 // Each keeps Compress's contract: one full block into the state.
 #pragma once
 
@@ -8,11 +8,11 @@
 
 namespace hashes::x86 {
 
-// SHA1_x86.cpp
+// SHA1_shani.cpp
 void Sha1CompressShaNi(std::uint32_t* state, const std::uint8_t* block);
 void Sha1BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
                      std::size_t count);
-// SHA256_x86.cpp
+// SHA256_shani.cpp
 void Sha256CompressShaNi(std::uint32_t* state, const std::uint8_t* block);
 void Sha256BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
                        std::size_t count);

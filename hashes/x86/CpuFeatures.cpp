@@ -1,14 +1,11 @@
 // CPU feature tests, through the compiler's CPU model (which also checks that
 // the operating system saves the vector registers) and cpuid for the SHA bit.
-#include "hashes/CpuFeatures.h"
+#include "hashes/x86/CpuFeatures.h"
 
-#if defined(__x86_64__)
 #include <cpuid.h>
-#endif
 
 namespace hashes::cpu {
 
-#if defined(__x86_64__)
 namespace {
 bool CpuidShaBit() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -31,16 +28,5 @@ bool HasAvx512Vl() {
       HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
   return has;
 }
-#else
-bool HasShaNi() {
-  return false;
-}
-bool HasAvx2() {
-  return false;
-}
-bool HasAvx512Vl() {
-  return false;
-}
-#endif
 
 }  // namespace hashes::cpu

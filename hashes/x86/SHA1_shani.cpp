@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "hashes/ShaNiBlocks.h"
-#include "hashes/X86Compressions.h"
+#include "hashes/x86/Compressions.h"
+#include "hashes/x86/ShaNiBlocks.h"
 
 namespace hashes::x86 {
 namespace {

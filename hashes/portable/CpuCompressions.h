@@ -1,0 +1,5 @@
+// A target without compressions on CPU extensions (s390x): every
+// algorithm runs its portable Compress alone (Compression.h).
+#pragma once
+
+#include "hashes/Compression.h"

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Shows what adding a digest takes: in a copy of the tree, adds COUNT made-up
+# digests (toy1, toy2, ...) exactly as a new digest is added, and nothing else:
+#   - its module, hashes/TOYn.h (header-only here, so the build lists no new file);
+#   - its row in hashes/Family.h (and the module's #include);
+#   - its known answers, tests/data/toyn.vec (from its own output: it is made up);
+#   - its name in the list of man/digestsum.1.
+# Then builds the copy and runs every test but the long ones. The windows, the
+# oracles, the fuzz target, the benchmarks, the tests' lists of names and the
+# completion take the new rows from the family.
+#   tests/add-digest.sh [COUNT] [JOBS]     (default: 2 digests, 6 jobs)
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+count=${1:-2}
+jobs=${2:-6}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The tree as git knows it, with the work in progress.
+(cd "$src" && git ls-files -z --cached --others --exclude-standard |
+  xargs -0 sh -c 'for f; do [ -e "$f" ] && cp --parents -- "$f" "$0"; done' "$work")
+
+changed=()
+for n in $(seq 1 "$count"); do
+  name=toy$n
+  Name=Toy$n
+  NAME=TOY$n
+  cat >"$work/hashes/$NAME.h" <<EOF
+// $NAME: a made-up digest (16 bytes of 64-byte blocks) that only shows what a
+// new digest of the family needs.
+#pragma once
+
+#include <bit>
+#include <memory>
+
+#include "hashes/HashEngine.h"
+#include "platform/Endian.h"
+
+namespace hashes {
+
+inline void ${Name}Compress(std::uint32_t* state, const std::uint8_t* block) {
+  for (int i = 0; i < 16; ++i) {
+    std::uint32_t& word = state[i % 4];
+    word = std::rotl(word ^ platform::LoadLe32(block + 4 * i), 7) + 0x9E3779B9u * (i + $n);
+  }
+}
+
+struct ${Name}Traits {
+  using Fields = CountFirstFields<std::uint32_t, 4, 64>;
+  static constexpr std::uint8_t kMarker = 0x80;
+  static constexpr ByteOrder kByteOrder = ByteOrder::kLittle;
+  static constexpr std::size_t kDigestSize = 16;
+  static constexpr std::uint32_t kInitialState[4] = {0x01234567u * $n, 0x89ABCDEF, 0xFEDCBA98,
+                                                     0x76543210};
+  static void Compress(std::uint32_t* state, const std::uint8_t* block) {
+    ${Name}Compress(state, block);
+  }
+};
+
+class ${Name}Hash final : public HashEngine<${Name}Traits> {};
+inline constexpr auto New${Name}Hash = NewHash<${Name}Hash>;
+
+}  // namespace hashes
+EOF
+  changed+=("hashes/$NAME.h")
+
+  # The row, last in display order, and the module's #include.
+  python3 - "$work/hashes/Family.h" "$name" "$Name" "$NAME" <<'EOF'
+import re, sys
+path, name, Name, NAME = sys.argv[1:]
+s = open(path).read()
+includes = list(re.finditer(r'#include "hashes/[A-Z0-9]+\.h"\n', s))
+s = s[:includes[-1].end()] + f'#include "hashes/{NAME}.h"\n' + s[includes[-1].end():]
+start = s.index("inline constexpr std::tuple kFamily = {")
+end = s.index("\n};", start)
+row = f'''
+    Member<{Name}Hash, New{Name}Hash>({{
+        .name = "{name}", .label = "{NAME}",
+        .tags = "{NAME}",
+        .listNames = "*.{name}",
+        .nsPerByte = 1.0}}),'''
+s = s[:end] + row + s[end:]
+open(path, "w").write(s)
+EOF
+
+  # The name in the manual page's list of algorithms.
+  sed -i "s/^\.BR sha256 \", \" sha384 \", \" sha512 \" and \" tiger ,\$/.BR sha256 \", \" sha384 \", \" sha512 \", \" tiger \" and \" $name ,/;
+          s/\" and \" toy$((n - 1)) ,\$/\", \" toy$((n - 1)) \" and \" $name ,/" "$work/man/digestsum.1"
+  grep -q "\" $name ," "$work/man/digestsum.1" || { echo "man/digestsum.1: no list to add $name to"; exit 1; }
+done
+changed+=("hashes/Family.h" "man/digestsum.1")
+
+cd "$work"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" >build.log 2>&1 || { tail -40 build.log; exit 1; }
+
+# The known answers: a made-up digest's are its own output (a real one's come
+# from its standard), in the .vec form.
+for n in $(seq 1 "$count"); do
+  name=toy$n
+  {
+    echo "# TOY$n: made up; its own digests."
+    echo "[$name]"
+    for message in "" a abc "message digest" "$(printf '%080d' 0)"; do
+      echo "Ascii =${message:+ $message}"
+      echo "Out = $(printf %s "$message" | build/release/apps/digestsum/digestsum -a "$name" | cut -d' ' -f1)"
+      echo
+    done
+  } >"tests/data/$name.vec"
+  changed+=("tests/data/$name.vec")
+done
+
+echo "Files added or changed for $count more digest(s):"
+printf '  %s\n' "${changed[@]}"
+ctest --preset release -j "$jobs" -LE long --output-on-failure
