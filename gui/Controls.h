@@ -28,6 +28,7 @@ class Control {
   // Relative to the window's client area, in pixels.
   void SetPosition(int left, int top);
   void SetWidth(int width);
+  void SetSize(int width, int height);
   // `face` is a font family; `pixelHeight` the height of its characters (the em
   // size, what Windows calls a negative font height).
   void SetFont(std::string_view face, int pixelHeight);
@@ -52,6 +53,8 @@ class Control {
 class Label : public Control {
  public:
   Label() = default;
+  // Replaces the UTF-8 text; the label sizes itself to it again.
+  void SetText(std::string_view text);
 
  private:
   friend class MainWindow;
@@ -84,8 +87,19 @@ class Action {
   // Makes the item one that shows a check mark, and sets or clears the mark.
   void SetChecked(bool checked);
   bool IsChecked() const;
-  // Runs the item's handler, as a choice in the menu does.
+  // Runs the item's handler, as a choice in the menu does; a disabled item's
+  // handler does not run.
   void Trigger();
+  // A disabled item is drawn greyed in every menu that shows it, and neither a
+  // choice nor its shortcut runs it.
+  void SetEnabled(bool enabled);
+  bool IsEnabled() const;
+  // The UTF-8 text that the menu shows when the pointer rests on the item.
+  void SetToolTip(std::string_view text);
+  // A key combination that runs the item while its window is active, written
+  // as "Ctrl+O", "Ctrl+Shift+C", "Esc", "F5" (modifiers Ctrl, Shift, Alt, then
+  // one key); every menu that shows the item shows it at the item's right.
+  void SetShortcut(std::string_view keys);
 
   ActionPeer* Peer() const { return peer_; }
 
@@ -129,6 +143,9 @@ class EditBox : public Control {
   // Adds an item with the UTF-8 `text` to the box's context menu, after the
   // usual items (copy, select all, ...); `handler` runs when it is chosen.
   Action AddContextAction(std::string_view text, std::function<void()> handler);
+  // Shows `item`, one of the window's own items (MainWindow::AddContextAction),
+  // in the box's context menu too, after the usual items.
+  void AddContextAction(const Action& item);
   // Fills the box with the user's setting `key` of this program, if it is there
   // as one text (SettingStatus::kFound); otherwise leaves the box as it was. The
   // setting goes in as the user wrote it, so that Text() treats a character
@@ -140,10 +157,14 @@ class EditBox : public Control {
   explicit EditBox(ControlPeer* peer) : Control(peer) {}
 };
 
-// A push button.
+// A push button. Space on a focused button clicks it.
 class Button : public Control {
  public:
   Button() = default;
+
+  // Makes Enter on the focused button click it too (by default Enter does
+  // nothing on a button).
+  void SetClickOnEnter(bool enabled);
 
   void SetText(std::string_view text);
   // Runs `handler` on every click, on the window's thread.
@@ -158,6 +179,32 @@ class Button : public Control {
  private:
   friend class MainWindow;
   explicit Button(ControlPeer* peer) : Control(peer) {}
+};
+
+// A list of rows in columns with a header, one row selectable at a time,
+// scrolled when the rows do not fit; the user cannot edit it. Rows are numbered
+// from 0 in the order they were added.
+class ListView : public Control {
+ public:
+  ListView() = default;
+
+  // The header: one UTF-8 title per column, with the width of each but the last,
+  // which takes the rest.
+  void SetColumns(std::initializer_list<std::string_view> titles,
+                  std::initializer_list<int> widths);
+  // Removes every row.
+  void Clear();
+  // Adds a row of UTF-8 cells, one per column; returns its number.
+  int AddRow(std::initializer_list<std::string_view> cells);
+  void SetCell(int row, int column, std::string_view text);
+  std::string Cell(int row, int column) const;
+  // Marks the whole row as Highlight marks an edit box.
+  void SetRowHighlight(int row, Highlight highlight);
+  int RowCount() const;
+
+ private:
+  friend class MainWindow;
+  explicit ListView(ControlPeer* peer) : Control(peer) {}
 };
 
 // Tab moves through `controls` in this order, Shift+Tab back.

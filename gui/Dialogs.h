@@ -54,6 +54,11 @@ std::unique_ptr<SaveFileDialog> NewSaveFileDialog();
 // Shows the UTF-8 `text` in a modal error box over `owner`, with the owner's caption.
 void ShowError(MainWindow& owner, std::string_view text);
 
+// Asks the UTF-8 `question` in a modal box over `owner`, with the owner's
+// caption and the buttons Yes and No (in the system's language); true for Yes.
+// Closing the box answers No.
+bool AskYesNo(MainWindow& owner, std::string_view question);
+
 // Modal dialogs wait for a person. Tests answer them through this seam: a
 // function that is set runs in place of its dialog; an empty one (the default)
 // lets the real dialog run.
@@ -61,6 +66,7 @@ struct ModalSeam {
   std::function<std::optional<std::string>(const OpenFileDialog&)> openFile;
   std::function<void(std::string_view text)> error;
   std::function<std::optional<std::string>(const std::string& proposed)> saveFile;
+  std::function<bool(std::string_view question)> question;
 };
 void SetModalSeam(ModalSeam seam);
 

@@ -57,6 +57,7 @@ class MainWindow {
   Label AddLabel(std::string_view text);         // its text's size
   EditBox AddEditBox(Echo echo = Echo::kPlain);  // 100 x 22
   Button AddButton(std::string_view caption);    // 64 x 22
+  ListView AddListView();                        // 200 x 100
 
   // Hands `object` to the window, to be released with it.
   template <class T>
@@ -70,11 +71,24 @@ class MainWindow {
   // window (each in the file system's own encoding, as OpenFileDialog::Run gives
   // it). Call it once the controls exist: they pass such drops on to it.
   void OnFilesDropped(std::function<void(const std::vector<std::string>& paths)> handler);
+  // The same, with the keys held at the drop.
+  struct FileDrop {
+    std::vector<std::string> paths;
+    bool control = false;  // Ctrl was held
+  };
+  void OnFileDrop(std::function<void(const FileDrop& drop)> handler);
   // While disabled, the window refuses drags of files.
   void SetFileDropsEnabled(bool enabled);
   // Adds an item to the context menu of the window's background, its labels and
-  // its buttons.
+  // its buttons. The menu shows the items' tooltips. Shift+F10 (or the menu key)
+  // opens the context menu of the focused control, or of the window.
   Action AddContextAction(std::string_view text, std::function<void()> handler);
+  // Shows the window, or raises and activates it when it is shown already. The
+  // main window is shown by Application::Run.
+  void Show();
+  // Makes this a window that belongs to `owner`: it closes when its owner
+  // closes, and it does not keep the program running on its own.
+  void SetOwner(MainWindow& owner);
   void SetCaption(std::string_view caption);
   // The window's icon: `name` from the desktop's icon theme (where the installed
   // programs put theirs), else the program's own data/icons/<name>.svg, built

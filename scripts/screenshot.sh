@@ -3,18 +3,19 @@
 # user starts it (no settings of their own): docs/digestpad.png after a click on
 # "Расчет", docs/digestpad-check.png with the line's SHA-256 pasted into the
 # check row, docs/digestpad-run.png a second into the digests of a 4 GiB file (a
-# sparse one, made in a temporary folder and deleted after), docs/cloakpad.png
-# after one click on each "Encrypt" button.
-#   scripts/screenshot.sh digestpad|digestpad-check|digestpad-run|cloakpad [program] [output.png]
+# sparse one, made in a temporary folder and deleted after), docs/digestpad-list.png
+# with a SHA256SUMS of twelve files checked (one changed since, one deleted),
+# opened with Ctrl+L, docs/cloakpad.png after one click on each "Encrypt" button.
+#   scripts/screenshot.sh digestpad|digestpad-check|digestpad-run|digestpad-list|cloakpad [program] [output.png]
 # Needs xvfb, xdotool and imagemagick (scripts/install-deps.sh installs them).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 name=${1:-}
 case "$name" in
-  digestpad | digestpad-check | digestpad-run) caption=Digestpad; app=digestpad ;;
+  digestpad | digestpad-check | digestpad-run | digestpad-list) caption=Digestpad; app=digestpad ;;
   cloakpad) caption=Cloakpad; app=cloakpad ;;
-  *) echo "usage: scripts/screenshot.sh digestpad|digestpad-check|digestpad-run|cloakpad [program] [output.png]" >&2; exit 2 ;;
+  *) echo "usage: scripts/screenshot.sh digestpad|digestpad-check|digestpad-run|digestpad-list|cloakpad [program] [output.png]" >&2; exit 2 ;;
 esac
 program=${2:-$root/build/release/apps/$app/$app}
 output=${3:-$root/docs/$name.png}
@@ -74,6 +75,31 @@ if [ "$name" = digestpad ] || [ "$name" = digestpad-check ]; then
     xdotool type --delay 5 "5bd7f664ebfd6669f006b849ac3e5428b5c1652b03b7f79cc081341d8725853e"
   fi
   xdotool mousemove --window "$window" 490 346
+elif [ "$name" = digestpad-list ]; then
+  # Twelve files and their SHA256SUMS, made by digestsum; then one file changes
+  # and one goes. Ctrl+L, the list's path into the dialog, Enter.
+  mkdir -p "$work/list"
+  for i in $(seq -w 1 12); do head -c $((10#$i * 40000)) /dev/urandom >"$work/list/photo-$i.jpg"; done
+  (cd "$work/list" && "$(dirname "$program")/../digestsum/digestsum" -a sha256 photo-*.jpg >SHA256SUMS)
+  echo changed >>"$work/list/photo-07.jpg"
+  rm "$work/list/photo-11.jpg"
+  xdotool mousemove --window "$window" 490 346 click 1
+  xdotool key ctrl+l
+  sleep 1
+  xdotool type --delay 5 "$work/list/SHA256SUMS"
+  xdotool key Return
+  list=""
+  for _ in $(seq 100); do
+    list=$(xdotool search --onlyvisible --name "^SHA256SUMS" 2>/dev/null | head -n1) && [ -n "$list" ] && break
+    sleep 0.1
+  done
+  [ -n "$list" ] || { echo "screenshot: no list window" >&2; cat "$work/app.log" >&2; exit 1; }
+  # Until the check has ended (no percent in the title).
+  for _ in $(seq 100); do
+    case "$(xdotool getwindowname "$list")" in *%*) sleep 0.1 ;; *) break ;; esac
+  done
+  window=$list
+  xdotool mousemove --window "$window" 550 10
 elif [ "$name" = digestpad-run ]; then
   # A second into the run, with the mouse off the buttons.
   xdotool mousemove --window "$window" 490 346

@@ -6,11 +6,16 @@
 #include <QClipboard>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QTranslator>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QtTest/QTest>
 
@@ -107,6 +112,7 @@ const std::vector<std::string> kLineDigests =
     InDisplayOrder(kKnownLineDigests, platform::Utf8ToCp1251(kInitialText).value());
 const std::vector<std::string> kEmptyDigests = InDisplayOrder(kKnownEmptyDigests, "");
 constexpr std::size_t kSha1 = hashes::IndexOf<hashes::Sha1Hash>();
+constexpr std::size_t kMd5 = hashes::IndexOf<hashes::Md5Hash>();
 constexpr std::size_t kSha256 = hashes::IndexOf<hashes::Sha256Hash>();
 
 // Counts the reads of the file click, over the real file.
@@ -163,6 +169,7 @@ class DigestpadTest : public ::testing::Test {
     fs::create_directories(dir_);
     gui::SetModalSeam({.openFile =
                            [this](const gui::OpenFileDialog& dialog) {
+                             if (dialog.Filter() == digestpad::kListFilter) return chosenList_;
                              EXPECT_EQ(dialog.Filter(), "Any file|*.*");
                              ++dialogs_;
                              return chosen_;
@@ -172,6 +179,11 @@ class DigestpadTest : public ::testing::Test {
                            [this](const std::string& proposed) {
                              proposed_ = proposed;
                              return saveAs_;
+                           },
+                       .question =
+                           [this](std::string_view text) {
+                             questions_.emplace_back(text);
+                             return answer_;
                            }});
   }
   void TearDown() override {
@@ -236,10 +248,13 @@ class DigestpadTest : public ::testing::Test {
   gui::OwnedForm<DigestForm> form = digestpad::NewDigestForm();
   fs::path dir_;
   std::optional<std::string> chosen_;
+  std::optional<std::string> chosenList_;
   std::optional<std::string> saveAs_;
   std::string proposed_;
   int dialogs_ = 0;
   std::vector<std::string> errors_;
+  std::vector<std::string> questions_;
+  bool answer_ = false;
 };
 
 TEST_F(DigestpadTest, StartsWithTheTestLineAndTenEmptyBoxes) {
@@ -501,19 +516,14 @@ TEST_F(DigestpadTest, ARunShowsItsProgressInTheButtonAndTitleAndStopLeavesTheBox
   EXPECT_EQ(ButtonFace().rfind("Стоп — ", 0), 0u) << ButtonFace();
   EXPECT_NE(ButtonFace().find(" % · "), std::string::npos) << ButtonFace();
   EXPECT_NE(ButtonFace().find(" с"), std::string::npos) << ButtonFace();
-  EXPECT_EQ(Title().substr(Title().size() - std::string(" % — Digestpad").size()),
-            " % — Digestpad");
-  // Nothing queues behind the run: "Расчет" and drops wait, the line stays editable.
+  EXPECT_EQ(Title().substr(Title().size() - std::string(" % — big — Digestpad").size()),
+            " % — big — Digestpad");
+  // Nothing queues behind the run: "Расчет" waits, the line stays editable.
   EXPECT_FALSE(Widget(form->computeButton)->isEnabled());
   Click(&DigestForm::computeButton);
   QTest::keyClick(Widget(form->textEdit), Qt::Key_Return);
   QTest::keyClicks(Widget(form->textEdit), "!");
   EXPECT_TRUE(Widget(form->textEdit)->text().contains("!"));
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Write("other", "x")))});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Widget(*form->form), &enter);
-  EXPECT_FALSE(enter.isAccepted());
 
   Click(&DigestForm::fileButton);  // "Стоп"
   WaitForRun();
@@ -557,7 +567,8 @@ TEST_F(DigestpadTest, ClosingTheWindowMidRunStopsTheRunAndReleasesEverything) {
 TEST_F(DigestpadTest, TheTitleNamesTheFileAndItsSizeAndARejectionKeepsIt) {
   const std::string path = Write("данные.bin", std::string(3000, 'x'));
   ChooseFile(path);
-  const std::string fileTitle = "данные.bin (" + gui::DataSizeText(3000) + ") — Digestpad";
+  // In Russian, whatever the locale, in units of 1024 bytes.
+  const std::string fileTitle = "данные.bin (2,9 КБ) — Digestpad";
   EXPECT_EQ(Title(), fileTitle);
   const auto digests = Shown();
   ChooseFile((dir_ / "missing").string());
@@ -630,12 +641,30 @@ TEST_F(DigestpadTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
 
   std::string wrong = kLineDigests[kSha256];
   wrong[10] = wrong[10] == 'A' ? 'B' : 'A';
-  for (const std::string& text : {wrong, std::string("not a digest"), "SHA256 (x) = " + wrong}) {
+  // A bare digest may be any box's; a line only its own algorithm's (the
+  // tag's, or those of its digest's length), as digestsum -c checks it.
+  const std::string md5 = kLineDigests[kMd5];
+  const std::pair<std::string, const char*> kMismatches[] = {
+      {wrong, "Не совпадает ни с одним из дайджестов"},
+      {"not a digest", "Не совпадает ни с одним из дайджестов"},
+      {"SHA256 (x) = " + wrong, "Не совпадает: SHA256"},
+      {"MD4 (x) = " + md5, "Не совпадает: MD4"},
+      // Not a checksum line: a SHA-1 digest is 40 digits long.
+      {"SHA1 (x) = " + md5, "Не совпадает ни с одним из дайджестов"},
+      {std::string(40, 'A') + "  x", "Не совпадает: SHA1, RipeMD160"},
+  };
+  for (const auto& [text, tip] : kMismatches) {
+    SCOPED_TRACE(text);
     Widget(form->checkEdit)->setText(QString::fromStdString(text));
     for (const auto& row : rows) EXPECT_EQ(MarkOf(*row.box), gui::Highlight::kNone);
     EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
-    EXPECT_EQ(Widget(form->checkEdit)->toolTip().toStdString(),
-              "Не совпадает ни с одним из дайджестов");
+    EXPECT_EQ(Widget(form->checkEdit)->toolTip().toStdString(), tip);
+  }
+  // The same MD5 digest tagged MD5, or bare, matches.
+  for (const std::string& text : {"MD5 (x) = " + md5, md5}) {
+    Widget(form->checkEdit)->setText(QString::fromStdString(text));
+    EXPECT_EQ(MarkOf(form->md5Edit), gui::Highlight::kMatch);
+    EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMatch);
   }
   Widget(form->checkEdit)->setText("  ");
   EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kNone);
@@ -674,10 +703,10 @@ TEST_F(DigestpadTest, CopyAllPutsTheTenTaggedLinesOnTheClipboard) {
   Click(&DigestForm::computeButton);
   // The window's own context menu, over its background, labels and buttons.
   const QList<QAction*> actions = Widget(*form->form)->actions();
-  ASSERT_EQ(actions.size(), 2);
-  EXPECT_EQ(actions[0]->text(), QString::fromUtf8("Копировать все"));
-  EXPECT_EQ(actions[1]->text(), QString::fromUtf8("Сохранить…"));
-  actions[0]->trigger();
+  ASSERT_EQ(actions.size(), 5);
+  EXPECT_EQ(actions[1]->text(), QString::fromUtf8("Копировать все"));
+  EXPECT_EQ(actions[2]->text(), QString::fromUtf8("Сохранить…"));
+  actions[1]->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
             TaggedLines(std::string("\"") + kInitialText + "\"", kLineDigests));
 
@@ -718,6 +747,18 @@ TEST_F(DigestpadTest, SavedDigestsPassDigestsumsCheck) {
   for (std::size_t i = 0; i < hashes::kFamilySize; ++i) ok += "data.bin: OK\n";
   EXPECT_EQ(result.out, ok);
   EXPECT_TRUE(errors_.empty());
+
+  // Whatever the file's name: spaces, Cyrillic, emoji, a backslash, a line
+  // break (the last two escaped in the list, as coreutils writes them).
+  for (const std::string name : {"Привет 😀.txt", "a\\b.bin", "line\nbreak", " lead"}) {
+    SCOPED_TRACE(name);
+    ChooseFile(Write(name, "content"));
+    saveAs_ = (dir_ / "named.digests").string();
+    form->SaveClick();
+    const auto named = testing_process::Run(testing_process::Program("apps/digestsum/digestsum"),
+                                            {"-c", "--status", "named.digests"}, "", dir_.string());
+    EXPECT_EQ(named.status, 0) << named.out << named.err;
+  }
 
   // A failed write is reported by name and reason.
   saveAs_ = (dir_ / "no such folder" / "x.digests").string();
@@ -762,6 +803,303 @@ TEST_F(DigestpadTest, TheUtf8ChoiceHashesTheLinesUtf8BytesAndIsKept) {
   form->cp1251Choice.Trigger();
   EXPECT_EQ(Title(), "Digestpad");
   EXPECT_FALSE(digestpad::NewDigestForm()->utf8Line);
+}
+
+TEST_F(DigestpadTest, CopyAndSaveAreOfferedOnlyWhenThereIsAListToMakeAndSaveOnlyForAFile) {
+  // Nothing to copy yet.
+  EXPECT_FALSE(form->copyItem.IsEnabled());
+  EXPECT_FALSE(form->saveItem.IsEnabled());
+  // A line's digests are copied; a saved list names files, so they are not saved.
+  Click(&DigestForm::computeButton);
+  EXPECT_TRUE(form->copyItem.IsEnabled());
+  EXPECT_FALSE(form->saveItem.IsEnabled());
+  EXPECT_EQ(Widget(form->saveItem)->toolTip().toStdString(),
+            "Список дайджестов называет файлы: сохраняются только дайджесты файла, а не строки.");
+  form->saveItem.Trigger();
+  EXPECT_EQ(proposed_, "");
+  EXPECT_TRUE(errors_.empty());
+  form->copyItem.Trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            TaggedLines(std::string("\"") + kInitialText + "\"", kLineDigests));
+
+  ChooseFile(Write("data.bin", "abc"));
+  EXPECT_TRUE(form->saveItem.IsEnabled());
+  EXPECT_NE(Widget(form->saveItem)->toolTip().toStdString().find("Сохранить"), std::string::npos);
+  Click(&DigestForm::computeButton);
+  EXPECT_FALSE(form->saveItem.IsEnabled());
+}
+
+TEST_F(DigestpadTest, DuringARunTheBoxesWaitTheCheckIsNeutralAndTheTitleNamesTheFile) {
+  Click(&DigestForm::computeButton);
+  Widget(form->checkEdit)->setText(QString::fromStdString(kLineDigests[kSha256]));
+  ASSERT_EQ(MarkOf(form->sha256Edit), gui::Highlight::kMatch);
+  const std::string path = (dir_ / "большой").string();
+  fs::resize_file(Write("большой", ""), std::uint64_t{1} << 30);
+  StartRun(std::make_unique<EndlessSource>(), path);
+
+  EXPECT_EQ(Shown(), std::vector<std::string>(kLineDigests.size()));
+  for (const auto& row : form->DisplayRows()) EXPECT_EQ(MarkOf(*row.box), gui::Highlight::kNone);
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kNone);
+  EXPECT_EQ(Widget(form->checkEdit)->toolTip(), "");
+  EXPECT_EQ(Title(), "0 % — большой — Digestpad");
+  EXPECT_FALSE(form->copyItem.IsEnabled());
+  EXPECT_FALSE(form->saveItem.IsEnabled());
+  EXPECT_FALSE(form->openItem.IsEnabled());
+  EXPECT_TRUE(form->stopItem.IsEnabled());
+  // A digest pasted meanwhile is looked for once the run has ended.
+  Widget(form->checkEdit)->setText(QString::fromStdString(kLineDigests[kSha1]));
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kNone);
+
+  QApplication::setActiveWindow(Widget(*form->form));
+  QTest::keyClick(Widget(form->checkEdit), Qt::Key_Escape);  // Stop
+  WaitForRun();
+  EXPECT_EQ(Shown(), kLineDigests);
+  EXPECT_EQ(MarkOf(form->sha1Edit), gui::Highlight::kMatch);
+  EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMatch);
+  EXPECT_EQ(Title(), "Digestpad");
+  EXPECT_TRUE(form->copyItem.IsEnabled());
+  EXPECT_FALSE(form->stopItem.IsEnabled());
+}
+
+TEST_F(DigestpadTest, KeyboardHabitsEnterOnButtonsShortcutsAndTheMenuKey) {
+  QApplication::setActiveWindow(Widget(*form->form));
+  Widget(form->computeButton)->setFocus();
+  QTest::keyClick(Widget(form->computeButton), Qt::Key_Return);
+  EXPECT_EQ(Shown(), kLineDigests);
+  Widget(form->fileButton)->setFocus();
+  QTest::keyClick(Widget(form->fileButton), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(dialogs_, 1);
+
+  Widget(form->textEdit)->setFocus();
+  QTest::keyClick(Widget(form->textEdit), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(dialogs_, 2);
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(Widget(form->textEdit), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            TaggedLines(std::string("\"") + kInitialText + "\"", kLineDigests));
+  const std::string path = Write("data.bin", "abc");
+  ChooseFile(path);
+  saveAs_ = path + ".digests";
+  QTest::keyClick(Widget(form->textEdit), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(proposed_, path + ".digests");
+  EXPECT_TRUE(fs::exists(*saveAs_));
+  QTest::keyClick(Widget(form->textEdit), Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(form->listCheck, nullptr);  // the list dialog was cancelled
+
+  // The captions stay as they are; the menus show the shortcuts.
+  EXPECT_EQ(Widget(form->computeButton)->text(), QString::fromUtf8("Расчет"));
+  EXPECT_EQ(Widget(form->fileButton)->text(), QString::fromUtf8("Открыть и рассчитать файл..."));
+  const std::pair<const gui::Action*, const char*> kShortcuts[] = {
+      {&form->openItem, "Ctrl+O"},
+      {&form->copyItem, "Ctrl+Shift+C"},
+      {&form->saveItem, "Ctrl+S"},
+      {&form->listItem, "Ctrl+L"},
+      {&form->stopItem, "Esc"}};
+  for (const auto& [item, keys] : kShortcuts) {
+    EXPECT_EQ(Widget(*item)->shortcut(), QKeySequence(keys));
+    EXPECT_TRUE(Widget(*item)->isShortcutVisibleInContextMenu());
+  }
+
+  // Shift+F10 opens the focused box's menu, with the window's items in it.
+  Widget(form->sha256Edit)->setFocus();
+  QTest::keyClick(Widget(form->sha256Edit), Qt::Key_F10, Qt::ShiftModifier);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions().contains(Widget(form->copyItem)));
+  EXPECT_TRUE(menu->actions().contains(Widget(form->listItem)));
+  menu->close();
+}
+
+// Drops `paths` on the SHA-1 box (an edit box would take them as text otherwise).
+void DropFiles(DigestForm& form, const std::vector<std::string>& paths,
+               Qt::KeyboardModifiers keys = Qt::NoModifier) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const auto& path : paths) urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+  data.setUrls(urls);
+  QWidget* target = Widget(form.sha1Edit);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(target, &drop);
+}
+
+TEST_F(DigestpadTest, AFileDroppedDuringARunAsksWhetherToStopTheRunAndHashIt) {
+  const std::string line = Write("line.txt", platform::Utf8ToCp1251(kInitialText).value());
+  StartRun(std::make_unique<EndlessSource>(), Write("big", "x"));
+  const auto real = [](const std::string& p, std::error_code& error) {
+    return std::unique_ptr<platform::ByteSource>(platform::InputFile::OpenRegular(p, error));
+  };
+  form->openFile = real;
+
+  answer_ = false;
+  DropFiles(*form, {line});
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_EQ(questions_[0], "Идет расчет файла «big». Остановить его и рассчитать «line.txt»?");
+  EXPECT_TRUE(form->Running());
+
+  answer_ = true;
+  DropFiles(*form, {line});
+  EXPECT_EQ(questions_.size(), 2u);
+  WaitForRun();  // the stopped run
+  WaitForRun();  // the dropped file's
+  EXPECT_EQ(Shown(), kLineDigests);
+  EXPECT_EQ(Title(), "line.txt (43 байта) — Digestpad");
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(DigestpadTest, LongDigestsShowFromTheirStartWithTheWholeDigestInTheTooltip) {
+  Click(&DigestForm::computeButton);
+  for (const auto& row : form->DisplayRows()) {
+    const QLineEdit* box = Widget(*row.box);
+    EXPECT_EQ(box->toolTip(), box->text());
+    EXPECT_EQ(box->cursorPosition(), 0);
+  }
+  ChooseFile(Write("data.bin", std::string(5000, 'z')));
+  for (const auto& row : form->DisplayRows()) {
+    const QLineEdit* box = Widget(*row.box);
+    EXPECT_EQ(box->toolTip(), box->text());
+    EXPECT_EQ(box->cursorPosition(), 0);
+  }
+}
+
+// Waits for the list window's check to end.
+void WaitForListCheck(digestpad::ListCheckForm& list) {
+  QEventLoop loop;
+  list.checkRunEnded = [&loop] { loop.quit(); };
+  if (list.Running()) loop.exec();
+  list.checkRunEnded = nullptr;
+}
+
+TEST_F(DigestpadTest, CtrlLAndADropWithCtrlCheckAListInTheListWindow) {
+  Write("a.txt", "a");
+  const std::string list = Write(
+      "a.txt.digests", "SHA256 (a.txt) = " + std::string(64, '0') + "\nSHA256 (a.txt) = 00\n");
+  chosenList_ = list;
+  form->listItem.Trigger();
+  ASSERT_NE(form->listCheck, nullptr);
+  auto& window = **form->listCheck;
+  EXPECT_TRUE(Widget(*window.form)->isVisible());
+  WaitForListCheck(window);
+  EXPECT_EQ(window.entriesView.RowCount(), 1);  // the second line is not a checksum line
+  EXPECT_EQ(window.entriesView.Cell(0, 1), "НЕ СОВПАДАЕТ");
+
+  // A list saved by the window, dropped with Ctrl held.
+  ChooseFile(Write("b.bin", "b"));
+  saveAs_ = (dir_ / "b.bin.digests").string();
+  form->SaveClick();
+  DropFiles(*form, {*saveAs_}, Qt::ControlModifier);
+  WaitForListCheck(window);
+  EXPECT_EQ(window.entriesView.RowCount(), static_cast<int>(hashes::kFamilySize));
+  EXPECT_EQ(Widget(window.summaryLabel)->text().toStdString(),
+            std::to_string(hashes::kFamilySize) + " верно");
+  EXPECT_EQ(Shown().size(), hashes::kFamilySize);  // the main window's boxes stay
+  EXPECT_FALSE(form->Running());
+  EXPECT_TRUE(errors_.empty());
+}
+
+// The texts that a window shows: its title, its controls' texts and tooltips,
+// its items and the menus it opens.
+void CollectTexts(QWidget* window, std::vector<QString>& texts) {
+  texts.push_back(window->windowTitle());
+  // An item's text and tooltip without their shortcut (the key names are Qt's).
+  const auto item = [&](const QAction* action) {
+    texts.push_back(action->text().split('\t').front().remove('&'));
+    texts.push_back(action->toolTip().split('\t').front());
+  };
+  for (const QAction* action : window->actions()) item(action);
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    texts.push_back(child->toolTip());
+    if (auto* label = qobject_cast<QLabel*>(child)) texts.push_back(label->text());
+    if (auto* button = qobject_cast<QPushButton*>(child)) texts.push_back(button->text());
+    if (auto* tree = qobject_cast<QTreeWidget*>(child)) {
+      for (int c = 0; c < tree->columnCount(); ++c) texts.push_back(tree->headerItem()->text(c));
+      for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+        texts.push_back(tree->topLevelItem(r)->text(1));
+      }
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(child)) {
+      emit edit->customContextMenuRequested(QPoint(2, 2));
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (const QAction* action : menu->actions()) item(action);
+        menu->close();
+      }
+    }
+  }
+}
+
+// With Qt's Russian translations loaded, no text of either window is English:
+// what is left once the names of the digests, of the program and of the code
+// pages are taken out has no Latin letter.
+TEST_F(DigestpadTest, UnderARussianLocaleNoTextOfEitherWindowIsEnglish) {
+  QTranslator translator;
+  ASSERT_TRUE(translator.load(QLocale(QLocale::Russian), "qtbase", "_",
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+  QCoreApplication::installTranslator(&translator);
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  auto ru = digestpad::NewDigestForm();
+  Widget(*ru->form)->show();
+  std::vector<QString> texts;
+
+  // A run: its title, its button, the question of a drop.
+  ru->openFile = [](const std::string&, std::error_code& error) {
+    error.clear();
+    return std::unique_ptr<platform::ByteSource>(std::make_unique<EndlessSource>());
+  };
+  fs::resize_file(Write("большой", ""), std::uint64_t{1} << 30);
+  ru->ComputeFile((dir_ / "большой").string());
+  CollectTexts(Widget(*ru->form), texts);
+  answer_ = false;
+  DropFiles(*ru, {Write("другой", "x")});
+  ru->StopClick();
+  {
+    QEventLoop loop;
+    ru->fileRunEnded = [&loop] { loop.quit(); };
+    if (ru->Running()) loop.exec();
+  }
+  // After a line, after a file, with a check that fails.
+  ru->ComputeClick();
+  CollectTexts(Widget(*ru->form), texts);
+  ru->openFile = form->openFile;
+  {
+    QEventLoop loop;
+    ru->fileRunEnded = [&loop] { loop.quit(); };
+    ru->ComputeFile(Write("данные", std::string(3000, 'x')));
+    if (ru->Running()) loop.exec();
+  }
+  Widget(ru->checkEdit)->setText("MD4 (данные) = 00000000000000000000000000000000");
+  CollectTexts(Widget(*ru->form), texts);
+
+  // The list window with an entry in each state.
+  fs::create_directories(dir_ / "папка");
+  ru->CheckList(Write("список", "SHA256 (данные) = " + std::string(64, '0') + "\n" +
+                                    "SHA256 (нет) = " + std::string(64, '0') + "\n" +
+                                    "SHA256 (папка) = " + std::string(64, '0') + "\n" +
+                                    "не строка\n"));
+  ASSERT_NE(ru->listCheck, nullptr);
+  WaitForListCheck(**ru->listCheck);
+  CollectTexts(Widget(*(*ru->listCheck)->form), texts);
+  texts.push_back(QString::fromStdString((*ru->listCheck)->Report()));
+  for (const auto& question : questions_) texts.push_back(QString::fromStdString(question));
+
+  QStringList allowed = {"Digestpad", "UTF-8", "Windows-1251"};
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    allowed.append(QString::fromUtf8(algorithm.label.data(), algorithm.label.size()));
+  }
+  // The system's reason for the folder that cannot be read follows the
+  // system's locale, which may be C here.
+  allowed.append(QString::fromStdString(std::make_error_code(std::errc::is_a_directory).message()));
+  std::sort(allowed.begin(), allowed.end(),
+            [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  for (QString text : texts) {
+    const QString original = text;
+    if (text.contains(QRegularExpression("^[0-9A-F]+$"))) continue;  // a digest's tooltip
+    for (const QString& word : allowed) text.remove(word);
+    EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << original.toStdString();
+  }
+  QLocale::setDefault(QLocale::c());
+  QCoreApplication::removeTranslator(&translator);
 }
 
 }  // namespace

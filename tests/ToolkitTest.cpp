@@ -10,11 +10,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
 #include <QtTest/QTest>
 #include <future>
 #include <set>
@@ -263,7 +267,8 @@ TEST_F(ToolkitTest, ModalSeamAnswersInPlaceOfTheDialogs) {
                      .saveFile =
                          [&](const std::string& proposed) {
                            return std::optional<std::string>(proposed + ".chosen");
-                         }});
+                         },
+                     .question = [&](std::string_view text) { return text == "Да?"; }});
   const auto dialog = gui::NewOpenFileDialog();
   dialog->SetFilter("Any file|*.*");
   EXPECT_EQ(dialog->Run(), "/some/file");
@@ -271,7 +276,159 @@ TEST_F(ToolkitTest, ModalSeamAnswersInPlaceOfTheDialogs) {
   EXPECT_EQ(gui::NewSaveFileDialog()->Run("/a/b.digests"), "/a/b.digests.chosen");
   gui::ShowError(window, "oops");
   EXPECT_EQ(shown, "oops");
+  EXPECT_TRUE(gui::AskYesNo(window, "Да?"));
+  EXPECT_FALSE(gui::AskYesNo(window, "Нет?"));
   gui::SetModalSeam({});
+}
+
+TEST_F(ToolkitTest, TheQuestionBoxAnswersYesOrNoUnderTheOwnersCaption) {
+  for (const auto& [button, answer] :
+       {std::pair{QMessageBox::Yes, true}, std::pair{QMessageBox::No, false}}) {
+    QString title;
+    QTimer::singleShot(0, [&, button = button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      box->button(button)->click();
+    });
+    EXPECT_EQ(gui::AskYesNo(window, "Остановить?"), answer);
+    EXPECT_EQ(title, "Test");
+  }
+}
+
+// A window's items: shortcuts that run them while the window is active and that
+// its menus show, disabled items that run by no way, tooltips in the menu; the
+// same item in an edit box's menu too.
+TEST_F(ToolkitTest, WindowItemsHaveShortcutsTooltipsAndCanBeDisabled) {
+  int runs = 0;
+  gui::Action item = window.AddContextAction("Сохранить…", [&] { ++runs; });
+  item.SetShortcut("Ctrl+Shift+S");
+  item.SetToolTip("Сохраняет");
+  EditBox edit = window.AddEditBox();
+  edit.AddContextAction(item);
+  Widget(window)->show();
+  QApplication::setActiveWindow(Widget(window));
+  Widget(edit)->setFocus();
+
+  QTest::keyClick(Widget(edit), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(Widget(item)->shortcut(), QKeySequence("Ctrl+Shift+S"));
+  EXPECT_TRUE(Widget(item)->isShortcutVisibleInContextMenu());
+  EXPECT_EQ(Widget(item)->toolTip(), QString::fromUtf8("Сохраняет"));
+  EXPECT_TRUE(Widget(edit)->actions().contains(Widget(item)));
+
+  item.SetEnabled(false);
+  EXPECT_FALSE(item.IsEnabled());
+  QTest::keyClick(Widget(edit), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  item.Trigger();
+  EXPECT_EQ(runs, 1);
+
+  // The window's menu shows its items and their tooltips.
+  emit Widget(window)->customContextMenuRequested(QPoint(5, 5));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->toolTipsVisible());
+  EXPECT_TRUE(menu->actions().contains(Widget(item)));
+  menu->close();
+}
+
+TEST_F(ToolkitTest, EnterOnAFocusedButtonClicksItAndShiftF10OpensTheFocusedControlsMenu) {
+  int clicks = 0;
+  gui::Button button = window.AddButton("OK");
+  button.OnClick([&] { ++clicks; });
+  button.SetClickOnEnter(true);
+  EditBox edit = window.AddEditBox();
+  edit.AddContextAction("Свое", [] {});
+  Widget(window)->show();
+  QApplication::setActiveWindow(Widget(window));
+  QTest::keyClick(Widget(button), Qt::Key_Return);
+  QTest::keyClick(Widget(button), Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(Widget(button), Qt::Key_Space);
+  EXPECT_EQ(clicks, 3);
+  button.SetEnabled(false);
+  QTest::keyClick(Widget(button), Qt::Key_Return);
+  EXPECT_EQ(clicks, 3);
+
+  Widget(edit)->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), Widget(edit));
+  QTest::keyClick(Widget(edit), Qt::Key_F10, Qt::ShiftModifier);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QStringList texts;
+  for (const QAction* action : menu->actions()) texts.append(action->text());
+  EXPECT_TRUE(texts.contains(QString::fromUtf8("Свое")));
+  menu->close();
+
+  // On a button, the window's own menu.
+  gui::Action item = window.AddContextAction("Окна", [] {});
+  button.SetEnabled(true);
+  Widget(button)->setFocus();
+  QTest::keyClick(Widget(button), Qt::Key_F10, Qt::ShiftModifier);
+  menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions().contains(Widget(item)));
+  menu->close();
+}
+
+TEST_F(ToolkitTest, ListViewShowsRowsOfCellsAndMarksRows) {
+  gui::ListView list = window.AddListView();
+  QTreeWidget* tree = Widget(list);
+  EXPECT_EQ(tree->size(), QSize(200, 100));
+  list.SetSize(280, 150);
+  EXPECT_EQ(tree->size(), QSize(280, 150));
+  list.SetColumns({"Файл", "Состояние"}, {120});
+  EXPECT_EQ(tree->headerItem()->text(1), QString::fromUtf8("Состояние"));
+  EXPECT_EQ(tree->columnWidth(0), 120);
+  EXPECT_EQ(list.AddRow({"a.txt", "ожидает"}), 0);
+  EXPECT_EQ(list.AddRow({"б.txt", "ожидает"}), 1);
+  list.SetCell(1, 1, "верно");
+  EXPECT_EQ(list.Cell(1, 1), "верно");
+  EXPECT_EQ(list.Cell(1, 0), "б.txt");
+  EXPECT_EQ(list.RowCount(), 2);
+  list.SetRowHighlight(0, gui::Highlight::kMismatch);
+  EXPECT_EQ(tree->topLevelItem(0)->background(1).color(), QColor(0xFF, 0xC7, 0xCE));
+  list.SetRowHighlight(0, gui::Highlight::kNone);
+  EXPECT_EQ(tree->topLevelItem(0)->background(1).style(), Qt::NoBrush);
+  EXPECT_EQ(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
+  list.Clear();
+  EXPECT_EQ(list.RowCount(), 0);
+}
+
+TEST(MainWindow, AnOwnedWindowClosesWithItsOwnerAndKeepsNoProgramRunning) {
+  MainWindow owner("Owner", 100, 100);
+  MainWindow owned("Owned", 100, 100);
+  owned.SetOwner(owner);
+  Widget(owner)->show();
+  owned.Show();
+  EXPECT_TRUE(Widget(owned)->isVisible());
+  EXPECT_FALSE(Widget(owned)->testAttribute(Qt::WA_QuitOnClose));
+  Widget(owner)->close();
+  EXPECT_FALSE(Widget(owned)->isVisible());
+}
+
+TEST_F(ToolkitTest, FileDropsTellWhetherCtrlWasHeld) {
+  std::vector<gui::MainWindow::FileDrop> drops;
+  window.OnFileDrop([&](const gui::MainWindow::FileDrop& drop) { drops.push_back(drop); });
+  Widget(window)->show();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile("/tmp/a list")});
+  for (const auto keys : {Qt::NoModifier, Qt::ControlModifier}) {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, keys);
+    QApplication::sendEvent(Widget(window), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, keys);
+    QApplication::sendEvent(Widget(window), &drop);
+  }
+  ASSERT_EQ(drops.size(), 2u);
+  EXPECT_EQ(drops[0].paths, std::vector<std::string>{"/tmp/a list"});
+  EXPECT_FALSE(drops[0].control);
+  EXPECT_TRUE(drops[1].control);
+}
+
+TEST_F(ToolkitTest, ALabelTakesANewTextAndSizesItselfToIt) {
+  gui::Label label = window.AddLabel("a");
+  label.SetText("длинный текст метки");
+  EXPECT_EQ(Widget(label)->text(), QString::fromUtf8("длинный текст метки"));
+  EXPECT_EQ(Widget(label)->size(), Widget(label)->sizeHint());
 }
 
 // What a backend owes BackgroundTask: calls posted from any thread run on the

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/digestpad/Texts.h"
 #include "checksums/SumFile.h"
 #include "hashes/DigestRoad.h"
 #include "platform/Cp1251.h"
@@ -156,6 +157,8 @@ std::vector<std::size_t> CreationOrder(const std::size_t (&listed)[N]) {
 constexpr char kCaption[] = "Digestpad";
 constexpr char kFileButtonText[] = "Открыть и рассчитать файл...";
 constexpr char kEncodingSetting[] = "lineEncoding";
+constexpr char kSaveNamesFiles[] =
+    "Список дайджестов называет файлы: сохраняются только дайджесты файла, а не строки.";
 
 // "Не удалось прочитать файл «name»: reason", for the error box.
 std::string FileMessage(const char* what, const std::string& path, const std::error_code& error) {
@@ -163,7 +166,7 @@ std::string FileMessage(const char* what, const std::string& path, const std::er
   text += " «";
   text += gui::FileNameText(path);
   text += "»: ";
-  text += error.message();
+  text += ReasonText(error);
   return text;
 }
 
@@ -191,20 +194,6 @@ std::string BaseName(const std::string& path) {
   return std::string(name.begin(), name.end());
 }
 
-// "3 с", "2 мин 05 с", "1 ч 07 мин".
-std::string DurationText(double seconds) {
-  const auto s = static_cast<long long>(seconds + 0.5);
-  char text[48];
-  if (s < 60) {
-    std::snprintf(text, sizeof text, "%lld с", s);
-  } else if (s < 3600) {
-    std::snprintf(text, sizeof text, "%lld мин %02lld с", s / 60, s % 60);
-  } else {
-    std::snprintf(text, sizeof text, "%lld ч %02lld мин", s / 3600, s / 60 % 60);
-  }
-  return text;
-}
-
 // The hex digits of a pasted digest: case, blanks and colons do not count.
 std::optional<std::string> PlainDigest(std::string_view text) {
   std::string hex;
@@ -215,6 +204,13 @@ std::optional<std::string> PlainDigest(std::string_view text) {
   }
   if (hex.empty()) return std::nullopt;
   return hex;
+}
+
+// A digest in its box, from its start, and whole in the box's tooltip: the
+// longest are wider than the box.
+void ShowDigest(gui::EditBox& box, const std::string& hex) {
+  box.SetText(hex);
+  box.SetToolTip(hex);
 }
 
 struct FileResult {
@@ -275,7 +271,7 @@ void DigestForm::ComputeClick() {
     row.hash.UpdateStr(*text);
     hashes::Digest digest(row.hash.DigestSize());
     row.hash.Final(digest.data());
-    row.box->SetText(hashes::DigestToHex(digest));
+    ShowDigest(*row.box, hashes::DigestToHex(digest));
   }
   platform::SecureWipe(text->data(), text->size());
   shownName = "\"" + textEdit.Utf8Text() + "\"";
@@ -283,6 +279,7 @@ void DigestForm::ComputeClick() {
   fileCaption.clear();
   UpdateCaption();
   UpdateCheck();
+  UpdateItems();
 }
 
 void DigestForm::ComputeFileClick() {
@@ -298,13 +295,52 @@ void DigestForm::StopClick() {
   fileRun->Stop();
 }
 
-void DigestForm::FilesDropped(const std::vector<std::string>& paths) {
+void DigestForm::FilesDropped(const std::vector<std::string>& paths, bool control) {
   if (paths.size() != 1) {
     gui::ShowError(*form, "Перетащено файлов: " + std::to_string(paths.size()) +
-                              ". Digestpad рассчитывает один файл за раз: перетащите один файл.");
+                              (control ? ". Digestpad проверяет один список за раз: перетащите "
+                                         "один список."
+                                       : ". Digestpad рассчитывает один файл за раз: перетащите "
+                                         "один файл."));
     return;
   }
+  if (control) {
+    CheckList(paths.front());
+    return;
+  }
+  if (Running()) {
+    const std::string question = "Идет расчет файла «" + gui::FileNameText(BaseName(runPath)) +
+                                 "». Остановить его и рассчитать «" +
+                                 gui::FileNameText(BaseName(paths.front())) + "»?";
+    if (!gui::AskYesNo(*form, question)) return;
+    if (Running()) {  // the run may have ended while the question waited
+      droppedNext = paths.front();
+      StopClick();
+      return;
+    }
+  }
   ComputeFile(paths.front());
+}
+
+void DigestForm::CheckListClick() {
+  const std::optional<std::string> path = listDialog->Run();
+  if (path) CheckList(*path);
+}
+
+void DigestForm::CheckList(const std::string& path) {
+  if (!listCheck) {
+    listCheck = std::make_unique<gui::OwnedForm<ListCheckForm>>(NewListCheckForm(*form));
+  }
+  (*listCheck)->Check(path);
+}
+
+void DigestForm::UpdateItems() {
+  const bool shown = !shownName.empty() && !Running();
+  copyItem.SetEnabled(shown);
+  saveItem.SetEnabled(shown && !shownPath.empty());
+  saveItem.SetToolTip(shown && shownPath.empty() ? kSaveNamesFiles : "");
+  stopItem.SetEnabled(Running());
+  openItem.SetEnabled(!Running());
 }
 
 void DigestForm::ComputeFile(const std::string& path) {
@@ -333,33 +369,44 @@ void DigestForm::ComputeFile(const std::string& path) {
         return DigestFileOnRoad(*source, hashRefs, total, context);
       },
       [this](FileResult& result) {
-        SetRunning(false);
-        if (result.error == hashes::RoadError::kStopped) {
-          // Stopped: the boxes and the caption stay as they were.
-        } else if (result.error) {
-          gui::ShowError(*form, FileMessage("Не удалось прочитать файл", runPath, result.error));
+        const auto rows = DisplayRows();
+        if (result.error) {
+          // Stopped or failed: the boxes show again what they showed.
+          for (std::size_t i = 0; i < rows.size(); ++i) ShowDigest(*rows[i].box, shownBefore[i]);
+          if (result.error != hashes::RoadError::kStopped) {
+            gui::ShowError(*form, FileMessage("Не удалось прочитать файл", runPath, result.error));
+          }
         } else {
-          const auto rows = DisplayRows();
           for (std::size_t i = 0; i < rows.size(); ++i) {
-            rows[i].box->SetText(hashes::DigestToHex(result.digests[i]));
+            ShowDigest(*rows[i].box, hashes::DigestToHex(result.digests[i]));
           }
           shownName = BaseName(runPath);
           shownPath = runPath;
-          fileCaption = gui::FileNameText(shownName) + " (" + gui::DataSizeText(result.size) + ")";
-          UpdateCheck();
+          fileCaption = gui::FileNameText(shownName) + " (" + SizeText(result.size) + ")";
         }
-        UpdateCaption();
+        shownBefore.clear();
+        SetRunning(false);
         if (fileRunEnded) fileRunEnded();
+        if (!droppedNext.empty()) ComputeFile(std::exchange(droppedNext, {}));
       },
       [this](gui::BackgroundTask::Progress progress) { ShowProgress(progress); });
+  shownBefore.clear();
+  for (const Row& row : DisplayRows()) {
+    shownBefore.push_back(row.box->Utf8Text());
+    ShowDigest(*row.box, "");
+  }
   SetRunning(true);
   ShowProgress({0, total});
 }
 
 void DigestForm::SetRunning(bool running) {
   computeButton.SetEnabled(!running);
-  form->SetFileDropsEnabled(!running);
-  if (!running) fileButton.SetText(kFileButtonText);
+  if (!running) {
+    fileButton.SetText(kFileButtonText);
+    UpdateCaption();
+  }
+  UpdateCheck();
+  UpdateItems();
 }
 
 void DigestForm::ShowProgress(gui::BackgroundTask::Progress progress) {
@@ -374,8 +421,7 @@ void DigestForm::ShowProgress(gui::BackgroundTask::Progress progress) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
   if (seconds > 0.2 && progress.done > 0) {
     const double speed = static_cast<double>(progress.done) / seconds;
-    face += std::string(progress.total > 0 ? " · " : " — ") +
-            gui::DataSizeText(static_cast<std::uint64_t>(speed)) + "/с";
+    face += std::string(progress.total > 0 ? " · " : " — ") + SpeedText(speed);
     if (progress.total >= progress.done) {
       face += " · " + DurationText(static_cast<double>(progress.total - progress.done) / speed);
     }
@@ -388,6 +434,7 @@ void DigestForm::UpdateCaption(std::string_view progress) {
   std::string caption;
   if (!progress.empty()) {
     caption.append(progress).append(" — ");
+    caption.append(gui::FileNameText(BaseName(runPath))).append(" — ");
   } else if (!fileCaption.empty()) {
     caption.append(fileCaption).append(" — ");
   }
@@ -397,31 +444,50 @@ void DigestForm::UpdateCaption(std::string_view progress) {
 }
 
 void DigestForm::UpdateCheck() {
-  const std::string text = checkEdit.Utf8Text();
-  std::vector<std::string> candidates;
-  if (auto plain = PlainDigest(text)) candidates.push_back(std::move(*plain));
-  if (auto line = digestsum::ParseCheckLine(text, {})) candidates.push_back(line->digestHex);
-
   const auto rows = DisplayRows();
-  std::string matched;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string shown = rows[i].box->Utf8Text();
-    bool match = false;
-    for (const auto& candidate : candidates)
-      match = match || (!shown.empty() && candidate == shown);
-    rows[i].box->SetHighlight(match ? gui::Highlight::kMatch : gui::Highlight::kNone);
-    if (match) matched += (matched.empty() ? "" : ", ") + std::string(rows[i].algorithm->label);
-  }
-  if (text.find_first_not_of(" \t") == std::string::npos) {
+  const std::string text = checkEdit.Utf8Text();
+  const bool blank = text.find_first_not_of(" \t") == std::string::npos;
+  if (blank || Running()) {
+    for (const Row& row : rows) row.box->SetHighlight(gui::Highlight::kNone);
     checkEdit.SetHighlight(gui::Highlight::kNone);
     checkEdit.SetToolTip("");
-  } else if (!matched.empty()) {
+    return;
+  }
+  // A bare digest may be any of the boxes'; a line only those of its algorithms.
+  std::optional<std::string> digest = PlainDigest(text);
+  std::vector<const hashes::DigestAlgorithm*> algorithms;
+  if (!digest) {
+    if (auto line = digestsum::ParseCheckLine(text, {})) {
+      digest = line->digestHex;
+      algorithms = digestsum::Candidates(*line);
+    }
+  }
+  const auto mayBe = [&](const hashes::DigestAlgorithm* algorithm) {
+    return algorithms.empty() ||
+           std::find(algorithms.begin(), algorithms.end(), algorithm) != algorithms.end();
+  };
+  std::string matched;
+  for (const Row& row : rows) {
+    const std::string shown = row.box->Utf8Text();
+    const bool match = digest && mayBe(row.algorithm) && !shown.empty() && *digest == shown;
+    row.box->SetHighlight(match ? gui::Highlight::kMatch : gui::Highlight::kNone);
+    if (match) matched += (matched.empty() ? "" : ", ") + std::string(row.algorithm->label);
+  }
+  if (!matched.empty()) {
     checkEdit.SetHighlight(gui::Highlight::kMatch);
     checkEdit.SetToolTip("Совпадает: " + matched);
-  } else {
-    checkEdit.SetHighlight(gui::Highlight::kMismatch);
-    checkEdit.SetToolTip("Не совпадает ни с одним из дайджестов");
+    return;
   }
+  checkEdit.SetHighlight(gui::Highlight::kMismatch);
+  if (algorithms.empty()) {
+    checkEdit.SetToolTip("Не совпадает ни с одним из дайджестов");
+    return;
+  }
+  std::string names;
+  for (const auto* algorithm : algorithms) {
+    names += (names.empty() ? "" : ", ") + std::string(algorithm->label);
+  }
+  checkEdit.SetToolTip("Не совпадает: " + names);
 }
 
 std::string DigestForm::DigestLines() {
@@ -434,21 +500,14 @@ std::string DigestForm::DigestLines() {
 }
 
 void DigestForm::CopyAllClick() {
-  if (shownName.empty()) {
-    gui::ShowError(*form, "Дайджестов еще нет: сначала рассчитайте строку или файл.");
-    return;
-  }
+  if (shownName.empty() || Running()) return;  // the item is disabled then
   gui::SetClipboardText(DigestLines());
 }
 
 void DigestForm::SaveClick() {
-  if (shownName.empty()) {
-    gui::ShowError(*form, "Дайджестов еще нет: сначала рассчитайте строку или файл.");
-    return;
-  }
+  if (shownPath.empty() || Running()) return;  // the item is disabled then
   const std::string lines = DigestLines();
-  const auto path = saveDialog->Run(shownPath.empty() ? std::string("digestpad.digests")
-                                                      : shownPath + ".digests");
+  const auto path = saveDialog->Run(shownPath + ".digests");
   if (!path) return;
   if (const std::error_code error = platform::WriteWholeFile(*path, lines)) {
     gui::ShowError(*form, FileMessage("Не удалось записать файл", *path, error));
@@ -488,6 +547,8 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
     window->Register(std::move(hash.object));
   }
   form->saveDialog = window->Register(gui::NewSaveFileDialog());
+  form->listDialog = window->Register(gui::NewOpenFileDialog());
+  form->listDialog->SetFilter(kListFilter);
   // After the hash objects, so that it is released, and its run stopped, first.
   form->fileRun = window->Register(std::make_unique<gui::BackgroundTask>());
 
@@ -539,20 +600,35 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
 
   form->fileButton.OnClick(*form, &DigestForm::ComputeFileClick);
   form->computeButton.OnClick(*form, &DigestForm::ComputeClick);
+  form->fileButton.SetClickOnEnter(true);
+  form->computeButton.SetClickOnEnter(true);
   form->textEdit.OnEnter([form] { form->ComputeClick(); });
   form->checkEdit.OnTextChanged([form] { form->UpdateCheck(); });
   form->openDialog->SetOwner(*window);
   form->saveDialog->SetOwner(*window);
-  window->OnFilesDropped(
-      [form](const std::vector<std::string>& paths) { form->FilesDropped(paths); });
+  form->listDialog->SetOwner(*window);
+  window->OnFileDrop([form](const gui::MainWindow::FileDrop& drop) {
+    form->FilesDropped(drop.paths, drop.control);
+  });
 
+  // The buttons' captions stay as they are: the shortcuts stand in the menus.
+  const auto item = [&](gui::Action& action, const char* text, const char* keys,
+                        void (DigestForm::*handler)()) {
+    action = window->AddContextAction(text, [form, handler] { (form->*handler)(); });
+    action.SetShortcut(keys);
+  };
+  item(form->openItem, kFileButtonText, "Ctrl+O", &DigestForm::ComputeFileClick);
+  item(form->copyItem, "Копировать все", "Ctrl+Shift+C", &DigestForm::CopyAllClick);
+  item(form->saveItem, "Сохранить…", "Ctrl+S", &DigestForm::SaveClick);
+  item(form->listItem, "Проверить список…", "Ctrl+L", &DigestForm::CheckListClick);
+  item(form->stopItem, "Стоп", "Esc", &DigestForm::StopClick);
   for (const auto& row : rows) {
     row.box->SetReadOnly(true);
-    row.box->AddContextAction("Копировать все", [form] { form->CopyAllClick(); });
-    row.box->AddContextAction("Сохранить…", [form] { form->SaveClick(); });
+    for (const gui::Action* action : {&form->copyItem, &form->saveItem, &form->listItem}) {
+      row.box->AddContextAction(*action);
+    }
   }
-  window->AddContextAction("Копировать все", [form] { form->CopyAllClick(); });
-  window->AddContextAction("Сохранить…", [form] { form->SaveClick(); });
+  form->UpdateItems();
   form->cp1251Choice =
       form->textEdit.AddContextAction("Windows-1251", [form] { form->SetLineEncoding(false); });
   form->utf8Choice =

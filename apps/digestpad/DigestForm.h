@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "apps/digestpad/ListCheckForm.h"
 #include "gui/BackgroundTask.h"
 #include "gui/Toolkit.h"
 #include "hashes/Family.h"
@@ -81,6 +82,18 @@ struct DigestForm final : platform::Object {
   // Runs on the window's thread after every file run, finished, failed or stopped.
   std::function<void()> fileRunEnded;
 
+  // The window's items, in its context menu and in the output boxes' menus,
+  // each with its shortcut: open a file (Ctrl+O), copy all (Ctrl+Shift+C), save
+  // (Ctrl+S), check a list (Ctrl+L) and stop a run (Esc).
+  gui::Action openItem;
+  gui::Action copyItem;
+  gui::Action saveItem;
+  gui::Action listItem;
+  gui::Action stopItem;
+  gui::OpenFileDialog* listDialog = nullptr;
+  // The list window, made at the first list check.
+  std::unique_ptr<gui::OwnedForm<ListCheckForm>> listCheck;
+
   // The input line is hashed as its UTF-8 bytes rather than Windows-1251 ones
   // (the program's setting "lineEncoding").
   bool utf8Line = false;
@@ -94,6 +107,11 @@ struct DigestForm final : platform::Object {
   std::string fileCaption;  // "NAME (SIZE)" after a file, empty after a line
   std::string runPath;
   std::chrono::steady_clock::time_point runStart;
+  // While a run goes, the boxes wait empty; what they showed before, which a
+  // stopped or failed run gives back.
+  std::vector<std::string> shownBefore;
+  // A file dropped during a run, to be hashed once the run has stopped.
+  std::string droppedNext;
 
   // The click event of computeButton: every digest of the input line's
   // Windows-1251 bytes, in display order. A line with a character that the code
@@ -102,19 +120,32 @@ struct DigestForm final : platform::Object {
   // The click event of fileButton: the open-file dialog, then ComputeFile with
   // the chosen file; a cancelled dialog changes nothing.
   void ComputeFileClick();
-  // Starts the digests of the file's content, read once in blocks of 4096 bytes
-  // off the window's thread; while they run, the file button stops them and shows
-  // the progress. Only a regular file is taken. A file that cannot be opened or
-  // read is reported by name and reason, and the boxes keep what they show: no
-  // digest of part of a file is ever shown, and neither is one of a stopped run.
+  // Starts the digests of the file's content, read once by the road off the
+  // window's thread; while they run, the boxes wait empty, the title names the
+  // file, and the file button stops them and shows the progress. Only a regular
+  // file is taken. A file that cannot be opened or read is reported by name and
+  // reason, and the boxes show again what they showed: no digest of part of a
+  // file is ever shown, and neither is one of a stopped run.
   void ComputeFile(const std::string& path);
   // A click on the file button during a run.
   void StopClick();
-  // Several dropped files are refused; one is hashed as a chosen one is.
-  void FilesDropped(const std::vector<std::string>& paths);
+  // Several dropped files are refused; one is hashed as a chosen one is (during
+  // a run, if the user agrees to stop the run). With Ctrl held, the one dropped
+  // file is a list to check.
+  void FilesDropped(const std::vector<std::string>& paths, bool control = false);
   // Marks the output box whose digest the check row holds (and the row), or the
-  // row alone when none has it.
+  // row alone when none has it. A bare digest is looked for in every box; a
+  // checksum line (tagged, or "HEX  NAME") only in the boxes of the algorithms
+  // it may be, as digestsum -c checks it. Neutral while a run goes.
   void UpdateCheck();
+  // "Проверить список…": a checksum list chosen in a dialog, checked in the
+  // list window.
+  void CheckListClick();
+  void CheckList(const std::string& path);
+  // Copy and save as what the boxes show allows: nothing before the first
+  // computation and during a run; a line's digests are copied, not saved (a
+  // saved list names files).
+  void UpdateItems();
   // The ten digests in digestsum's tagged form, one line each.
   std::string DigestLines();
   void CopyAllClick();

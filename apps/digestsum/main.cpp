@@ -17,6 +17,7 @@
 #include "apps/digestsum/Jobs.h"
 #include "apps/digestsum/ProgressLine.h"
 #include "apps/digestsum/StdoutBuffer.h"
+#include "checksums/EntryCheck.h"
 #include "checksums/SumFile.h"
 #include "hashes/Compression.h"
 #include "hashes/DigestRoad.h"
@@ -92,6 +93,23 @@ class Run {
       if (!Interrupted()) progress_.Around(show);
     });
   }
+  // Runs `pass` with the road's options for the input `name`: the workers that
+  // --threads allows, and the progress on the progress line while it runs.
+  template <class Pass>
+  auto WithRoad(const std::string& name, Pass pass) {
+    hashes::RoadOptions road;
+    road.maxWorkers = options_.threads;
+    std::optional<std::uint64_t> shown;
+    if (progress_.Enabled()) {
+      shown = progress_.Begin(name == "-" ? "standard input" : name);
+      road.progress = [this, id = *shown](const hashes::RoadProgress& p) {
+        progress_.Update(id, p.done, p.total);
+      };
+    }
+    auto result = pass(std::move(road));
+    if (shown) progress_.End(*shown);
+    return result;
+  }
   std::error_code DigestInput(const Input& input,
                               std::span<const hashes::DigestAlgorithm* const> algorithms,
                               std::vector<hashes::Digest>& digests);
@@ -112,19 +130,10 @@ std::error_code Run::DigestInput(const Input& input,
     owned.push_back(algorithm->create());
     refs.push_back(owned.back().ref);
   }
-  hashes::RoadOptions road;
-  road.costs = hashes::RelativeCosts(algorithms);
-  road.maxWorkers = options_.threads;
-  std::optional<std::uint64_t> shown;
-  if (progress_.Enabled()) {
-    shown = progress_.Begin(input.value == "-" ? "standard input" : input.value);
-    road.progress = [this, id = *shown](const hashes::RoadProgress& p) {
-      progress_.Update(id, p.done, p.total);
-    };
-  }
-  const auto error = hashes::DigestFileOnRoad(input.value, refs, digests, road, interrupt_.Token());
-  if (shown) progress_.End(*shown);
-  return error;
+  return WithRoad(input.value, [&](hashes::RoadOptions road) {
+    road.costs = hashes::RelativeCosts(algorithms);
+    return hashes::DigestFileOnRoad(input.value, refs, digests, road, interrupt_.Token());
+  });
 }
 
 int Run::Digest() {
@@ -223,33 +232,36 @@ int Run::CheckList(const std::string& sumFile) {
     }
     anyValid = true;
     const auto check = [&, entry = *entry]() -> Jobs::Show {
-      // Every algorithm the entry may be, in one pass; right when one of them matches.
-      const auto candidates = digestsum::Candidates(entry);
-      std::vector<hashes::Digest> digests;
-      const auto error = DigestInput({Input::kFile, entry.name}, candidates, digests);
-      return [&, entry, candidates, error, digests = std::move(digests)] {
+      const digestsum::EntryResult result =
+          WithRoad(entry.name, [&](const hashes::RoadOptions& road) {
+            return digestsum::CheckEntry(entry, entry.name, road, interrupt_.Token());
+          });
+      return [&, entry, result] {
         const std::string shown = digestsum::ShownName(entry.name);
-        if (error) {
-          if (options_.ignoreMissing && error == std::errc::no_such_file_or_directory) return;
-          Error(entry.name, error.message());
-          ++unreadable;
-          if (!options_.status) std::cout << shown << ": FAILED open or read\n";
-          return;
+        switch (result.state) {
+          case digestsum::EntryState::kMissing:
+            if (options_.ignoreMissing) return;
+            [[fallthrough]];
+          case digestsum::EntryState::kUnreadable:
+          case digestsum::EntryState::kStopped:
+            Error(entry.name, result.error.message());
+            ++unreadable;
+            if (!options_.status) std::cout << shown << ": FAILED open or read\n";
+            return;
+          case digestsum::EntryState::kOk:
+          case digestsum::EntryState::kFailed:
+            break;
         }
         ++verified;
-        std::size_t match = 0;
-        while (match < candidates.size() &&
-               hashes::DigestToHex(digests[match]) != entry.digestHex) {
-          ++match;
-        }
-        const bool ok = match < candidates.size();
+        const bool ok = result.state == digestsum::EntryState::kOk;
         if (!ok) ++mismatched;
         if (!options_.status && (!ok || !options_.quiet)) {
           // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
           std::cout << shown
-                    << (!ok         ? ": FAILED\n"
-                        : match > 0 ? ": OK (" + std::string(candidates[match]->label) + ")\n"
-                                    : ": OK\n");
+                    << (!ok ? ": FAILED\n"
+                        : result.matchIndex > 0
+                            ? ": OK (" + std::string(result.matched->label) + ")\n"
+                            : ": OK\n");
         }
       };
     };

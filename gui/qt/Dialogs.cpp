@@ -84,6 +84,14 @@ void ShowError(MainWindow& owner, std::string_view text) {
   QMessageBox::critical(widget, widget->windowTitle(), ToQString(text));
 }
 
+bool AskYesNo(MainWindow& owner, std::string_view question) {
+  if (Seam().question) return Seam().question(question);
+  QWidget* widget = owner.Peer()->widget.get();
+  return QMessageBox::question(widget, widget->windowTitle(), ToQString(question),
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
 void SetModalSeam(ModalSeam seam) {
   Seam() = std::move(seam);
 }

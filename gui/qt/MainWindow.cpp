@@ -1,15 +1,20 @@
 // The top-level window on Qt Widgets; see gui/MainWindow.h.
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QTreeWidget>
 #include <QUrl>
 #include <limits>
 #include <optional>
@@ -50,7 +55,7 @@ std::optional<std::vector<std::string>> DroppedFiles(const QMimeData* data) {
 // window takes drops.
 class FileDropFilter final : public QObject {
  public:
-  using Handler = std::function<void(const std::vector<std::string>&)>;
+  using Handler = std::function<void(const MainWindow::FileDrop&)>;
   FileDropFilter(QObject* parent, const bool& enabled, Handler handler)
       : QObject(parent), enabled_(enabled), handler_(std::move(handler)) {}
 
@@ -77,7 +82,7 @@ class FileDropFilter final : public QObject {
           return true;
         }
         drop->acceptProposedAction();
-        handler_(*paths);
+        handler_({*paths, (drop->modifiers() & Qt::ControlModifier) != 0});
         return true;
       }
       default:
@@ -92,8 +97,56 @@ class FileDropFilter final : public QObject {
 
 }  // namespace
 
+// Enter (the main keyboard's or the keypad's) on a focused button clicks it, as
+// Space does.
+bool EnterClicks::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  auto* button = static_cast<QPushButton*>(watched);
+  if (!button->isEnabled()) return false;
+  button->click();
+  return true;
+}
+
+namespace {
+
+// Closes a window when its owner closes.
+class ClosesWithOwner final : public QObject {
+ public:
+  explicit ClosesWithOwner(QWidget* owned) : QObject(owned), owned_(owned) {}
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Close) owned_->close();
+    return false;
+  }
+
+ private:
+  QWidget* owned_;
+};
+
+// The context menu of the focused control, or of the window, as the menu key opens it.
+void OpenContextMenu(QWidget* window) {
+  QWidget* target = QApplication::focusWidget();
+  if (target == nullptr || target->window() != window) target = window;
+  QPoint at = target->rect().center();
+  // In a text field, at the text cursor.
+  const QRect cursor = target->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  if (cursor.isValid()) at = cursor.center();
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+  QApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
 void MainWindow::OnFilesDropped(
     std::function<void(const std::vector<std::string>& paths)> handler) {
+  OnFileDrop([handler = std::move(handler)](const FileDrop& drop) { handler(drop.paths); });
+}
+
+void MainWindow::OnFileDrop(std::function<void(const FileDrop& drop)> handler) {
   auto* filter = new FileDropFilter(peer_->widget.get(), peer_->dropsEnabled, std::move(handler));
   peer_->widget->setAcceptDrops(true);
   peer_->widget->installEventFilter(filter);
@@ -105,6 +158,20 @@ MainWindow::MainWindow(std::string_view caption, int width, int height)
   peer_->widget = std::make_unique<QWidget>(nullptr, Qt::Window);
   peer_->widget->setWindowTitle(ToQString(caption));
   peer_->widget->resize(width, height);
+  QWidget* widget = peer_->widget.get();
+  // The window's context menu shows its items' tooltips, which Qt's menu of
+  // actions (Qt::ActionsContextMenu) would not.
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(widget, &QWidget::customContextMenuRequested, widget, [widget](QPoint at) {
+    if (widget->actions().isEmpty()) return;
+    auto* menu = new QMenu(widget);
+    menu->setToolTipsVisible(true);
+    menu->addActions(widget->actions());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(widget->mapToGlobal(at));
+  });
+  auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), widget);
+  QObject::connect(menuKey, &QShortcut::activated, widget, [widget] { OpenContextMenu(widget); });
 }
 
 MainWindow::~MainWindow() {
@@ -136,6 +203,17 @@ Button MainWindow::AddButton(std::string_view caption) {
   return Button(peer_->Add(button));
 }
 
+ListView MainWindow::AddListView() {
+  auto* list = new QTreeWidget(peer_->widget.get());
+  list->resize(200, 100);
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setAllColumnsShowFocus(true);
+  return ListView(peer_->Add(list));
+}
+
 void MainWindow::SetFileDropsEnabled(bool enabled) {
   peer_->dropsEnabled = enabled;
 }
@@ -144,9 +222,24 @@ Action MainWindow::AddContextAction(std::string_view text, std::function<void()>
   auto* action = new QAction(ToQString(text), peer_->widget.get());
   QObject::connect(action, &QAction::triggered, action,
                    [handler = std::move(handler)] { handler(); });
-  peer_->widget->setContextMenuPolicy(Qt::ActionsContextMenu);
   peer_->widget->addAction(action);
   return Action(peer_->Add(action));
+}
+
+void MainWindow::Show() {
+  QWidget* widget = peer_->widget.get();
+  if (widget->isVisible()) {
+    widget->raise();
+  } else {
+    widget->show();
+  }
+  widget->activateWindow();
+}
+
+void MainWindow::SetOwner(MainWindow& owner) {
+  QWidget* widget = peer_->widget.get();
+  widget->setAttribute(Qt::WA_QuitOnClose, false);
+  owner.peer_->widget->installEventFilter(new ClosesWithOwner(widget));
 }
 
 void MainWindow::SetCaption(std::string_view caption) {

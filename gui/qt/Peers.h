@@ -45,6 +45,15 @@ class ApplicationPeer {
   QApplication app;
 };
 
+// Makes Enter on a focused button click it (Button::SetClickOnEnter).
+class EnterClicks final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 namespace qt {
 
 inline QString ToQString(std::string_view utf8) {

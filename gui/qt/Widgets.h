@@ -6,6 +6,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTreeWidget;
 class QWidget;
 
 namespace gui {
@@ -14,6 +15,7 @@ class Button;
 class Control;
 class EditBox;
 class Label;
+class ListView;
 class MainWindow;
 }  // namespace gui
 
@@ -23,6 +25,7 @@ QWidget* Widget(const Control& control);
 QLabel* Widget(const Label& label);
 QLineEdit* Widget(const EditBox& box);
 QPushButton* Widget(const Button& button);
+QTreeWidget* Widget(const ListView& list);
 QAction* Widget(const Action& action);
 QWidget* Widget(const MainWindow& window);
 

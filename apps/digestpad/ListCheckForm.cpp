@@ -1,0 +1,336 @@
+// Digestpad's list window; see ListCheckForm.h. Each entry is checked by
+// digestsum::CheckEntry, the check that digestsum -c makes; CheckAll below is
+// the one place that schedules them.
+#include "apps/digestpad/ListCheckForm.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <thread>
+
+#include "apps/digestpad/Texts.h"
+#include "platform/ByteSource.h"
+
+namespace digestpad {
+namespace {
+
+constexpr char kFontFace[] = "Tahoma";
+constexpr int kFontHeight = 11;
+constexpr int kWidth = 560;
+constexpr int kHeight = 420;
+constexpr char kCaption[] = "проверка списка — Digestpad";
+
+// The whole list file, read as raw bytes; a FIFO or a device is refused.
+std::string ReadList(const std::string& path, std::error_code& error) {
+  auto file = platform::InputFile::OpenRegular(path, error);
+  if (!file) return {};
+  std::string content;
+  std::uint8_t buffer[65536];
+  for (;;) {
+    const std::size_t n = file->Read(buffer, sizeof buffer, error);
+    if (error) return {};
+    if (n == 0) break;
+    content.append(reinterpret_cast<const char*>(buffer), n);
+  }
+  file->Close(error);
+  return content;
+}
+
+// The entries' checks, side by side, on the task's thread and a few of its own;
+// each result goes to `finished` and the count to the task's progress. Returns
+// once all are checked or the window asked to stop.
+void CheckAll(const std::vector<ListCheckForm::Entry>& entries, ListCheckForm::Finished& finished,
+              gui::BackgroundTask::Context& context) {
+  const std::size_t count = entries.size();
+  const std::size_t slots = std::min<std::size_t>(count, std::clamp(hashes::UsableCpus(), 1u, 8u));
+  std::atomic<std::size_t> next{0};
+  std::size_t done = 0;  // under finished.mutex
+  std::condition_variable_any checked;
+  const std::stop_token stop = context.StopToken();
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t s = 0; s < slots; ++s) {
+      workers.emplace_back([&] {
+        for (std::size_t i = next++; i < count && !stop.stop_requested(); i = next++) {
+          auto result = digestsum::CheckEntry(entries[i].line, entries[i].path, {}, stop);
+          std::lock_guard lock(finished.mutex);
+          finished.results.emplace_back(i, std::move(result));
+          ++done;
+          checked.notify_one();
+        }
+      });
+    }
+    // Progress is reported from this thread alone.
+    std::unique_lock lock(finished.mutex);
+    std::size_t reported = 0;
+    while (reported < count && checked.wait(lock, stop, [&] { return done > reported; })) {
+      reported = done;
+      lock.unlock();
+      context.Report(reported, count);
+      lock.lock();
+    }
+  }  // the workers end with the entries they have begun
+}
+
+bool IsMark(digestsum::EntryState state) {
+  return state != digestsum::EntryState::kStopped;
+}
+
+}  // namespace
+
+std::string ListCheckForm::StateText(const Entry& entry, bool runEnded) {
+  if (!entry.checked || entry.result.state == digestsum::EntryState::kStopped) {
+    return runEnded ? "не проверен" : "ожидает";
+  }
+  switch (entry.result.state) {
+    case digestsum::EntryState::kOk:
+      if (entry.result.matchIndex > 0) {
+        return "верно (" + std::string(entry.result.matched->label) + ")";
+      }
+      return "верно";
+    case digestsum::EntryState::kFailed:
+      return "НЕ СОВПАДАЕТ";
+    case digestsum::EntryState::kMissing:
+      return "отсутствует";
+    case digestsum::EntryState::kUnreadable:
+      return "не читается: " + ReasonText(entry.result.error);
+    case digestsum::EntryState::kStopped:
+      break;
+  }
+  return {};
+}
+
+bool ListCheckForm::Check(const std::string& path) {
+  if (Running()) {
+    form->Show();
+    gui::ShowError(*form, "Идет проверка списка «" + listName +
+                              "». Остановите ее, чтобы проверить другой список.");
+    return false;
+  }
+  const std::string shownPath = gui::FileNameText(path);
+  std::error_code error;
+  const std::string content = ReadList(path, error);
+  if (error) {
+    gui::ShowError(*owner, "Не удалось прочитать список «" + shownPath + "»: " + ReasonText(error));
+    return false;
+  }
+  const hashes::DigestAlgorithm* named = digestsum::AlgorithmForListName(path);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::vector<Entry> read;
+  std::size_t badLines = 0;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    const std::string_view line(content.data() + start, end - start);
+    start = end + 1;
+    if (digestsum::IsCommentOrBlank(line)) continue;
+    auto entry = digestsum::ParseCheckLine(line, {}, named);
+    if (!entry) {
+      ++badLines;
+      continue;
+    }
+    const std::filesystem::path name(entry->name);
+    std::string file =
+        name.is_absolute() || folder.empty() ? entry->name : (folder / name).string();
+    if (file == "-") file = "./-";  // a file of that name, not standard input
+    read.push_back({std::move(*entry), std::move(file), false, {}});
+  }
+  if (read.empty()) {
+    gui::ShowError(*owner, "В «" + shownPath +
+                               "» нет ни одной строки с дайджестом: это не список дайджестов.");
+    return false;
+  }
+
+  entries = std::move(read);
+  improper = badLines;
+  stopped = false;
+  listName = gui::FileNameText(std::filesystem::path(path).filename().string());
+  entriesView.Clear();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entriesView.AddRow({gui::FileNameText(digestsum::ShownName(entries[i].line.name)),
+                        StateText(entries[i], false)});
+  }
+  finished = std::make_shared<Finished>();
+  runStart = std::chrono::steady_clock::now();
+  std::vector<Entry> work = entries;
+  checkRun->Start<bool>(
+      [work = std::move(work), finished = finished](gui::BackgroundTask::Context& context) {
+        CheckAll(work, *finished, context);
+        return true;
+      },
+      [this](bool&) {
+        TakeFinished();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+          if (!entries[i].checked) ShowEntry(i);  // "не проверен" after a stop
+        }
+        stopButton.SetText("Стоп");
+        stopButton.SetEnabled(false);
+        stopItem.SetEnabled(false);
+        summaryLabel.SetText(Summary());
+        UpdateCaption();
+        if (checkRunEnded) checkRunEnded();
+      },
+      [this](gui::BackgroundTask::Progress progress) {
+        TakeFinished();
+        summaryLabel.SetText(Summary());
+        const auto percent = progress.total ? progress.done * 100 / progress.total : 0;
+        UpdateCaption(std::to_string(percent) + " %");
+        stopButton.SetText("Стоп — " + std::to_string(percent) + " %");
+      });
+  stopButton.SetEnabled(true);
+  stopItem.SetEnabled(true);
+  summaryLabel.SetText(Summary());
+  UpdateCaption("0 %");
+  form->Show();
+  return true;
+}
+
+void ListCheckForm::TakeFinished() {
+  std::vector<std::pair<std::size_t, digestsum::EntryResult>> results;
+  {
+    std::lock_guard lock(finished->mutex);
+    results.swap(finished->results);
+  }
+  for (auto& [index, result] : results) {
+    if (!IsMark(result.state)) continue;  // stopped midway: not checked
+    entries[index].checked = true;
+    entries[index].result = std::move(result);
+    ShowEntry(index);
+  }
+}
+
+void ListCheckForm::ShowEntry(std::size_t index) {
+  const Entry& entry = entries[index];
+  const int row = static_cast<int>(index);
+  entriesView.SetCell(row, 1, StateText(entry, !Running()));
+  if (!entry.checked) {
+    entriesView.SetRowHighlight(row, gui::Highlight::kNone);
+  } else {
+    entriesView.SetRowHighlight(row, entry.result.state == digestsum::EntryState::kOk
+                                         ? gui::Highlight::kMatch
+                                         : gui::Highlight::kMismatch);
+  }
+}
+
+std::string ListCheckForm::Summary() const {
+  std::size_t ok = 0, failed = 0, missing = 0, unreadable = 0, checked = 0;
+  for (const Entry& entry : entries) {
+    if (!entry.checked) continue;
+    ++checked;
+    switch (entry.result.state) {
+      case digestsum::EntryState::kOk:
+        ++ok;
+        break;
+      case digestsum::EntryState::kFailed:
+        ++failed;
+        break;
+      case digestsum::EntryState::kMissing:
+        ++missing;
+        break;
+      default:
+        ++unreadable;
+        break;
+    }
+  }
+  std::string text;
+  if (checked < entries.size()) {
+    text = (Running() ? "Проверено " : "Остановлено: проверено ") + GroupedNumber(checked) +
+           " из " + GroupedNumber(entries.size()) + ": ";
+  }
+  text += GroupedNumber(ok) + " верно";
+  const auto part = [&text](std::size_t n, std::string_view one, std::string_view more) {
+    if (n == 0) return;
+    text += ", " + GroupedNumber(n) + " ";
+    text += PluralForm(n, one, more, more);
+  };
+  part(failed, "не совпадает", "не совпадают");
+  part(missing, "отсутствует", "отсутствуют");
+  part(unreadable, "не читается", "не читаются");
+  if (improper > 0) {
+    text += ", " + CountText(improper, "строка", "строки", "строк") + " " +
+            std::string(PluralForm(improper, "не разобрана", "не разобраны", "не разобрано"));
+  }
+  return text;
+}
+
+std::string ListCheckForm::Report() const {
+  std::string report;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    report += entriesView.Cell(static_cast<int>(i), 0) + " — " +
+              entriesView.Cell(static_cast<int>(i), 1) + "\n";
+  }
+  return report + Summary() + "\n";
+}
+
+void ListCheckForm::StopClick() {
+  stopped = true;
+  checkRun->Stop();
+}
+
+void ListCheckForm::CopyReportClick() {
+  gui::SetClipboardText(Report());
+}
+
+void ListCheckForm::UpdateCaption(std::string_view progress) {
+  std::string caption;
+  if (!progress.empty()) caption.append(progress).append(" — ");
+  caption += listName + " — " + kCaption;
+  form->SetCaption(caption);
+}
+
+gui::OwnedForm<ListCheckForm> NewListCheckForm(gui::MainWindow& owner) {
+  auto window = std::make_unique<gui::MainWindow>(kCaption, kWidth, kHeight);
+  ListCheckForm* form = window->Register(std::make_unique<ListCheckForm>());
+  form->form = window.get();
+  form->owner = &owner;
+  window->SetOwner(owner);
+  window->SetIcon("digestpad");
+  // After the record: released, and its run stopped, first.
+  form->checkRun = window->Register(std::make_unique<gui::BackgroundTask>());
+
+  form->entriesView = window->AddListView();
+  form->entriesView.SetPosition(8, 8);
+  form->entriesView.SetSize(kWidth - 16, 350);
+  form->entriesView.SetColumns({"Файл", "Состояние"}, {360});
+  form->summaryLabel = window->AddLabel("");
+  form->summaryLabel.SetPosition(8, 366);
+  form->stopButton = window->AddButton("Стоп");
+  form->stopButton.SetPosition(8, 390);
+  form->stopButton.SetWidth(140);
+  form->copyButton = window->AddButton("Копировать отчет");
+  form->copyButton.SetPosition(kWidth - 8 - 140, 390);
+  form->copyButton.SetWidth(140);
+  for (gui::Control* control : {static_cast<gui::Control*>(&form->entriesView),
+                                static_cast<gui::Control*>(&form->summaryLabel),
+                                static_cast<gui::Control*>(&form->stopButton),
+                                static_cast<gui::Control*>(&form->copyButton)}) {
+    control->SetFont(kFontFace, kFontHeight);
+  }
+  form->stopButton.SetClickOnEnter(true);
+  form->copyButton.SetClickOnEnter(true);
+  form->stopButton.OnClick(*form, &ListCheckForm::StopClick);
+  form->copyButton.OnClick(*form, &ListCheckForm::CopyReportClick);
+  form->stopItem = window->AddContextAction("Стоп", [form] { form->StopClick(); });
+  form->stopItem.SetShortcut("Esc");
+  form->copyItem =
+      window->AddContextAction("Копировать отчет", [form] { form->CopyReportClick(); });
+  form->copyItem.SetShortcut("Ctrl+Shift+C");
+  form->stopButton.SetEnabled(false);
+  form->stopItem.SetEnabled(false);
+  // A list dropped on the window is checked in its place.
+  window->OnFilesDropped([form](const std::vector<std::string>& paths) {
+    if (paths.size() == 1) {
+      form->Check(paths.front());
+    } else {
+      gui::ShowError(*form->form, "Перетащено файлов: " + std::to_string(paths.size()) +
+                                      ". Digestpad проверяет один список за раз: перетащите "
+                                      "один список.");
+    }
+  });
+  window->CentreOnScreen();
+  return {std::move(window), form};
+}
+
+}  // namespace digestpad

@@ -1,0 +1,254 @@
+// Digestpad's list window, offscreen: every entry of a checksum list with its
+// state as digestsum -c sees it, the summary, stop, the report; and the window's
+// texts of numbers and causes.
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest/QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RunProcess.h"
+#include "apps/digestpad/ListCheckForm.h"
+#include "apps/digestpad/Texts.h"
+#include "gui/qt/Widgets.h"
+#include "hashes/DigestRoad.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using digestpad::ListCheckForm;
+using gui::qt::Widget;
+
+std::string Hex(const hashes::DigestAlgorithm& algorithm, const std::string& content) {
+  auto hash = algorithm.create();
+  hash.ref.Init();
+  hash.ref.UpdateStr(content);
+  hashes::Digest digest(algorithm.digestSize);
+  hash.ref.Final(digest.data());
+  return hashes::DigestToHex(digest);
+}
+
+const hashes::DigestAlgorithm& Named(std::string_view label) {
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    if (algorithm.label == label) return algorithm;
+  }
+  throw std::logic_error("no such digest");
+}
+
+class ListCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("list-check-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    gui::SetModalSeam({.openFile = {},
+                       .error = [this](std::string_view text) { errors_.emplace_back(text); },
+                       .saveFile = {},
+                       .question = {}});
+  }
+  void TearDown() override {
+    gui::SetModalSeam({});
+    fs::remove_all(dir_);
+  }
+  std::string Write(const std::string& name, const std::string& content) {
+    const auto path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  // Runs the message loop until the list's check ends.
+  void WaitForCheck() {
+    QEventLoop loop;
+    list->checkRunEnded = [&loop] { loop.quit(); };
+    if (list->Running()) loop.exec();
+    list->checkRunEnded = nullptr;
+  }
+  std::vector<std::string> States() {
+    std::vector<std::string> states;
+    for (int i = 0; i < list->entriesView.RowCount(); ++i) {
+      states.push_back(list->entriesView.Cell(i, 1));
+    }
+    return states;
+  }
+  std::string Summary() { return Widget(list->summaryLabel)->text().toStdString(); }
+
+  gui::MainWindow owner{"Digestpad", 100, 100};
+  gui::OwnedForm<ListCheckForm> list = digestpad::NewListCheckForm(owner);
+  fs::path dir_;
+  std::vector<std::string> errors_;
+};
+
+// One list with each kind of entry; the window's verdicts are digestsum -c's.
+TEST_F(ListCheckTest, EveryEntryGetsTheStateThatDigestsumGivesIt) {
+  Write("good.txt", "good");
+  Write("bad.txt", "bad");
+  fs::create_directories(dir_ / "folder");
+  std::string wrong = Hex(Named("SHA256"), "other");
+  const std::string lines =
+      "# comment\n"
+      "SHA256 (good.txt) = " +
+      Hex(Named("SHA256"), "good") + "\n" + Hex(Named("MD5"), "good") + "  good.txt\n" +
+      Hex(Named("RipeMD128"), "good") + "  good.txt\n" +  // RIPEMD-128, by length
+      "SHA256 (bad.txt) = " + wrong + "\n" + "MD4 (bad.txt) = " + Hex(Named("MD5"), "bad") +
+      "\n" +  // the tag counts
+      "SHA256 (missing.txt) = " + wrong + "\n" + "SHA256 (folder) = " + wrong + "\n" +
+      "not a checksum line\n";
+  const std::string path = Write("list.digests", lines);
+  ASSERT_TRUE(list->Check(path));
+  EXPECT_TRUE(Widget(*list->form)->isVisible());
+  EXPECT_EQ(list->entriesView.RowCount(), 7);
+  WaitForCheck();
+  EXPECT_TRUE(errors_.empty());
+
+  const std::vector<std::string> expected = {
+      "верно",
+      "верно",
+      "верно (RipeMD128)",
+      "НЕ СОВПАДАЕТ",
+      "НЕ СОВПАДАЕТ",
+      "отсутствует",
+      "не читается: " + std::make_error_code(std::errc::is_a_directory).message()};
+  EXPECT_EQ(States(), expected);
+  const QTreeWidget* tree = Widget(list->entriesView);
+  EXPECT_EQ(tree->topLevelItem(0)->background(0).color(), QColor(0xC6, 0xEF, 0xCE));
+  EXPECT_EQ(tree->topLevelItem(3)->background(0).color(), QColor(0xFF, 0xC7, 0xCE));
+  EXPECT_EQ(tree->topLevelItem(5)->background(0).color(), QColor(0xFF, 0xC7, 0xCE));
+  EXPECT_EQ(Summary(),
+            "3 верно, 2 не совпадают, 1 отсутствует, 1 не читается, 1 строка не разобрана");
+  EXPECT_EQ(Widget(*list->form)->windowTitle().toStdString(),
+            "list.digests — проверка списка — Digestpad");
+  EXPECT_FALSE(Widget(list->stopButton)->isEnabled());
+
+  // digestsum -c over the same list, in its folder.
+  const auto result = testing_process::Run(testing_process::Program("apps/digestsum/digestsum"),
+                                           {"-c", "list.digests"}, "", dir_.string());
+  EXPECT_EQ(result.out,
+            "good.txt: OK\ngood.txt: OK\ngood.txt: OK (RipeMD128)\nbad.txt: FAILED\n"
+            "bad.txt: FAILED\nmissing.txt: FAILED open or read\nfolder: FAILED open or read\n");
+
+  list->copyItem.Trigger();
+  const std::string report = QGuiApplication::clipboard()->text().toStdString();
+  EXPECT_EQ(report.substr(0, report.find('\n')), "good.txt — верно");
+  EXPECT_NE(report.find("missing.txt — отсутствует\n"), std::string::npos);
+  EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), Summary() + "\n");
+}
+
+// Names are read beside the list, wherever the program runs; the list's name
+// tells the algorithm of its untagged lines, as it does for digestsum.
+TEST_F(ListCheckTest, NamesAreReadBesideTheListAndItsNameTellsTheAlgorithm) {
+  fs::create_directories(dir_ / "sub");
+  Write("sub/a.bin", "a");
+  const std::string path = Write("sub/SHA1SUMS", Hex(Named("SHA1"), "a") + "  a.bin\n" +
+                                                     Hex(Named("RipeMD160"), "a") + "  a.bin\n");
+  ASSERT_TRUE(list->Check(path));
+  WaitForCheck();
+  EXPECT_EQ(States(), (std::vector<std::string>{"верно", "НЕ СОВПАДАЕТ"}));
+  EXPECT_EQ(Summary(), "1 верно, 1 не совпадает");
+
+  // Another list dropped on the window takes the place of the first.
+  const std::string other = Write("sub/a.md5", Hex(Named("MD5"), "a") + "  a.bin\n");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
+  QWidget* target = Widget(list->entriesView);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  WaitForCheck();
+  EXPECT_EQ(States(), (std::vector<std::string>{"верно"}));
+  EXPECT_EQ(Widget(*list->form)->windowTitle().toStdString(),
+            "a.md5 — проверка списка — Digestpad");
+}
+
+TEST_F(ListCheckTest, AListThatCannotBeReadOrHoldsNoChecksumLineIsReported) {
+  const std::string missing = (dir_ / "нет.sha256").string();
+  EXPECT_FALSE(list->Check(missing));
+  const std::string notes = Write("notes.txt", "hello\n# world\n");
+  EXPECT_FALSE(list->Check(notes));
+  ASSERT_EQ(errors_.size(), 2u);
+  EXPECT_EQ(errors_[0], "Не удалось прочитать список «" + missing + "»: " +
+                            std::make_error_code(std::errc::no_such_file_or_directory).message());
+  EXPECT_EQ(errors_[1], "В «" + notes +
+                            "» нет ни одной строки с дайджестом: это не список "
+                            "дайджестов.");
+  EXPECT_FALSE(Widget(*list->form)->isVisible());
+  EXPECT_FALSE(list->Running());
+}
+
+TEST_F(ListCheckTest, StopEndsTheCheckAndLeavesTheRestUnchecked) {
+  // Sparse files of 4 GiB: seconds each, far longer than the test waits.
+  for (const char* name : {"big1", "big2"})
+    fs::resize_file(Write(name, ""), std::uint64_t{4} << 30);
+  const std::string wrong = Hex(Named("SHA512"), "");
+  const std::string path =
+      Write("big.digests", "SHA512 (big1) = " + wrong + "\nSHA512 (big2) = " + wrong + "\n");
+  ASSERT_TRUE(list->Check(path));
+  EXPECT_EQ(States(), (std::vector<std::string>{"ожидает", "ожидает"}));
+  EXPECT_TRUE(Widget(list->stopButton)->isEnabled());
+  EXPECT_EQ(Widget(*list->form)->windowTitle().toStdString(),
+            "0 % — big.digests — проверка списка — Digestpad");
+  QApplication::setActiveWindow(Widget(*list->form));
+  QTest::keyClick(Widget(*list->form), Qt::Key_Escape);  // Stop's shortcut
+  WaitForCheck();
+  EXPECT_EQ(States(), (std::vector<std::string>{"не проверен", "не проверен"}));
+  EXPECT_EQ(Summary(), "Остановлено: проверено 0 из 2: 0 верно");
+  EXPECT_FALSE(Widget(list->stopButton)->isEnabled());
+  EXPECT_EQ(Widget(list->stopButton)->text(), QString::fromUtf8("Стоп"));
+}
+
+TEST_F(ListCheckTest, TheListWindowClosesWithDigestpadsWindow) {
+  Write("a", "a");
+  ASSERT_TRUE(list->Check(Write("a.md5", Hex(Named("MD5"), "a") + "  a\n")));
+  WaitForCheck();
+  Widget(owner)->show();
+  EXPECT_TRUE(Widget(*list->form)->isVisible());
+  Widget(owner)->close();
+  EXPECT_FALSE(Widget(*list->form)->isVisible());
+}
+
+TEST(DigestpadTexts, PluralFormsSizesSpeedsAndReasons) {
+  const std::pair<std::uint64_t, const char*> kBytes[] = {
+      {0, "0 байт"},
+      {1, "1 байт"},
+      {2, "2 байта"},
+      {4, "4 байта"},
+      {5, "5 байт"},
+      {11, "11 байт"},
+      {12, "12 байт"},
+      {14, "14 байт"},
+      {21, "21 байт"},
+      {22, "22 байта"},
+      {111, "111 байт"},
+      {1023, "1\u00A0023 байта"},
+      {1024, "1,0 КБ"},
+      {1536, "1,5 КБ"},
+      {1048575, "1,0 МБ"},
+      {std::uint64_t{4} << 30, "4,0 ГБ"},
+      {std::uint64_t{3} << 40, "3,0 ТБ"},
+  };
+  for (const auto& [bytes, text] : kBytes) EXPECT_EQ(digestpad::SizeText(bytes), text) << bytes;
+  EXPECT_EQ(digestpad::SpeedText(512), "512 байт/с");
+  EXPECT_EQ(digestpad::SpeedText(1.25 * 1024 * 1024 * 1024), "1,3 ГБ/с");
+  EXPECT_EQ(digestpad::GroupedNumber(9998), "9\u00A0998");
+  EXPECT_EQ(digestpad::GroupedNumber(1048576), "1\u00A0048\u00A0576");
+  EXPECT_EQ(digestpad::CountText(3, "строка", "строки", "строк"), "3 строки");
+  EXPECT_EQ(digestpad::ReasonText(hashes::RoadError::kFileChanged),
+            "файл изменился во время чтения");
+  EXPECT_EQ(digestpad::ReasonText(hashes::RoadError::kStopped), "расчет остановлен");
+  EXPECT_EQ(digestpad::ReasonText(hashes::RoadError::kWorkerFailed), "внутренняя ошибка расчета");
+  EXPECT_EQ(digestpad::ReasonText(platform::NotRegularFileError()), "это не обычный файл");
+  const auto io = std::make_error_code(std::errc::io_error);
+  EXPECT_EQ(digestpad::ReasonText(io), io.message());  // the system's, in its locale
+}
+
+}  // namespace
