@@ -37,11 +37,18 @@ void BecomeDpiAware() {
   }
 }
 
-// One step of the loop: the dialog keys (Tab, Shift+Tab, Enter) of the window
-// the message is for, then the usual translation.
+// One step of the loop: the shortcuts and the dialog keys (Tab, Shift+Tab,
+// Enter) of the window the message is for, then the usual translation.
 void Dispatch(MSG& msg) {
   HWND top = msg.hwnd != nullptr ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (top != nullptr && win32::IsOurWindow(top) && ::IsDialogMessageW(top, &msg)) return;
+  if (top != nullptr && win32::IsOurWindow(top)) {
+    // The items' shortcuts first, while their window is active.
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+      auto* window = reinterpret_cast<WindowPeer*>(::GetWindowLongPtrW(top, GWLP_USERDATA));
+      if (window != nullptr && window->RunShortcut(msg.wParam)) return;
+    }
+    if (::IsDialogMessageW(top, &msg)) return;
+  }
   ::TranslateMessage(&msg);
   ::DispatchMessageW(&msg);
 }

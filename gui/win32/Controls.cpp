@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <string>
 
 #include "gui/Controls.h"
@@ -178,6 +180,12 @@ void Control::SetWidth(int width) {
   peer_->window->Place(*peer_);
 }
 
+void Control::SetSize(int width, int height) {
+  peer_->width = width;
+  peer_->height = height;
+  peer_->window->Place(*peer_);
+}
+
 void Control::SetFont(std::string_view face, int pixelHeight) {
   peer_->face = Widen(face);
   peer_->fontHeight = pixelHeight;
@@ -195,13 +203,21 @@ void Control::SetFocus() {
 }
 
 void SetTabOrder(std::initializer_list<Control> controls) {
-  // The dialog keys go through the children in their Z order.
-  HWND previous = HWND_TOP;
+  // The dialog keys go through the children in their Z order: each control
+  // goes right after the one before it.
+  HWND previous = nullptr;
   for (const Control& control : controls) {
     HWND hwnd = control.Peer()->hwnd;
-    ::SetWindowPos(hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (previous != nullptr) {
+      ::SetWindowPos(hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     previous = hwnd;
   }
+}
+
+void Label::SetText(std::string_view text) {
+  ::SetWindowTextW(Peer()->hwnd, Widen(text).c_str());
+  Peer()->window->Place(*Peer());
 }
 
 void Action::SetChecked(bool checked) {
@@ -215,7 +231,49 @@ bool Action::IsChecked() const {
 
 void Action::Trigger() {
   auto handler = peer_->handler;
-  if (handler) handler();
+  if (handler && peer_->enabled) handler();
+}
+
+void Action::SetEnabled(bool enabled) {
+  peer_->enabled = enabled;
+}
+
+bool Action::IsEnabled() const {
+  return peer_->enabled;
+}
+
+// Win32 menus show no tooltips of their items; the text is kept with the item.
+void Action::SetToolTip(std::string_view text) {
+  peer_->toolTip = Widen(text);
+}
+
+void Action::SetShortcut(std::string_view keys) {
+  ActionPeer& action = *peer_;
+  action.key = 0;
+  action.ctrl = action.shift = action.alt = false;
+  action.keyText = Widen(keys);
+  std::string_view rest = keys;
+  for (;;) {
+    const auto plus = rest.find('+');
+    if (plus == std::string_view::npos || plus + 1 == rest.size()) break;
+    const std::string_view modifier = rest.substr(0, plus);
+    if (modifier == "Ctrl") action.ctrl = true;
+    if (modifier == "Shift") action.shift = true;
+    if (modifier == "Alt") action.alt = true;
+    rest.remove_prefix(plus + 1);
+  }
+  if (rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0]))) {
+    action.key = static_cast<UINT>(std::toupper(static_cast<unsigned char>(rest[0])));
+  } else if (rest == "Esc") {
+    action.key = VK_ESCAPE;
+  } else if (rest == "Del") {
+    action.key = VK_DELETE;
+  } else if (rest == "Enter") {
+    action.key = VK_RETURN;
+  } else if (rest.size() >= 2 && rest[0] == 'F') {
+    const int n = std::atoi(std::string(rest.substr(1)).c_str());
+    if (n >= 1 && n <= 24) action.key = static_cast<UINT>(VK_F1 + n - 1);
+  }
 }
 
 std::optional<std::string> EditBox::Text() const {
@@ -296,12 +354,135 @@ Action EditBox::AddContextAction(std::string_view text, std::function<void()> ha
   return Action(&action);
 }
 
+void EditBox::AddContextAction(const Action& item) {
+  Peer()->actions.push_back(item.Peer());
+}
+
+void Button::SetClickOnEnter(bool enabled) {
+  Peer()->clickOnEnter = enabled;
+}
+
 void Button::SetText(std::string_view text) {
   ::SetWindowTextW(Peer()->hwnd, Widen(text).c_str());
 }
 
 void Button::OnClick(std::function<void()> handler) {
   Peer()->onClick = std::move(handler);
+}
+
+}  // namespace gui
+
+namespace gui {
+namespace win32 {
+
+void SizeColumns(const ControlPeer& list) {
+  const auto& widths = list.columnWidths;
+  for (std::size_t column = 0; column < widths.size(); ++column) {
+    const int width =
+        column + 1 == widths.size() ? LVSCW_AUTOSIZE_USEHEADER : list.window->Scale(widths[column]);
+    ::SendMessageW(list.hwnd, LVM_SETCOLUMNWIDTH, column, width);
+  }
+}
+
+LRESULT DrawListRow(const ControlPeer& list, NMLVCUSTOMDRAW& draw) {
+  switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+      const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
+      const Highlight mark = row < list.rowMarks.size() ? list.rowMarks[row] : Highlight::kNone;
+      if (mark == Highlight::kNone) return CDRF_DODEFAULT;
+      draw.clrText = RGB(0, 0, 0);
+      draw.clrTextBk = mark == Highlight::kMatch ? RGB(0xC6, 0xEF, 0xCE) : RGB(0xFF, 0xC7, 0xCE);
+      return CDRF_NEWFONT;
+    }
+    default:
+      return CDRF_DODEFAULT;
+  }
+}
+
+}  // namespace win32
+
+void ListView::SetColumns(std::initializer_list<std::string_view> titles,
+                          std::initializer_list<int> widths) {
+  ControlPeer& list = *Peer();
+  while (::SendMessageW(list.hwnd, LVM_DELETECOLUMN, 0, 0)) {
+  }
+  int column = 0;
+  for (std::string_view title : titles) {
+    std::wstring text = Widen(title);
+    LVCOLUMNW header{};
+    header.mask = LVCF_TEXT | LVCF_SUBITEM;
+    header.pszText = text.data();
+    header.iSubItem = column;
+    ::SendMessageW(list.hwnd, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&header));
+    ++column;
+  }
+  list.columnWidths.assign(widths.begin(), widths.end());
+  list.columnWidths.resize(titles.size(), 0);
+  win32::SizeColumns(list);
+}
+
+void ListView::Clear() {
+  ::SendMessageW(Peer()->hwnd, LVM_DELETEALLITEMS, 0, 0);
+  Peer()->rowMarks.clear();
+}
+
+int ListView::AddRow(std::initializer_list<std::string_view> cells) {
+  ControlPeer& list = *Peer();
+  const auto row = static_cast<int>(::SendMessageW(list.hwnd, LVM_GETITEMCOUNT, 0, 0));
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = row;
+  std::wstring first = cells.size() > 0 ? Widen(*cells.begin()) : std::wstring();
+  item.pszText = first.data();
+  ::SendMessageW(list.hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  int column = 0;
+  for (std::string_view cell : cells) {
+    if (column > 0) SetCell(row, column, cell);
+    ++column;
+  }
+  list.rowMarks.resize(static_cast<std::size_t>(row) + 1, Highlight::kNone);
+  return row;
+}
+
+void ListView::SetCell(int row, int column, std::string_view text) {
+  std::wstring wide = Widen(text);
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = wide.data();
+  ::SendMessageW(Peer()->hwnd, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+}
+
+std::string ListView::Cell(int row, int column) const {
+  std::wstring text(1024, L'\0');
+  for (;;) {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text.data();
+    item.cchTextMax = static_cast<int>(text.size());
+    const auto length = static_cast<std::size_t>(
+        ::SendMessageW(Peer()->hwnd, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
+    if (length + 1 < text.size()) {
+      text.resize(length);
+      return Narrow(text);
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+void ListView::SetRowHighlight(int row, Highlight highlight) {
+  ControlPeer& list = *Peer();
+  if (row < 0) return;
+  if (static_cast<std::size_t>(row) >= list.rowMarks.size()) {
+    list.rowMarks.resize(static_cast<std::size_t>(row) + 1, Highlight::kNone);
+  }
+  list.rowMarks[static_cast<std::size_t>(row)] = highlight;
+  ::SendMessageW(list.hwnd, LVM_REDRAWITEMS, row, row);
+}
+
+int ListView::RowCount() const {
+  return static_cast<int>(::SendMessageW(Peer()->hwnd, LVM_GETITEMCOUNT, 0, 0));
 }
 
 }  // namespace gui

@@ -111,6 +111,14 @@ void ShowError(MainWindow& owner, std::string_view text) {
   ::MessageBoxW(hwnd, Widen(text).c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
+bool AskYesNo(MainWindow& owner, std::string_view question) {
+  if (Seam().question) return Seam().question(question);
+  HWND hwnd = owner.Peer()->hwnd;
+  const std::wstring caption = win32::WindowText(hwnd);
+  return ::MessageBoxW(hwnd, Widen(question).c_str(), caption.c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 void SetModalSeam(ModalSeam seam) {
   Seam() = std::move(seam);
 }

@@ -103,9 +103,10 @@ void DropFiles(WindowPeer& window, HDROP drop) {
     paths.push_back(Narrow(path));
   }
   ::DragFinish(drop);
+  const bool control = ::GetKeyState(VK_CONTROL) < 0;
   if (window.dropsEnabled && window.onDrop && !paths.empty()) {
     auto handler = window.onDrop;
-    handler(paths);
+    handler(paths, control);
   }
 }
 
@@ -130,6 +131,15 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         handler = control->onTextChanged;
       if (handler) handler();
       return 0;
+    }
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      const ControlPeer* control = win32::PeerOf(header->hwndFrom);
+      if (control != nullptr && control->kind == ControlKind::kList &&
+          header->code == NM_CUSTOMDRAW) {
+        return win32::DrawListRow(*control, *reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+      }
+      break;
     }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {
@@ -178,6 +188,9 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       // Closed, the window is hidden and its loop ends; it is destroyed with
       // its record, after the loop, so that its controls outlive every call
       // that may still refer to them.
+      for (WindowPeer* owned : window->owned) {
+        if (owned->hwnd != nullptr) ::SendMessageW(owned->hwnd, WM_CLOSE, 0, 0);
+      }
       ::ShowWindow(hwnd, SW_HIDE);
       window->closed = true;
       if (window->running) ::PostQuitMessage(0);
@@ -249,10 +262,23 @@ LRESULT CALLBACK EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   return ::DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-// Buttons: Enter does not press one, as on Linux; Space does.
+// Buttons: Space presses one; Enter only one that takes it
+// (Button::SetClickOnEnter), not as the dialog manager's default button.
 LRESULT CALLBACK ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                 UINT_PTR /*id*/, DWORD_PTR /*data*/) {
+                                 UINT_PTR /*id*/, DWORD_PTR data) {
+  const auto* control = reinterpret_cast<const ControlPeer*>(data);
   switch (message) {
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN) {
+        if (control->clickOnEnter && ::IsWindowEnabled(hwnd)) {
+          ::SendMessageW(hwnd, BM_CLICK, 0, 0);
+        }
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == L'\r' || wParam == L'\n') return 0;
+      break;
     case WM_GETDLGCODE: {
       LRESULT code = ::DefSubclassProc(hwnd, message, wParam, lParam);
       const auto* msg = reinterpret_cast<const MSG*>(lParam);
@@ -317,8 +343,25 @@ bool WindowPeer::RunAction(UINT id) {
   ActionPeer* action = FindAction(id);
   if (action == nullptr) return false;
   auto handler = action->handler;
-  if (handler) handler();
+  if (handler && action->enabled) handler();
   return true;
+}
+
+bool WindowPeer::RunShortcut(WPARAM key) {
+  const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+  const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+  const bool alt = ::GetKeyState(VK_MENU) < 0;
+  for (ActionPeer& action : actions) {
+    if (action.key == 0 || action.key != key || action.ctrl != ctrl || action.shift != shift ||
+        action.alt != alt) {
+      continue;
+    }
+    if (!action.enabled) return false;  // the key does what it does without the item
+    auto handler = action.handler;
+    if (handler) handler();
+    return true;
+  }
+  return false;
 }
 
 HFONT WindowPeer::Font(const std::wstring& face, int height) {
@@ -344,6 +387,7 @@ void WindowPeer::Place(ControlPeer& control) {
   }
   ::SetWindowPos(control.hwnd, nullptr, Scale(control.left), Scale(control.top), width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+  if (control.kind == ControlKind::kList) win32::SizeColumns(control);
   ::InvalidateRect(control.hwnd, nullptr, TRUE);
 }
 
@@ -407,7 +451,10 @@ void Centre(HWND hwnd) {
 void AppendAction(HMENU menu, const ActionPeer& action) {
   UINT flags = MF_STRING;
   if (action.checkable && action.checked) flags |= MF_CHECKED;
-  ::AppendMenuW(menu, flags, action.id, action.text.c_str());
+  if (!action.enabled) flags |= MF_GRAYED;
+  std::wstring text = action.text;
+  if (!action.keyText.empty()) text += L"\t" + action.keyText;
+  ::AppendMenuW(menu, flags, action.id, text.c_str());
 }
 
 }  // namespace win32
@@ -425,6 +472,8 @@ MainWindow::MainWindow(std::string_view caption, int width, int height)
 }
 
 MainWindow::~MainWindow() {
+  if (peer_->owner != nullptr) std::erase(peer_->owner->owned, peer_.get());
+  for (WindowPeer* owned : peer_->owned) owned->owner = nullptr;
   // Controls first: no click can reach a record that is being released.
   if (peer_->hwnd != nullptr) ::DestroyWindow(peer_->hwnd);
   while (!objects_.empty()) objects_.pop_back();
@@ -456,15 +505,49 @@ Button MainWindow::AddButton(std::string_view caption) {
   ControlPeer& peer = peer_->Add(ControlKind::kButton, hwnd);
   peer.width = 64;
   peer.height = 22;
-  ::SetWindowSubclass(hwnd, ButtonProcedure, 1, 0);
+  ::SetWindowSubclass(hwnd, ButtonProcedure, 1, reinterpret_cast<DWORD_PTR>(&peer));
   peer_->Place(peer);
   return Button(&peer);
 }
 
 void MainWindow::OnFilesDropped(
     std::function<void(const std::vector<std::string>& paths)> handler) {
-  peer_->onDrop = std::move(handler);
+  OnFileDrop([handler = std::move(handler)](const FileDrop& drop) { handler(drop.paths); });
+}
+
+void MainWindow::OnFileDrop(std::function<void(const FileDrop& drop)> handler) {
+  peer_->onDrop = [handler = std::move(handler)](const std::vector<std::string>& paths,
+                                                 bool control) {
+    handler({paths, control});
+  };
   ::DragAcceptFiles(peer_->hwnd, peer_->dropsEnabled);
+}
+
+ListView MainWindow::AddListView() {
+  HWND hwnd =
+      NewChild(*peer_, WC_LISTVIEWW, L"",
+               WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE);
+  ::SendMessageW(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
+  ControlPeer& peer = peer_->Add(ControlKind::kList, hwnd);
+  peer.width = 200;
+  peer.height = 100;
+  peer_->Place(peer);
+  return ListView(&peer);
+}
+
+void MainWindow::Show() {
+  peer_->closed = false;
+  if (!::IsWindowVisible(peer_->hwnd)) ::ShowWindow(peer_->hwnd, SW_SHOWNORMAL);
+  ::SetForegroundWindow(peer_->hwnd);
+  ::SetActiveWindow(peer_->hwnd);
+}
+
+void MainWindow::SetOwner(MainWindow& owner) {
+  // Above its owner, hidden with it when it is minimised, and closed with it.
+  ::SetWindowLongPtrW(peer_->hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner.peer_->hwnd));
+  peer_->owner = owner.peer_.get();
+  owner.peer_->owned.push_back(peer_.get());
 }
 
 void MainWindow::SetFileDropsEnabled(bool enabled) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <deque>
 #include <functional>
@@ -20,7 +22,7 @@ namespace gui {
 
 class WindowPeer;
 
-enum class ControlKind { kLabel, kEdit, kButton };
+enum class ControlKind { kLabel, kEdit, kButton, kList };
 
 // A context-menu item: its command id is its place in the window's list.
 class ActionPeer {
@@ -30,6 +32,14 @@ class ActionPeer {
   std::function<void()> handler;
   bool checkable = false;
   bool checked = false;
+  bool enabled = true;
+  std::wstring toolTip;
+  // The key that runs it (0: none) with its modifiers, and their text for menus.
+  UINT key = 0;
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
+  std::wstring keyText;
 };
 
 // A control: its child window, and its place, size and font in the pixels of
@@ -52,6 +62,9 @@ class ControlPeer {
   std::function<void()> onTextChanged;
   std::function<void()> onEnter;
   std::vector<ActionPeer*> actions;  // after the edit box's standard items
+  bool clickOnEnter = false;         // buttons
+  std::vector<int> columnWidths;     // list views: 96-DPI widths, the last column's 0
+  std::vector<Highlight> rowMarks;   // list views
 };
 
 // A top-level window and everything it made.
@@ -81,6 +94,9 @@ class WindowPeer {
   void ShowWindowMenu(POINT screen);
   // Runs the menu's choice; false for an id of no item.
   bool RunAction(UINT id);
+  // Runs the enabled item whose shortcut `key` (a WM_KEYDOWN's) is, with the
+  // modifiers held now; false when none has it.
+  bool RunShortcut(WPARAM key);
 
   HWND hwnd = nullptr;
   HWND toolTip = nullptr;
@@ -92,7 +108,9 @@ class WindowPeer {
   std::deque<ControlPeer> controls;
   std::deque<ActionPeer> actions;
   std::vector<ActionPeer*> windowActions;
-  std::function<void(const std::vector<std::string>&)> onDrop;
+  std::function<void(const std::vector<std::string>&, bool control)> onDrop;
+  std::vector<WindowPeer*> owned;  // windows that close with this one
+  WindowPeer* owner = nullptr;
   bool dropsEnabled = true;
   HWND focus = nullptr;         // the control that has, or gets, the focus
   std::function<void()> first;  // Application::Run's, once the loop runs
@@ -139,6 +157,11 @@ void AppendAction(HMENU menu, const ActionPeer& action);
 // The context menu of an edit box with items of its own: the standard edit
 // items, then those; `position` as WM_CONTEXTMENU gives it.
 void ShowEditMenu(ControlPeer& control, LPARAM position);
+
+// A list view's columns at the window's DPI, the last taking the rest.
+void SizeColumns(const ControlPeer& list);
+// The colours of a list view's marked rows (NM_CUSTOMDRAW).
+LRESULT DrawListRow(const ControlPeer& list, NMLVCUSTOMDRAW& draw);
 
 // Whether `hwnd` is a top-level window of this toolkit.
 bool IsOurWindow(HWND hwnd);
