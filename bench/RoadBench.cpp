@@ -6,8 +6,8 @@
 #include <cstring>
 #include <random>
 
-#include "hashes/DigestRoad.h"
 #include "hashes/DigestSet.h"
+#include "road/DigestRoad.h"
 
 namespace {
 
@@ -59,16 +59,16 @@ struct Ten {
 // Arguments: block size in KiB, ring blocks, workers (0: one per digest).
 void BM_Road(benchmark::State& state) {
   Ten ten;
-  hashes::RoadOptions options;
+  road::RoadOptions options;
   options.blockSize = static_cast<std::size_t>(state.range(0)) * 1024;
   options.ringBlocks = static_cast<std::size_t>(state.range(1));
   options.maxWorkers = static_cast<unsigned>(state.range(2));
-  options.costs = hashes::RelativeCosts(ten.list);
+  options.costs = road::RelativeCosts(ten.list);
   Message();
   for (auto _ : state) {
     MemoryFile file;
     std::vector<hashes::Digest> digests;
-    if (hashes::DigestOnRoad(file, ten.refs, digests, options)) state.SkipWithError("road failed");
+    if (road::DigestOnRoad(file, ten.refs, digests, options)) state.SkipWithError("road failed");
     benchmark::DoNotOptimize(digests.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kMessage));

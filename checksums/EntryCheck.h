@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "checksums/SumFile.h"
-#include "hashes/DigestRoad.h"
+#include "road/DigestRoad.h"
 
 namespace digestsum {
 
@@ -33,6 +33,11 @@ struct EntryResult {
 // by the caller; "-" reads standard input). `road` tells the workers and the
 // progress of the one pass.
 EntryResult CheckEntry(const CheckLine& entry, const std::string& path,
-                       const hashes::RoadOptions& road = {}, std::stop_token stop = {});
+                       const road::RoadOptions& road = {}, std::stop_token stop = {});
+// The same over a source that the caller opened (and the road closes).
+EntryResult CheckEntry(const CheckLine& entry, platform::ByteSource& source,
+                       const road::RoadOptions& road = {}, std::stop_token stop = {});
+// What an entry comes to when its file could not be opened or read, for `error`.
+EntryResult EntryResultFor(std::error_code error);
 
 }  // namespace digestsum

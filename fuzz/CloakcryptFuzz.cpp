@@ -69,18 +69,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::SecretBytes phrase;
   std::error_code error;
   const cloakcrypt::PassLine result = cloakcrypt::ReadPassLine(source, phrase, error);
-  const std::size_t end = pass.find_first_of("\r\n");
+  // A byte-order mark first is skipped.
+  const std::size_t skipped = pass.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  const std::string_view body = pass.substr(skipped);
+  const std::size_t end = body.find_first_of("\r\n");
+  const std::string_view first = body.substr(0, end);
   switch (result) {
     case cloakcrypt::PassLine::kDone:
-      Check(phrase.view() == pass.substr(0, end));
+      Check(phrase.view() == first && first.find('\0') == std::string_view::npos);
       Check(source.at() ==
-            (end == std::string_view::npos ? pass.size() : end + 1));  // byte by byte
+            skipped + (end == std::string_view::npos ? body.size() : end + 1));  // byte by byte
+      break;
+    case cloakcrypt::PassLine::kNulByte:
+      Check(first.find('\0') != std::string_view::npos && phrase.empty());
       break;
     case cloakcrypt::PassLine::kEmptyFile:
       Check(pass.empty() && phrase.empty());
       break;
     case cloakcrypt::PassLine::kTooLong:
-      Check(std::min(end, pass.size()) > platform::kMaxPassPhrase && phrase.empty());
+      Check(first.size() > platform::kMaxPassPhrase && phrase.empty());
       break;
     case cloakcrypt::PassLine::kReadError:
       Check(error && phrase.empty());

@@ -1,6 +1,6 @@
 // The ten digests as one family: their names and labels in display order, a
 // handle that drives any of them alike, and the sequential road from a byte
-// source to their digests (the reference of the parallel road, DigestRoad.h).
+// source to their digests (the reference of the parallel road, road/DigestRoad.h).
 #pragma once
 
 #include <cstddef>
@@ -140,7 +140,7 @@ using Digest = std::vector<std::uint8_t>;
 inline constexpr std::size_t kFileBlockSize = 4096;
 
 // The sequential road, on the caller's thread alone (the parallel one is
-// DigestOnRoad, DigestRoad.h). Init on every hash; then, until a read returns 0
+// DigestOnRoad, road/DigestRoad.h). Init on every hash; then, until a read returns 0
 // bytes, each block read from `source` goes to every hash in turn; then the source is closed and
 // Final on each hash writes digests[i]. On a read or close failure every hash is burnt, `digests`
 // is left empty and the error is returned. The read buffer is wiped.

@@ -23,8 +23,11 @@ struct FileStamp {
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // Size and modification time when the source is a regular file; empty for
-  // pipes, terminals and other streams, whose size is not known ahead.
+  // Size and modification time when the source is a regular file whose size
+  // tells its length; empty for pipes, terminals and other streams, whose size
+  // is not known ahead, and for files whose size is no promise: a size of 0,
+  // or a file of /proc, /sys and other such pseudo file systems (their content
+  // is made as it is read). These are read to their end.
   virtual std::optional<FileStamp> Stamp(std::error_code& error) {
     error.clear();
     return std::nullopt;
@@ -59,6 +62,12 @@ class InputFile final : public ByteSource {
   // Whether this and `other` are one file (the same device and inode): two
   // descriptors of one pipe are, as are two names of one file.
   bool SameFileAs(const InputFile& other) const;
+  // Whether this is a pipe, FIFO, socket or character device: bytes that are
+  // gone once read, so that two readers of it would each get a part.
+  bool IsStream() const;
+  // Whether this is a regular file that standard output writes to as well
+  // (`prog f >> f`): a copy of it into itself would never end.
+  bool IsAlsoStandardOutput() const;
   // Whether `path` names the file that standard input is, as "/dev/stdin" does.
   static bool IsStandardInput(const std::string& path);
 

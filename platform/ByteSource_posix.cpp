@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,6 +90,38 @@ void InputFile::Close(std::error_code& error) {
   if (::close(fd) != 0 && errno != EINTR) error.assign(errno, std::generic_category());
 }
 
+namespace {
+
+// File systems whose files are made as they are read, their sizes no promise
+// (a /proc file shows 0, a /sys file 4096): the magic numbers of statfs(2).
+bool IsPseudoFileSystem(int fd) {
+  static constexpr unsigned long kPseudo[] = {
+      0x9fa0,      // proc
+      0x62656572,  // sysfs
+      0x64626720,  // debugfs
+      0x74726163,  // tracefs
+      0x73636673,  // securityfs
+      0x27e0eb,    // cgroup
+      0x63677270,  // cgroup2
+      0x62656570,  // configfs
+      0xde5e81e4,  // efivarfs
+      0xcafe4a11,  // bpf
+      0x6165676c,  // pstore
+      0x65735543,  // fusectl
+      0xf97cff8c,  // selinuxfs
+      0x43415d53,  // smackfs
+      0x42494e4d,  // binfmt_misc
+  };
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  for (const unsigned long type : kPseudo) {
+    if (static_cast<unsigned long>(fs.f_type) == type) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<FileStamp> InputFile::Stamp(std::error_code& error) {
   error.clear();
   struct stat st {};
@@ -96,7 +129,7 @@ std::optional<FileStamp> InputFile::Stamp(std::error_code& error) {
     error.assign(errno, std::generic_category());
     return std::nullopt;
   }
-  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  if (!S_ISREG(st.st_mode) || st.st_size == 0 || IsPseudoFileSystem(fd_)) return std::nullopt;
   return FileStamp{static_cast<std::uint64_t>(st.st_size),
                    std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
@@ -117,6 +150,18 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 bool InputFile::SameFileAs(const InputFile& other) const {
   struct stat a, b;
   return ::fstat(fd_, &a) == 0 && ::fstat(other.fd_, &b) == 0 && SameFile(a, b);
+}
+
+bool InputFile::IsStream() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return false;
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode);
+}
+
+bool InputFile::IsAlsoStandardOutput() const {
+  struct stat in, out;
+  return ::fstat(fd_, &in) == 0 && S_ISREG(in.st_mode) && ::fstat(STDOUT_FILENO, &out) == 0 &&
+         SameFile(in, out);
 }
 
 bool InputFile::IsStandardInput(const std::string& path) {

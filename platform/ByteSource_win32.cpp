@@ -5,6 +5,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ByteSource.h"
 #include "platform/Win32_win32.h"
@@ -49,6 +50,32 @@ int Adopt(HANDLE handle, std::error_code& error) {
 
 bool Information(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
   return ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info);
+}
+
+// What tells one file from another: the volume and the file's number on it.
+struct Identity {
+  std::uint64_t volume = 0;
+  std::uint8_t id[16] = {};
+  bool operator==(const Identity&) const = default;
+};
+
+// By the 128-bit file id where the system has it (Windows 8 on; it also works
+// with the read access that a redirected stream may give alone), else by the
+// classic volume serial number and file index.
+bool IdentityOf(HANDLE handle, Identity& identity) {
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return false;
+  FILE_ID_INFO info;
+  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) {
+    identity.volume = info.VolumeSerialNumber;
+    std::memcpy(identity.id, &info.FileId, sizeof identity.id);
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION classic;
+  if (!::GetFileInformationByHandle(handle, &classic)) return false;
+  identity.volume = classic.dwVolumeSerialNumber;
+  const std::uint64_t index = std::uint64_t{classic.nFileIndexHigh} << 32 | classic.nFileIndexLow;
+  std::memcpy(identity.id, &index, sizeof index);
+  return true;
 }
 
 }  // namespace
@@ -134,7 +161,8 @@ std::optional<FileStamp> InputFile::Stamp(std::error_code& error) {
     error = win32::LastError();
     return std::nullopt;
   }
-  if (standard.Directory) return std::nullopt;
+  // A size of 0 is no promise (a device's, a file made as it is read): read to the end.
+  if (standard.Directory || standard.EndOfFile.QuadPart == 0) return std::nullopt;
   // Last-write time: 100 ns units since 1601.
   constexpr std::int64_t kUnixEpoch = 116444736000000000;  // 1970-01-01 in those units
   return FileStamp{static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
@@ -166,10 +194,18 @@ bool InputFile::WaitReadable(std::chrono::milliseconds timeout) {
 bool InputFile::SameFileAs(const InputFile& other) const {
   const HANDLE a = HandleOf(fd_), b = HandleOf(other.fd_);
   if (a == b) return a != INVALID_HANDLE_VALUE;
-  BY_HANDLE_FILE_INFORMATION x, y;
-  return Information(a, x) && Information(b, y) &&
-         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
-         x.nFileIndexLow == y.nFileIndexLow;
+  Identity x, y;
+  return IdentityOf(a, x) && IdentityOf(b, y) && x == y;
+}
+
+bool InputFile::IsStream() const {
+  const DWORD type = ::GetFileType(HandleOf(fd_));
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+}
+
+bool InputFile::IsAlsoStandardOutput() const {
+  Identity in, out;
+  return IdentityOf(HandleOf(fd_), in) && IdentityOf(HandleOf(1), out) && in == out;
 }
 
 bool InputFile::IsStandardInput(const std::string& path) {

@@ -1,38 +1,76 @@
-// The interrupt watcher on POSIX systems: SIGINT is blocked in every thread and
-// taken by one watching thread with sigwait, which requests the stop (a stop
-// source is no async-signal-safe thing to touch from a signal handler).
+// The interrupt watcher on POSIX systems: the watched signals are blocked in
+// every thread and taken by one watching thread with sigwait, which requests
+// the stop (a stop source is no async-signal-safe thing to touch from a
+// signal handler).
 #include <pthread.h>
 #include <signal.h>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/InterruptWatcher.h"
 
 namespace platform {
+namespace {
+
+// How long the program has to wind down after a signal before it ends by the
+// signal itself: what cannot look at the token (an open that waits for a
+// FIFO's writer, a write to a pipe that nobody reads) must not keep it alive.
+constexpr std::chrono::seconds kGrace{2};
+
+}  // namespace
 
 struct InterruptWatcher::System {
   sigset_t set;
-  std::atomic<bool> quitting = false;
+  int wake = 0;  // a watched signal, sent to wake the thread at the end; 0: no thread
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool quitting = false;
   std::thread thread;
 };
 
 InterruptWatcher::InterruptWatcher() : system_(std::make_unique<System>()) {
   sigemptyset(&system_->set);
-  sigaddset(&system_->set, SIGINT);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // Ignored at start: left so. Blocked, it would still reach sigwait.
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+    sigaddset(&system_->set, sig);
+    if (!system_->wake) system_->wake = sig;
+  }
+  if (!system_->wake) return;
   // Before any other thread starts: they inherit the mask.
   pthread_sigmask(SIG_BLOCK, &system_->set, nullptr);
-  system_->thread = std::thread([system = system_.get(), stop = stop_]() mutable {
-    for (int signal = 0; sigwait(&system->set, &signal) == 0 && !system->quitting;) {
-      stop.request_stop();
-    }
+  system_->thread = std::thread([this] {
+    System& system = *system_;
+    int sig = 0;
+    if (sigwait(&system.set, &sig) != 0) return;
+    std::unique_lock lock(system.mutex);
+    if (system.quitting) return;
+    signal_ = sig;
+    stop_.request_stop();
+    if (system.ended.wait_for(lock, kGrace, [&] { return system.quitting; })) return;
+    // Still running: the signal's own action, as if it had never been watched.
+    signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
   });
 }
 
 InterruptWatcher::~InterruptWatcher() {
-  system_->quitting = true;
-  // Wakes the watching thread's sigwait.
-  pthread_kill(system_->thread.native_handle(), SIGINT);
+  if (!system_->wake) return;
+  {
+    std::lock_guard lock(system_->mutex);
+    system_->quitting = true;
+  }
+  system_->ended.notify_all();
+  // Wakes the watching thread's sigwait, if it still waits there.
+  pthread_kill(system_->thread.native_handle(), system_->wake);
   system_->thread.join();
 }
 

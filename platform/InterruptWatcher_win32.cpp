@@ -1,6 +1,9 @@
 // The interrupt watcher on Windows: a console control handler, which Windows
-// runs on a thread of its own, takes Ctrl-C and Ctrl-Break and requests the
-// stop (closing the console or logging off still end the process).
+// runs on a thread of its own. Ctrl-C and Ctrl-Break stop the work as SIGINT
+// does elsewhere (status 130), and a second one ends the process; closing the console, logging off
+// and shutting down as SIGTERM (143): the handler then holds the event until the program has wound
+// down and ended itself, within the time that Windows allows it.
+#include <csignal>
 #include <mutex>
 
 #include "platform/InterruptWatcher.h"
@@ -8,35 +11,47 @@
 
 namespace platform {
 
-struct InterruptWatcher::System {};
+struct InterruptWatcher::System {
+  static BOOL WINAPI OnEvent(DWORD type);
+};
 
 namespace {
 
 std::mutex gMutex;
-std::stop_source* gStop = nullptr;  // the living watcher's
-
-BOOL WINAPI OnBreak(DWORD type) {
-  if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-  std::lock_guard lock(gMutex);
-  if (!gStop) return FALSE;
-  gStop->request_stop();
-  return TRUE;
-}
+InterruptWatcher* gWatcher = nullptr;  // the living watcher
 
 }  // namespace
+
+BOOL WINAPI InterruptWatcher::System::OnEvent(DWORD type) {
+  const bool interrupt = type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
+  {
+    std::lock_guard lock(gMutex);
+    if (!gWatcher) return FALSE;
+    int none = 0;
+    const bool first =
+        gWatcher->signal_.compare_exchange_strong(none, interrupt ? SIGINT : SIGTERM);
+    gWatcher->stop_.request_stop();
+    // A second Ctrl-C takes its own course (the process ends), should the
+    // program not have wound down after the first.
+    if (interrupt) return first;
+  }
+  // Returning would end the process at once: the program ends it instead.
+  ::Sleep(INFINITE);
+  return TRUE;
+}
 
 InterruptWatcher::InterruptWatcher() : system_(std::make_unique<System>()) {
   {
     std::lock_guard lock(gMutex);
-    gStop = &stop_;
+    gWatcher = this;
   }
-  ::SetConsoleCtrlHandler(OnBreak, TRUE);
+  ::SetConsoleCtrlHandler(System::OnEvent, TRUE);
 }
 
 InterruptWatcher::~InterruptWatcher() {
-  ::SetConsoleCtrlHandler(OnBreak, FALSE);
+  ::SetConsoleCtrlHandler(System::OnEvent, FALSE);
   std::lock_guard lock(gMutex);
-  gStop = nullptr;
+  gWatcher = nullptr;
 }
 
 }  // namespace platform

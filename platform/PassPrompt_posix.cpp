@@ -68,7 +68,10 @@ PromptResult ReadHiddenLine(int fd, std::string_view prompt, SecretBytes& line) 
   note.sa_handler = NoteSignal;  // and no SA_RESTART: the read must end
   sigemptyset(&note.sa_mask);
   for (std::size_t i = 0; i < std::size(kTtySignals); ++i) {
-    sigaction(kTtySignals[i], &note, &previous[i]);
+    sigaction(kTtySignals[i], nullptr, &previous[i]);
+    // An ignored signal (a job started with & ignores SIGINT and SIGQUIT) stays
+    // ignored: it is not for this program.
+    if (previous[i].sa_handler != SIG_IGN) sigaction(kTtySignals[i], &note, nullptr);
   }
 
   termios quiet = saved;

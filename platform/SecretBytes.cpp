@@ -4,19 +4,20 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/SecretPages.h"
 #include "platform/SecureWipe.h"
 
 namespace platform {
 
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept
-    : store_(std::move(other.store_)),
+    : store_(std::exchange(other.store_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)) {}
 
 SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
   if (this != &other) {
     Clear();
-    store_ = std::move(other.store_);
+    store_ = std::exchange(other.store_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
   }
@@ -25,18 +26,19 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
 
 void SecretBytes::Reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;
-  auto bigger = std::make_unique<std::uint8_t[]>(capacity);
+  std::size_t room = 0;
+  std::uint8_t* bigger = AllocateSecretPages(capacity, room);
   const std::size_t size = size_;
-  if (size > 0) std::memcpy(bigger.get(), store_.get(), size);
+  if (size > 0) std::memcpy(bigger, store_, size);
   Clear();
-  store_ = std::move(bigger);
+  store_ = bigger;
   size_ = size;
-  capacity_ = capacity;
+  capacity_ = room;
 }
 
 std::uint8_t* SecretBytes::Room(std::size_t n) {
   if (capacity_ - size_ < n) Reserve(size_ + n > 2 * capacity_ ? size_ + n : 2 * capacity_);
-  return store_.get() + size_;
+  return store_ + size_;
 }
 
 void SecretBytes::Append(std::string_view bytes) {
@@ -47,13 +49,16 @@ void SecretBytes::Append(std::string_view bytes) {
 
 void SecretBytes::Truncate(std::size_t n) {
   if (n >= size_) return;
-  SecureWipe(store_.get() + n, size_ - n);
+  SecureWipe(store_ + n, size_ - n);
   size_ = n;
 }
 
 void SecretBytes::Clear() {
-  if (store_) SecureWipe(store_.get(), capacity_);
-  store_.reset();
+  if (store_) {
+    SecureWipe(store_, capacity_);
+    FreeSecretPages(store_, capacity_);
+  }
+  store_ = nullptr;
   size_ = capacity_ = 0;
 }
 

@@ -4,14 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 namespace platform {
 
 // Growing copies the bytes into a larger store and wipes the old one, so no
 // copy is left in freed memory; Truncate wipes what it drops; the destructor
-// wipes the whole store.
+// wipes the whole store. The store is whole pages of their own, locked in
+// memory and left out of core dumps where the system allows (SecretPages.h).
 class SecretBytes {
  public:
   SecretBytes() = default;
@@ -21,12 +21,12 @@ class SecretBytes {
   SecretBytes& operator=(SecretBytes&& other) noexcept;
   ~SecretBytes() { Clear(); }
 
-  std::uint8_t* data() { return store_.get(); }
-  const std::uint8_t* data() const { return store_.get(); }
+  std::uint8_t* data() { return store_; }
+  const std::uint8_t* data() const { return store_; }
   std::size_t size() const { return size_; }
   std::size_t capacity() const { return capacity_; }
   bool empty() const { return size_ == 0; }
-  std::string_view view() const { return {reinterpret_cast<const char*>(store_.get()), size_}; }
+  std::string_view view() const { return {reinterpret_cast<const char*>(store_), size_}; }
 
   // Makes room for `capacity` bytes in all.
   void Reserve(std::size_t capacity);
@@ -48,7 +48,7 @@ class SecretBytes {
   void Clear();
 
  private:
-  std::unique_ptr<std::uint8_t[]> store_;
+  std::uint8_t* store_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -240,6 +241,11 @@ TEST_F(CloakcryptTest, PassFileFirstLineAsUtf8) {
       {"MY_SECRET_PHRASE_X!\rsecond line", kPhrase},
       {" spaced \n", " spaced "},
       {"Пароль\n", "\xCF\xE0\xF0\xEE\xEB\xFC"},
+      // A byte-order mark first is skipped; before, it was "not in Windows-1251".
+      {"\xEF\xBB\xBFПароль\r\n", "\xCF\xE0\xF0\xEE\xEB\xFC"},
+      {"\xEF\xBB\xBF"
+       "MY_SECRET_PHRASE_X!",
+       kPhrase},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
@@ -372,6 +378,8 @@ TEST_F(CloakcryptTest, ErrorsSayWhatAndWriteNothing) {
   const std::string empty = File("empty", "");
   const std::string badPhrase = File("bad", "密码-secret\n");
   const std::string emptyLine = File("emptyline", "\nsecret\n");
+  const std::string bomOnly = File("bomonly", "\xEF\xBB\xBF\nsecret\n");
+  const std::string nul = File("nul", std::string("sec\0ret\n", 8));
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -394,6 +402,9 @@ TEST_F(CloakcryptTest, ErrorsSayWhatAndWriteNothing) {
       {{"gost", "--pass-file", passFile_, missing}, 1, "missing: No such file", false},
       {{"gost", "--pass-file", passFile_, dir_}, 1, "Is a directory", false},
       {{"rc4", "--pass-file", emptyLine, "--text", "x"}, 2, "the pass phrase is empty", false},
+      {{"rc4", "--pass-file", bomOnly, "--text", "x"}, 2, "the pass phrase is empty", false},
+      // Before, the NUL byte went into the key.
+      {{"rc4", "--pass-file", nul, "--text", "x"}, 2, "holds a NUL byte", false},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -435,6 +446,107 @@ TEST_F(CloakcryptTest, NamesWithControlCharactersAreQuoted) {
   const Outcome run = Cloakcrypt({"rc4", "--pass-file", passFile_, dir_ + "/a\nb\x1b[2J"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("a'$'\\n''b'$'\\033''[2J': No such file"), std::string::npos) << run.err;
+}
+
+TEST_F(CloakcryptTest, ClosedStandardDescriptorsAreReportedAndNeverReused) {
+  // Before, the pass file was opened as descriptor 0 and taken for the data.
+  const std::string data = File("data", "DATA\n");
+  const std::string hex = ToHex(Expected("rc4", kPhrase, AsBytes("DATA\n"))) + "\n";
+  struct Case {
+    std::string command;
+    int status;
+    std::string out, says;
+  };
+  const Case cases[] = {
+      {"$C rc4 --pass-file \"$P\" <&-", 1, "", "cloakcrypt: standard input: Bad file descriptor\n"},
+      {"$C rc4 --pass-file \"$P\" - <&-", 1, "",
+       "cloakcrypt: standard input: Bad file descriptor\n"},
+      {"$C rc4 --pass-file - --text x <&-", 1, "", "Bad file descriptor"},
+      {"$C rc4 --hex --pass-file \"$P\" " + data + " <&-", 0, hex, ""},
+      {"$C rc4 --hex --pass-file \"$P\" " + data + " 2>&-", 0, hex, ""},
+      {"$C rc4 --pass-file \"$P\" " + data + " >&-", 1, "",
+       "cloakcrypt: standard output: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Outcome run = Shell(c.command, passFile_);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    if (c.says.empty()) {
+      EXPECT_EQ(run.err, "");
+    }
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("is the data too"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(CloakcryptTest, OutputIntoTheDataFileIsRefused) {
+  // Before, `>> f` with f over one piece grew f ahead of its reader until the
+  // disk was full; the file size limit ends such a run here.
+  const std::string data(100 * 1024, 'd');
+  const std::string file = File("f", data);
+  for (std::string command : {"$C rc4 --pass-file \"$P\" \"$F\" >> \"$F\"",
+                              "$C gost --pass-file \"$P\" < \"$F\" >> \"$F\"",
+                              "$C gost --pass-file \"$P\" \"$F\" 1<> \"$F\""}) {
+    SCOPED_TRACE(command);
+    const Outcome run = Shell("ulimit -f 4096; F=" + file + "; " + command, passFile_);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("input file is output file"), std::string::npos) << run.err;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), data);
+  }
+  // Another file, or a pipe, is no such case.
+  const Outcome other =
+      Shell("F=" + file + "; $C rc4 --pass-file \"$P\" \"$F\" > \"$F.out\"", passFile_);
+  EXPECT_EQ(other.status, 0) << other.err;
+}
+
+TEST_F(CloakcryptTest, ACoreDumpHoldsNoSecret) {
+  // With cores allowed, a SIGQUIT while the key is held wrote it to ./core,
+  // with the plain text.
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // As a shell does with `ulimit -c unlimited`, and SIGQUIT as at a terminal.
+    rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_CORE, &unlimited);
+    signal(SIGQUIT, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (chdir(dir_.c_str()) != 0) _exit(126);
+    dup2(out[1], 1);
+    close(out[0]);
+    execl(kBinary.c_str(), "cloakcrypt", "gost", "--pass-file", passFile_.c_str(), fifo.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  const int feed = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(feed, 0);
+  // One whole piece through, so the key is in use, and then the process waits.
+  const std::string plain(64 * 1024, 'p');
+  ASSERT_EQ(write(feed, plain.data(), plain.size()), static_cast<ssize_t>(plain.size()));
+  std::size_t got = 0;
+  char buffer[4096];
+  for (ssize_t n; got < plain.size() && (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+    got += static_cast<std::size_t>(n);
+  }
+  EXPECT_EQ(got, plain.size());
+  kill(pid, SIGQUIT);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  close(feed);
+  close(out[0]);
+  ASSERT_TRUE(WIFSIGNALED(wstatus));
+  EXPECT_EQ(WTERMSIG(wstatus), SIGQUIT);
+  EXPECT_FALSE(WCOREDUMP(wstatus));
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().rfind("core", 0), std::string::npos) << entry.path();
+  }
 }
 
 // ---------------------------------------------------------------------------

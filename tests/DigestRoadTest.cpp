@@ -15,15 +15,15 @@
 #include <gtest/gtest.h>
 
 #include "Oracles.h"
-#include "hashes/DigestRoad.h"
 #include "hashes/DigestSet.h"
 #include "hashes/HashEngine.h"
+#include "road/DigestRoad.h"
 
 namespace {
 
 using hashes::Digest;
 using hashes::HashRef;
-using hashes::RoadError;
+using road::RoadError;
 namespace fs = std::filesystem;
 
 // Bytes in memory, handed out in random pieces; a regular file when `regular`.
@@ -141,11 +141,11 @@ TEST(DigestRoad, AgreesWithTheSequentialRoadAndTheOracles) {
   for (const auto& a : algorithms) list.push_back(&a);
   const std::size_t edgeSizes[] = {0, 1, 4095, 4096, 4097, 65536, 262143, 262144, 262145};
   for (int round = 0; round < 24; ++round) {
-    hashes::RoadOptions options;
+    road::RoadOptions options;
     options.blockSize = 4096 + rng() % (300 * 1024);
     options.ringBlocks = 2 + rng() % 7;
     options.maxWorkers = static_cast<unsigned>(1 + rng() % 11);
-    if (rng() % 2) options.costs = hashes::RelativeCosts(list);
+    if (rng() % 2) options.costs = road::RelativeCosts(list);
     const std::size_t size = round < 9 ? edgeSizes[round] : rng() % (1536 * 1024);
     const auto message = RandomBytes(size, rng);
     const bool regular = rng() % 2;
@@ -155,7 +155,7 @@ TEST(DigestRoad, AgreesWithTheSequentialRoadAndTheOracles) {
 
     MemorySource source(message, regular, static_cast<std::uint32_t>(rng()));
     std::vector<Digest> road;
-    ASSERT_FALSE(hashes::DigestOnRoad(source, ten.refs, road, options));
+    ASSERT_FALSE(road::DigestOnRoad(source, ten.refs, road, options));
     EXPECT_EQ(source.closes, 1);
 
     MemorySource again(message, regular, static_cast<std::uint32_t>(rng()));
@@ -174,14 +174,108 @@ TEST(DigestRoad, AgreesWithTheSequentialRoadAndTheOracles) {
   }
 }
 
+// Many files through one slot and one pool, as digestsum's job slots take
+// them: sizes at the edges of a block (the inline road's limit) and of the
+// ring, pools of 1 to 16 threads and one that cannot start any; every file
+// gives the sequential road's digests, and the slot keeps none of its bytes.
+TEST(DigestRoad, OneSlotAndOnePoolServeFilesOfEverySize) {
+  std::mt19937 rng(10);
+  TenHashes ten;
+  std::vector<const hashes::DigestAlgorithm*> list;
+  for (const auto& a : hashes::DisplayOrder()) list.push_back(&a);
+  const auto noThread = [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  for (const unsigned threads : {0u, 1u, 3u, 16u}) {
+    road::WorkerPool pool(std::max(1u, threads),
+                          threads ? road::WorkerPool::ThreadStarter{} : noThread);
+    road::RoadSlot slot;
+    for (int round = 0; round < 20; ++round) {
+      road::RoadOptions options;
+      options.blockSize = 4096 * (1 + rng() % 48);
+      if (round % 4 == 0) options.blockSize = road::kRoadBlockSize;
+      options.ringBlocks = 2 + rng() % 7;
+      options.maxWorkers = static_cast<unsigned>(1 + rng() % 11);
+      options.costs = road::RelativeCosts(list);
+      options.slot = &slot;
+      options.pool = &pool;
+      const std::size_t block = options.blockSize;
+      const std::size_t sizes[] = {0,         1,         block - 1,     block,
+                                   block + 1, 2 * block, 5 * block + 3, rng() % (3 * block)};
+      const std::size_t size = sizes[round % std::size(sizes)];
+      const auto message = RandomBytes(size, rng);
+      const bool regular = rng() % 4 != 0;
+      SCOPED_TRACE(testing::Message() << threads << " threads, size " << size << ", block " << block
+                                      << ", ring " << options.ringBlocks << ", groups "
+                                      << options.maxWorkers << (regular ? ", file" : ", stream"));
+      MemorySource source(message, regular, static_cast<std::uint32_t>(rng()));
+      std::vector<Digest> road;
+      ASSERT_FALSE(road::DigestOnRoad(source, ten.refs, road, options));
+      MemorySource again(message, regular, 1);
+      std::vector<Digest> sequential;
+      ASSERT_FALSE(hashes::DigestSource(again, ten.refs, sequential));
+      EXPECT_EQ(road, sequential);
+      for (std::size_t i = 0; i < slot.Blocks(); ++i) {
+        const std::uint8_t* bytes = slot.Block(i);
+        EXPECT_TRUE(
+            std::all_of(bytes, bytes + slot.BlockSize(), [](std::uint8_t b) { return b == 0; }))
+            << "block " << i << " not wiped";
+      }
+    }
+    EXPECT_LE(slot.Blocks(), road::kRoadRingBlocks);
+    if (threads == 0) {
+      EXPECT_EQ(pool.Threads(), 0u);
+    }
+  }
+}
+
+// The pool: hand-offs go only to free threads, queued work runs, and a pool
+// whose threads cannot start says so instead of taking the work.
+TEST(WorkerPool, HandsOffOnlyToFreeThreadsAndRunsWhatItQueued) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> firstRuns, secondRuns, queuedRan;
+  road::WorkerPool pool(2);  // after what its tasks use: it joins them first
+  ASSERT_TRUE(pool.TryHandOff([&firstRuns, released] {
+    firstRuns.set_value();
+    released.wait();
+  }));
+  ASSERT_TRUE(pool.TryHandOff([&secondRuns, released] {
+    secondRuns.set_value();
+    released.wait();
+  }));
+  firstRuns.get_future().wait();
+  secondRuns.get_future().wait();
+  EXPECT_FALSE(pool.TryHandOff([] {}));  // both busy, no third thread
+  EXPECT_TRUE(pool.Submit([&] { queuedRan.set_value(); }));
+  release.set_value();
+  queuedRan.get_future().wait();
+  EXPECT_EQ(pool.Threads(), 2u);
+
+  int starts = 0;
+  std::promise<void> oneRan;
+  road::WorkerPool failing(4, [&](std::function<void()> body) -> std::thread {
+    if (++starts > 1)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(body));
+  });
+  EXPECT_TRUE(failing.Submit([&] { oneRan.set_value(); }));
+  oneRan.get_future().wait();
+  EXPECT_EQ(failing.Threads(), 1u);  // the second start failed: one thread serves
+
+  road::WorkerPool none(4, [](std::function<void()>) -> std::thread { throw std::bad_alloc(); });
+  EXPECT_FALSE(none.TryHandOff([] {}));
+  EXPECT_FALSE(none.Submit([] {}));
+}
+
 TEST(DigestRoad, PlansShareTheCostFairly) {
   std::vector<const hashes::DigestAlgorithm*> list;
   for (const auto& a : hashes::DisplayOrder()) list.push_back(&a);
-  const auto costs = hashes::RelativeCosts(list);
+  const auto costs = road::RelativeCosts(list);
   const double total = std::accumulate(costs.begin(), costs.end(), 0.0);
   const double costliest = *std::max_element(costs.begin(), costs.end());
   for (const unsigned workers : {1u, 2u, 3u, 4u, 7u, 10u, 15u}) {
-    const auto plan = hashes::PlanWorkers(costs, costs.size(), workers);
+    const auto plan = road::PlanWorkers(costs, costs.size(), workers);
     ASSERT_EQ(plan.size(), std::min<std::size_t>(workers, costs.size()));
     std::vector<int> seen(costs.size());
     double heaviest = 0;
@@ -223,13 +317,13 @@ TEST(DigestRoad, ReportsProgressWithTheTotalOfAFile) {
     MemorySource source(message, regular, 7);
     ProbeHash probe;
     const HashRef refs[] = {HashRef(probe)};
-    std::vector<hashes::RoadProgress> seen;
-    hashes::RoadOptions options;
+    std::vector<road::RoadProgress> seen;
+    road::RoadOptions options;
     options.blockSize = 64 * 1024;
     options.progressInterval = std::chrono::milliseconds(0);
-    options.progress = [&](const hashes::RoadProgress& p) { seen.push_back(p); };
+    options.progress = [&](const road::RoadProgress& p) { seen.push_back(p); };
     std::vector<Digest> digests;
-    ASSERT_FALSE(hashes::DigestOnRoad(source, refs, digests, options));
+    ASSERT_FALSE(road::DigestOnRoad(source, refs, digests, options));
     ASSERT_GE(seen.size(), 2u);
     for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1].done, seen[i].done);
     EXPECT_EQ(seen.back().done, message.size());
@@ -275,11 +369,11 @@ TEST(DigestRoad, FailuresBurnEveryHashAndGiveTheirCause) {
       c.arrange(source, probes);
       std::vector<HashRef> refs;
       for (auto& p : probes) refs.emplace_back(p);
-      hashes::RoadOptions options;
+      road::RoadOptions options;
       options.maxWorkers = workers;
       options.blockSize = 128 * 1024;
       std::vector<Digest> digests(1);
-      EXPECT_EQ(hashes::DigestOnRoad(source, refs, digests, options), c.cause);
+      EXPECT_EQ(road::DigestOnRoad(source, refs, digests, options), c.cause);
       EXPECT_TRUE(digests.empty());
       EXPECT_EQ(source.closes, 1);
       for (const auto& p : probes) {
@@ -296,7 +390,7 @@ TEST(DigestRoad, RealHashesAreBurntOnAFailure) {
   source.failAt = 500 * 1024;
   TenHashes ten;
   std::vector<Digest> digests;
-  EXPECT_EQ(hashes::DigestOnRoad(source, ten.refs, digests),
+  EXPECT_EQ(road::DigestOnRoad(source, ten.refs, digests),
             std::make_error_code(std::errc::io_error));
   // A burnt object and a new one are the same contents: compare with a fresh one.
   for (std::size_t i = 0; i < ten.owned.size(); ++i) {
@@ -323,11 +417,11 @@ TEST(DigestRoad, StopsAtRandomMomentsEndCleanly) {
     std::vector<ProbeHash> probes(1 + rng() % 10);
     std::vector<HashRef> refs;
     for (auto& p : probes) refs.emplace_back(p);
-    hashes::RoadOptions options;
+    road::RoadOptions options;
     options.maxWorkers = static_cast<unsigned>(1 + rng() % 10);
     options.blockSize = 4096 * (1 + rng() % 64);
     std::vector<Digest> digests;
-    EXPECT_EQ(hashes::DigestOnRoad(source, refs, digests, options, stop.get_token()),
+    EXPECT_EQ(road::DigestOnRoad(source, refs, digests, options, stop.get_token()),
               RoadError::kStopped);
     EXPECT_TRUE(digests.empty());
     for (const auto& p : probes) EXPECT_FALSE(p.initialized);
@@ -339,15 +433,15 @@ TEST(DigestRoad, StopsAtRandomMomentsEndCleanly) {
     std::promise<void> going;
     int reports = 0;
     const int wanted = 1 + static_cast<int>(rng() % 5);
-    hashes::RoadOptions options;
+    road::RoadOptions options;
     options.progressInterval = std::chrono::milliseconds(0);
-    options.progress = [&](const hashes::RoadProgress&) {
+    options.progress = [&](const road::RoadProgress&) {
       if (++reports == wanted) going.set_value();
     };
     std::stop_source stop;
     std::vector<Digest> digests;
     auto result = std::async(std::launch::async, [&] {
-      return hashes::DigestOnRoad(endless, refs, digests, options, stop.get_token());
+      return road::DigestOnRoad(endless, refs, digests, options, stop.get_token());
     });
     going.get_future().wait();
     stop.request_stop();
@@ -364,18 +458,18 @@ TEST(DigestRoad, StopsWhileAPipeHasNothingToRead) {
   std::stop_source stop;
   std::vector<Digest> digests;
   std::promise<void> waiting;
-  hashes::RoadOptions options;
+  road::RoadOptions options;
   options.progressInterval = std::chrono::milliseconds(0);
   bool told = false;
-  options.progress = [&](const hashes::RoadProgress& p) {
+  options.progress = [&](const road::RoadProgress& p) {
     EXPECT_EQ(p.done, 0u);
     EXPECT_FALSE(p.total);
     if (!told) waiting.set_value();
     told = true;
   };
   auto result = std::async(std::launch::async, [&] {
-    return hashes::DigestFileOnRoad("/proc/self/fd/" + std::to_string(fds[0]), ten.refs, digests,
-                                    options, stop.get_token());
+    return road::DigestFileOnRoad("/proc/self/fd/" + std::to_string(fds[0]), ten.refs, digests,
+                                  options, stop.get_token());
   });
   waiting.get_future().wait();  // the road waits on the pipe and says so
   stop.request_stop();
@@ -390,7 +484,7 @@ TEST(DigestRoad, OwnThreadGivesTheDigestsOrStopsWhenDestroyed) {
   const auto message = RandomBytes(1024 * 1024 + 3, rng);
   {
     TenHashes ten;
-    hashes::DigestRoad road(std::make_unique<MemorySource>(message, true, 2), ten.refs);
+    road::DigestRoad road(std::make_unique<MemorySource>(message, true, 2), ten.refs);
     std::vector<Digest> digests, expected;
     ASSERT_FALSE(road.Wait(digests));
     MemorySource again(message, true, 3);
@@ -402,21 +496,21 @@ TEST(DigestRoad, OwnThreadGivesTheDigestsOrStopsWhenDestroyed) {
     std::vector<HashRef> refs(std::begin(probes), std::end(probes));
     std::promise<void> going;
     bool told = false;
-    hashes::RoadOptions options;
+    road::RoadOptions options;
     options.progressInterval = std::chrono::milliseconds(0);
-    options.progress = [&](const hashes::RoadProgress&) {
+    options.progress = [&](const road::RoadProgress&) {
       if (!told) going.set_value();
       told = true;
     };
     auto road =
-        std::make_unique<hashes::DigestRoad>(std::make_unique<EndlessSource>(), refs, options);
+        std::make_unique<road::DigestRoad>(std::make_unique<EndlessSource>(), refs, options);
     going.get_future().wait();
     road.reset();  // stops it and joins its threads
     for (const auto& p : probes) EXPECT_FALSE(p.initialized);
   }
   {
     ProbeHash probe;
-    hashes::DigestRoad road(std::make_unique<EndlessSource>(), {HashRef(probe)});
+    road::DigestRoad road(std::make_unique<EndlessSource>(), {HashRef(probe)});
     road.RequestStop();
     std::vector<Digest> digests;
     EXPECT_EQ(road.Wait(digests), RoadError::kStopped);
@@ -459,7 +553,7 @@ TEST(DigestRoad, AFileTruncatedWhileReadIsAnError) {
   ASSERT_FALSE(error);
   TenHashes ten;
   std::vector<Digest> digests;
-  const auto cause = hashes::DigestOnRoad(source, ten.refs, digests);
+  const auto cause = road::DigestOnRoad(source, ten.refs, digests);
   EXPECT_EQ(cause, RoadError::kFileChanged);
   EXPECT_EQ(cause.message(), "file changed while it was read");
   EXPECT_TRUE(digests.empty());

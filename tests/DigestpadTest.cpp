@@ -39,7 +39,7 @@
 #include "WindowChecks.h"
 #include "apps/digestpad/DigestForm.h"
 #include "gui/qt/Widgets.h"
-#include "hashes/DigestRoad.h"
+#include "road/DigestRoad.h"
 #include "platform/Cp1251.h"
 
 namespace {
@@ -115,14 +115,17 @@ constexpr std::size_t kSha1 = hashes::IndexOf<hashes::Sha1Hash>();
 constexpr std::size_t kMd5 = hashes::IndexOf<hashes::Md5Hash>();
 constexpr std::size_t kSha256 = hashes::IndexOf<hashes::Sha256Hash>();
 
-// Counts the reads of the file click, over the real file.
+// Counts the reads of the file click, over the real file: none asks for more
+// than a block (a file of one block is read whole, then a few bytes more to see
+// its end).
 class CountingSource final : public platform::ByteSource {
  public:
   CountingSource(std::unique_ptr<platform::ByteSource> inner, int& reads)
       : inner_(std::move(inner)), reads_(reads) {}
   std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) override {
     ++reads_;
-    EXPECT_EQ(size, hashes::kRoadBlockSize);
+    EXPECT_LE(size, road::kRoadBlockSize);
+    EXPECT_GT(size, 0u);
     return inner_->Read(buffer, size, error);
   }
   void Close(std::error_code& error) override { inner_->Close(error); }
@@ -396,7 +399,7 @@ TEST_F(DigestpadTest, FilesAreReadInTheRoadsBlocks) {
     return inner ? std::make_unique<CountingSource>(std::move(inner), reads) : nullptr;
   };
   std::mt19937 rng(3);
-  constexpr auto kBlock = static_cast<int>(hashes::kRoadBlockSize);
+  constexpr auto kBlock = static_cast<int>(road::kRoadBlockSize);
   for (const auto& [size, rounds] : {std::pair{0, 1}, std::pair{4097, 2}, std::pair{kBlock, 2},
                                      std::pair{kBlock + 1, 3}, std::pair{2 * kBlock + 100000, 4}}) {
     SCOPED_TRACE(size);

@@ -34,6 +34,9 @@ std::string Describe(const digestsum::Options& o) {
   add(o.strict, "strict");
   add(o.warn, "warn");
   add(o.progress, "progress");
+  add(o.recursive, "recursive");
+  add(o.followLinks, "follow");
+  add(o.verbose, "verbose");
   if (o.jobs != digestsum::kDefaultJobs)
     text += (text.empty() ? "j=" : " j=") + std::to_string(o.jobs);
   if (o.threads) text += (text.empty() ? "threads=" : " threads=") + std::to_string(o.threads);
@@ -64,6 +67,8 @@ TEST(DigestsumArguments, RunsAndTheirOptions) {
        "[m:abc|f|m:--help|m:|-]"},
       {{"--", "-a", "--help", "-"}, Parsed::kRun, "[-a|--help|-]"},
       {{"", "-"}, Parsed::kRun, "[|-]"},
+      {{"-r", "-L", "-v", "d"}, Parsed::kRun, "recursive follow verbose [d]"},
+      {{"--recursive", "--follow", "--verbose"}, Parsed::kRun, "recursive follow verbose [-]"},
       {{"-j", "8", "--threads=2", "x"}, Parsed::kRun, "j=8 threads=2 [x]"},
       {{"-j4096", "--jobs=1", "--threads", "4096"}, Parsed::kRun, "j=1 threads=4096 [-]"},
       {{"--encoding", "UTF-8", "-m", "x"}, Parsed::kRun, "utf8 [m:x]"},
@@ -115,6 +120,7 @@ TEST(DigestsumArguments, HelpVersionAndUsageErrorsInTheOrderGiven) {
       {{"-c", "-m", "x"}, Parsed::kUsage, "--message cannot be used with --check"},
       {{"--lower", "-c"}, Parsed::kUsage, "--tag and --lower make no sense with --check"},
       {{"--tag", "--check"}, Parsed::kUsage, "--tag and --lower make no sense with --check"},
+      {{"-c", "-r"}, Parsed::kUsage, "--recursive makes no sense with --check"},
       {{"--warn", "f"},
        Parsed::kUsage,
        "--ignore-missing, --quiet, --status, --strict and --warn go with --check"},

@@ -74,6 +74,143 @@ TEST_F(DigestsumRoad, JobsKeepTheOrderOfArgumentsAndLists) {
   }
 }
 
+// Sizes at the edges of the inline road (one block, 1 MiB) and of the ring,
+// side by side at random -j: the digests of one file at a time.
+TEST_F(DigestsumRoad, EverySizeGivesTheDigestsOfOneFileAtATime) {
+  std::mt19937 rng(13);
+  constexpr std::size_t kBlock = 1024 * 1024;
+  std::vector<std::string> args = {"-a", "md5,sha256,tiger"};
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, kBlock - 1,
+                                 kBlock, kBlock + 1, 3 * kBlock + 5, std::size_t{65536}}) {
+    std::string content(size, '\0');
+    for (char& c : content) c = static_cast<char>(rng());
+    args.push_back(Write("s" + std::to_string(size), content));
+  }
+  std::string expected;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const Result r = Run({"-j1", "-a", "md5,sha256,tiger", args[i]});
+    ASSERT_EQ(r.status, 0);
+    expected += r.out;
+  }
+  for (int round = 0; round < 4; ++round) {
+    auto many = args;
+    many.insert(many.begin(), "-j" + std::to_string(1 + rng() % 12));
+    const Result r = Run(many);
+    EXPECT_EQ(r.status, 0) << many[0];
+    EXPECT_EQ(r.out, expected) << many[0];
+  }
+  EXPECT_EQ(Run(args).out, expected);
+}
+
+// -r over a tree with links to a file and to folders, a loop, a FIFO, a name
+// with a line break and (unless root reads everything) a folder it may not
+// read: sorted, by the paths walked, and the list it writes checks the tree.
+TEST_F(DigestsumRoad, RecursiveWalksATreeInSortedOrder) {
+  fs::create_directories(dir_ / "t/a/nested");
+  Write("t/b.txt", "b");
+  Write("t/a/1", "one");
+  Write("t/a/nested/2", "");
+  Write("t/new\nline", "x");
+  ASSERT_EQ(mkfifo((dir_ / "t/fifo").c_str(), 0600), 0);
+  fs::create_symlink("b.txt", dir_ / "t/linkfile");
+  fs::create_directory_symlink("a", dir_ / "t/linkdir");
+  fs::create_directory_symlink("..", dir_ / "t/a/loop");
+  const bool root = geteuid() == 0;
+  if (!root) {
+    fs::create_directory(dir_ / "t/locked");
+    fs::permissions(dir_ / "t/locked", fs::perms::none);
+  }
+  const auto listed = [&](const std::vector<std::string>& files) {
+    std::vector<std::string> args = {"-a", "md5"};
+    args.insert(args.end(), files.begin(), files.end());
+    return Run(args).out;
+  };
+
+  const Result plain = Run({"-r", "-v", "-a", "md5", "t"});
+  EXPECT_EQ(plain.out, listed({"t/a/1", "t/a/nested/2", "t/b.txt", "t/linkfile", "t/new\nline"}));
+  std::string notes =
+      "digestsum: t/a/loop: symbolic link to a directory, not followed (-L follows)\n"
+      "digestsum: t/fifo: not a regular file, skipped\n"
+      "digestsum: t/linkdir: symbolic link to a directory, not followed (-L follows)\n";
+  if (!root) notes += "digestsum: t/locked: Permission denied\n";
+  EXPECT_EQ(plain.err, notes);
+  EXPECT_EQ(plain.status, root ? 0 : 1);
+  const Result quiet = Run({"-r", "-a", "md5", "t/"});
+  EXPECT_EQ(quiet.err, root ? "" : "digestsum: t/locked: Permission denied\n");
+
+  const Result followed = Run({"-r", "-L", "-v", "-a", "md5", "t"});
+  EXPECT_EQ(followed.out, listed({"t/a/1", "t/a/nested/2", "t/b.txt", "t/linkdir/1",
+                                  "t/linkdir/nested/2", "t/linkfile", "t/new\nline"}));
+  EXPECT_NE(followed.err.find("digestsum: t/a/loop: directory loop, not entered again\n"),
+            std::string::npos);
+  EXPECT_NE(followed.err.find("digestsum: t/linkdir/loop: directory loop, not entered again\n"),
+            std::string::npos);
+
+  // The list written checks the tree, here and with sha256sum.
+  if (!root) fs::permissions(dir_ / "t/locked", fs::perms::owner_all);
+  Write("SUMS", Run({"-r", "-a", "sha256", "t"}).out);
+  const Result check = Run({"-c", "SUMS"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 5);
+  const Result peer = testing_process::Run("/usr/bin/sha256sum", {"-c", "SUMS"}, "", dir_.string());
+  EXPECT_EQ(peer.status, 0) << peer.err;
+  EXPECT_EQ(peer.out, check.out);
+}
+
+// Standard input named twice, and by another of its names: the first name gets
+// the whole stream, the next ones what is left of it, nothing, as coreutils
+// gives, whatever the -j.
+TEST_F(DigestsumRoad, AStreamNamedTwiceIsReadOnce) {
+  const std::string empty = "D41D8CD98F00B204E9800998ECF8427E";
+  const std::string abc = "900150983CD24FB0D6963F7D28E17F72";
+  Write("f", "abc");
+  for (const char* jobs : {"-j1", "-j8"}) {
+    const Result r = Run({jobs, "-a", "md5", "-", "f", "/dev/stdin", "-"}, "abc");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, abc + "  -\n" + abc + "  f\n" + empty + "  /dev/stdin\n" + empty + "  -\n")
+        << jobs;
+  }
+}
+
+// A child with room for few descriptors: the files that cannot be opened for
+// EMFILE wait for a slot, nothing is reported, and the output is that of one
+// file at a time, for files named, walked and listed.
+TEST_F(DigestsumRoad, FilesShortOfDescriptorsWaitForASlot) {
+  std::mt19937 rng(14);
+  fs::create_directory(dir_ / "d");
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    std::string content(rng() % 3 ? rng() % 5000 : 1024 * 1024 + rng() % 100000, '\0');
+    for (char& c : content) c = static_cast<char>(rng());
+    names.push_back(Write("d/f" + std::to_string(100 + i), content));
+  }
+  std::vector<std::string> args = {"-a", "md5,sha1"};
+  args.insert(args.end(), names.begin(), names.end());
+  auto one = args;
+  one.insert(one.begin(), "-j1");
+  const Result expected = Run(one);
+  ASSERT_EQ(expected.status, 0);
+  // The shell lowers the limit for digestsum alone: 6 leaves it three
+  // descriptors (two with -c's list), one of which the C library may take for
+  // a moment (glibc's malloc reads the CPUs from /sys when it adds an arena).
+  const auto limited = [&](const std::vector<std::string>& more) {
+    std::vector<std::string> shell = {"-c", "ulimit -n 6 && exec \"$0\" \"$@\"", Program(), "-j12"};
+    shell.insert(shell.end(), more.begin(), more.end());
+    return testing_process::Run("/bin/sh", shell, "", dir_.string());
+  };
+  const Result named = limited(args);
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.err, "");
+  EXPECT_EQ(named.out, expected.out);
+  const Result walked = limited({"-r", "-a", "md5,sha1", "d"});
+  EXPECT_EQ(walked.err, "");
+  EXPECT_EQ(walked.out, expected.out);
+  Write("list", expected.out);
+  const Result checked = limited({"-c", "list"});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(std::count(checked.out.begin(), checked.out.end(), '\n'), 80);
+}
+
 TEST_F(DigestsumRoad, ProgressWritesNothingWithoutATerminal) {
   Write("data", std::string(3 * 1024 * 1024, 'x'));
   const Result plain = Run({"data"});

@@ -157,6 +157,31 @@ TEST_F(Digestsum, UnreadableInputsAreReportedAndTheRestDone) {
   EXPECT_EQ(r.out, OpenSslHex("SHA1", "abc") + "  good\n");
 }
 
+TEST_F(Digestsum, PseudoFilesAreReadToTheirEnd) {
+  // Their sizes are no promise: /proc shows 0, /sys 4096. Before, both were
+  // "file changed while it was read".
+  std::vector<std::string> files;
+  std::string list;
+  for (const char* path :
+       {"/proc/version", "/proc/sys/kernel/ostype", "/sys/devices/system/cpu/online"}) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) continue;
+    const std::string content{std::istreambuf_iterator<char>(in), {}};
+    files.push_back(path);
+    list += OpenSslHex("SHA256", content) + "  " + path + "\n";
+  }
+  if (files.empty()) GTEST_SKIP() << "no /proc or /sys here";
+  std::vector<std::string> args = {"-a", "sha256"};
+  args.insert(args.end(), files.begin(), files.end());
+  const Result r = Run(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, list);
+  Write("list", list);
+  const Result check = Run({"-c", "--quiet", "list"});
+  EXPECT_EQ(check.status, 0) << check.err << check.out;
+  EXPECT_EQ(check.out, "");
+}
+
 TEST_F(Digestsum, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {{"-a", "crc32"},  {"--bogus"},
                                                        {"-a"},           {"-c", "--message", "x"},
@@ -252,6 +277,10 @@ TEST_F(Digestsum, CheckReportsFailuresAsCoreutilsDoes) {
   const Result none = Run({"-c", "--ignore-missing", "onlymissing"});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "digestsum: onlymissing: no file was verified\n");
+  // --status says nothing of it, as sha256sum (before, the message came all the same).
+  const Result silent = Run({"-c", "--status", "--ignore-missing", "onlymissing"});
+  EXPECT_EQ(silent.status, 1);
+  EXPECT_EQ(silent.out + silent.err, "");
 
   Write("empty", "no digest here\n");
   const Result empty = Run({"-c", "empty"});
@@ -287,7 +316,7 @@ TEST_F(Digestsum, AListOnStandardInputCannotHashStandardInput) {
   EXPECT_EQ(r.err, "digestsum: WARNING: 1 line is improperly formatted\n");
   const Result warn = Run({"-c", "-w", "--strict"}, list);
   EXPECT_EQ(warn.status, 1);
-  EXPECT_NE(warn.err.find("standard input: 1: improperly formatted checksum line"),
+  EXPECT_NE(warn.err.find("'standard input': 1: improperly formatted checksum line"),
             std::string::npos)
       << warn.err;
   // From a list in a file, "-" is standard input, as in coreutils.
@@ -389,13 +418,28 @@ TEST_F(Digestsum, AWriteErrorIsReportedWithItsCause) {
   }
 }
 
-TEST_F(Digestsum, NamesWithControlCharactersAreQuotedInMessages) {
-  const Result r = Run({"-a", "sha1", "a\nb", "\x1b[31mred", "it's\tx"});
+TEST_F(Digestsum, AClosedStandardInputIsReportedAndNeverReused) {
+  // Before, the list was opened as descriptor 0, and its "-" entry read the
+  // list's own end: the digest of nothing, OK.
+  Write("list", OpenSslHex("SHA256", "") + "  -\n");
+  const Result r =
+      testing_process::Run("/bin/sh", {"-c", "\"$0\" -c list <&-", Program()}, "", dir_.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "-: FAILED open or read\n");
+  EXPECT_NE(r.err.find("digestsum: -: Bad file descriptor\n"), std::string::npos) << r.err;
+}
+
+TEST_F(Digestsum, NamesAreQuotedInMessagesAsCoreutilsQuotesThem) {
+  // Before, only control characters were: "f " showed as "digestsum: f : ...".
+  const Result r = Run({"-a", "sha1", "a\nb", "\x1b[31mred", "it's\tx", "f ", "it's", "plain"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,  // as coreutils 9.1 quotes them
             "digestsum: 'a'$'\\n''b': No such file or directory\n"
             "digestsum: ''$'\\033''[31mred': No such file or directory\n"
-            "digestsum: 'it'\\''s'$'\\t''x': No such file or directory\n");
+            "digestsum: 'it'\\''s'$'\\t''x': No such file or directory\n"
+            "digestsum: 'f ': No such file or directory\n"
+            "digestsum: \"it's\": No such file or directory\n"
+            "digestsum: plain: No such file or directory\n");
   Write("list", "\\" + OpenSslHex("SHA1", "") + "  a\\nb\n");
   const Result check = Run({"-c", "list"});
   EXPECT_EQ(check.out, "\\a\\nb: FAILED open or read\n");  // escaped on the output

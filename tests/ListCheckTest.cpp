@@ -23,7 +23,7 @@
 #include "apps/digestpad/ListCheckForm.h"
 #include "apps/digestpad/Texts.h"
 #include "gui/qt/Widgets.h"
-#include "hashes/DigestRoad.h"
+#include "road/DigestRoad.h"
 
 namespace {
 
@@ -242,10 +242,10 @@ TEST(DigestpadTexts, PluralFormsSizesSpeedsAndReasons) {
   EXPECT_EQ(digestpad::GroupedNumber(9998), "9\u00A0998");
   EXPECT_EQ(digestpad::GroupedNumber(1048576), "1\u00A0048\u00A0576");
   EXPECT_EQ(digestpad::CountText(3, "строка", "строки", "строк"), "3 строки");
-  EXPECT_EQ(digestpad::ReasonText(hashes::RoadError::kFileChanged),
+  EXPECT_EQ(digestpad::ReasonText(road::RoadError::kFileChanged),
             "файл изменился во время чтения");
-  EXPECT_EQ(digestpad::ReasonText(hashes::RoadError::kStopped), "расчет остановлен");
-  EXPECT_EQ(digestpad::ReasonText(hashes::RoadError::kWorkerFailed), "внутренняя ошибка расчета");
+  EXPECT_EQ(digestpad::ReasonText(road::RoadError::kStopped), "расчет остановлен");
+  EXPECT_EQ(digestpad::ReasonText(road::RoadError::kWorkerFailed), "внутренняя ошибка расчета");
   EXPECT_EQ(digestpad::ReasonText(platform::NotRegularFileError()), "это не обычный файл");
   const auto io = std::make_error_code(std::errc::io_error);
   EXPECT_EQ(digestpad::ReasonText(io), io.message());  // the system's, in its locale

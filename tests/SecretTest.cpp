@@ -3,14 +3,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <string>
 
 #include "PseudoTerminal.h"
@@ -49,6 +54,47 @@ TEST(SecretBytes, GrowsKeepingItsBytesAndWipesWhatItDrops) {
   moved.Clear();
   EXPECT_TRUE(moved.empty());
   EXPECT_EQ(moved.data(), nullptr);
+}
+
+// The flags of the mapping that holds `p`, from /proc/self/smaps: "lo" for
+// locked in memory, "dd" for left out of core dumps.
+std::string MappingFlags(const void* p) {
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  std::ifstream smaps("/proc/self/smaps");
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    std::uintptr_t first = 0, end = 0;
+    char dash = 0;
+    std::istringstream range(line);
+    // A mapping's first line: "START-END perms ...".
+    if (range >> std::hex >> first >> dash >> end && dash == '-') inside = first <= at && at < end;
+    if (inside && line.rfind("VmFlags:", 0) == 0) return line + " ";
+  }
+  return "";
+}
+
+TEST(SecretBytes, TheStoreIsWholePagesLockedAndLeftOutOfCoreDumps) {
+  SecretBytes s;
+  s.Assign("pass phrase");
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.data()) % page, 0u);
+  EXPECT_EQ(s.capacity() % page, 0u);
+  const std::string flags = MappingFlags(s.data());
+  EXPECT_NE(flags.find(" dd "), std::string::npos) << flags;
+  // Locked where this process can lock a page at all (not beyond a small
+  // RLIMIT_MEMLOCK, nor under AddressSanitizer, which makes mlock do nothing).
+  void* probe = std::aligned_alloc(page, page);
+  const bool lockable =
+      mlock(probe, page) == 0 && MappingFlags(probe).find(" lo ") != std::string::npos;
+  munlock(probe, page);
+  std::free(probe);
+  if (lockable) {
+    EXPECT_NE(flags.find(" lo "), std::string::npos) << flags;
+  }
+  // Growing moves it to new pages, locked the same way.
+  s.Reserve(5 * page + 1);
+  EXPECT_EQ(s.view(), "pass phrase");
+  EXPECT_NE(MappingFlags(s.data()).find(" dd "), std::string::npos);
 }
 
 TEST(SecretBytes, SameSecretComparesWholeContents) {
@@ -133,6 +179,31 @@ TEST_F(HiddenLineTest, ASignalEndsTheReadAndTheHandlerIsRestored) {
   struct sigaction after {};
   sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST_F(HiddenLineTest, AnIgnoredSignalStaysIgnored) {
+  // Before, the prompt caught it all the same and ended.
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &before);
+  SecretBytes line;
+  std::promise<pthread_t> reader;
+  auto reading = std::async(std::launch::async, [&] {
+    reader.set_value(pthread_self());
+    return platform::ReadHiddenLine(slave_, "Key: ", line);
+  });
+  const pthread_t thread = reader.get_future().get();
+  ASSERT_NE(Screen("Key: ").find("Key: "), std::string::npos);
+  ASSERT_EQ(pthread_kill(thread, SIGINT), 0);
+  ASSERT_EQ(write(master_, "still here\n", 11), 11);
+  const platform::PromptResult result = reading.get();
+  EXPECT_EQ(result.status, platform::PromptStatus::kDone);
+  EXPECT_EQ(line.view(), "still here");
+  struct sigaction after {};
+  sigaction(SIGINT, &before, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
 }
 
 TEST(PassPrompt, MessagesNameTheCause) {

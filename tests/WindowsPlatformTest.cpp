@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ByteSource.h"
+#include "platform/DirectoryWalk.h"
 #include "platform/OutputFile.h"
 #include "platform/StandardStreams.h"
 
@@ -28,7 +29,10 @@ class WindowsFiles : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(dir_, error);
+  }
 
   std::string Utf8(const fs::path& path) const {
     const auto u8 = path.u8string();
@@ -84,7 +88,9 @@ TEST_F(WindowsFiles, LongPathsPastTheClassicLimit) {
   for (int i = 0; i < 12; ++i) {
     name += "\\" + std::string(30, static_cast<char>('a' + i));
     folders.push_back(name);
-    ASSERT_TRUE(fs::create_directory(platform::PathFromUtf8(name))) << name;
+    std::error_code error;
+    ASSERT_TRUE(fs::create_directory(platform::PathFromUtf8(name), error))
+        << name << ": " << error.message();
   }
   name += "\\file.txt";
   ASSERT_GT(name.size(), 300u);
@@ -201,6 +207,33 @@ TEST_F(WindowsFiles, SameFileByVolumeAndFileIndex) {
   EXPECT_FALSE(fa->SameFileAs(*fb));
   auto in1 = platform::InputFile::StandardInput(), in2 = platform::InputFile::StandardInput();
   EXPECT_TRUE(in1->SameFileAs(*in2));
+}
+
+TEST_F(WindowsFiles, TheWalkListsATreeInSortedOrderWithTheRootsSeparator) {
+  for (const char* folder : {"t", "t\\b", "t\\b\\c", "t\\a"}) fs::create_directory(dir_ / folder);
+  for (const char* file : {"t\\z.txt", "t\\b\\y.txt", "t\\b\\c\\x.txt", "t\\B.txt"}) {
+    ASSERT_FALSE(platform::WriteWholeFile(Name(file), "x"));
+  }
+  ASSERT_FALSE(platform::WriteWholeFile(Name("t\\a\\" + std::string("\xD1\x84.txt")), "x"));
+  std::vector<std::string> seen;
+  const auto walk = [&](const std::string& root) {
+    seen.clear();
+    return platform::WalkTree(root, {}, [&](const platform::WalkEntry& entry) {
+      seen.push_back(entry.path.substr(root.size()));
+      return entry.kind == platform::WalkEntry::kFile ? platform::WalkStep::kGoOn
+                                                      : platform::WalkStep::kStop;
+    });
+  };
+  EXPECT_TRUE(walk(Name("t")));
+  // Bytewise: "B.txt" before "a", folders entered where their names fall.
+  EXPECT_EQ(seen, (std::vector<std::string>{"\\B.txt", "\\a\\\xD1\x84.txt", "\\b\\c\\x.txt",
+                                            "\\b\\y.txt", "\\z.txt"}));
+  std::string slashes = Name("t");
+  for (char& c : slashes) c = c == '\\' ? '/' : c;
+  EXPECT_TRUE(walk(slashes));
+  EXPECT_EQ(seen.front(), "/B.txt");
+  EXPECT_FALSE(walk(Name("missing")));  // a kError entry, and the visitor stops
+  EXPECT_EQ(seen, std::vector<std::string>{""});
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // drive letters and backslashes, and files that another process holds locked.
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <sstream>
 #include <string>
@@ -153,6 +155,19 @@ TEST_F(WindowsTools, DigestsumChecksListsWithEitherSeparatorAndSha256sumsEscapes
   EXPECT_EQ(Digestsum({"-c", "--quiet", "SHA256SUMS"}).status, 1);
 }
 
+TEST_F(WindowsTools, DigestsumWalksTreesAsOnLinux) {
+  fs::create_directories(dir_ / "t" / "b");
+  Write("t/a.txt", "a");
+  Write("t/b/" + kWideName, "c");
+  const Result result = Digestsum({"-r", "-a", "md5", "t"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  // The same lines as on Linux: names joined with '/' below a root without backslashes.
+  EXPECT_EQ(result.out,
+            DigestLines("a", "t/a.txt", "md5") + DigestLines("c", "t/b/" + kWideName, "md5"));
+  const Result backslashes = Digestsum({"-r", "-a", "md5", "t\\b"});
+  EXPECT_EQ(backslashes.out, DigestLines("c", "t\\b\\" + kWideName, "md5"));
+}
+
 TEST_F(WindowsTools, DigestsumReportsLockedFilesAndReadsFilesBeingWritten) {
   Write("locked", "data");
   const HANDLE holder =
@@ -174,6 +189,69 @@ TEST_F(WindowsTools, DigestsumReportsLockedFilesAndReadsFilesBeingWritten) {
   EXPECT_EQ(log.out, DigestLines("line\n", "log", "md5"));
   const Result missing = Digestsum({"-a", "md5", kWideName});
   EXPECT_EQ(missing.err, "digestsum: " + kWideName + ": No such file or directory\n");
+}
+
+BOOL WINAPI IgnoreInterrupt(DWORD) {
+  return TRUE;
+}
+
+TEST_F(WindowsTools, CtrlCStopsDigestsumWhileItWaitsOnAPipe) {
+  // A console of the test's own, which the child shares; the test itself lets
+  // the event pass (a handler, not the ignore flag, which children inherit).
+  ::FreeConsole();
+  ASSERT_TRUE(::AllocConsole());
+  ::SetConsoleCtrlHandler(IgnoreInterrupt, TRUE);
+  Write("small", "abc");
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE inRead, inWrite, outRead, outWrite;
+  ASSERT_TRUE(::CreatePipe(&inRead, &inWrite, &inherit, 4096));
+  ASSERT_TRUE(::CreatePipe(&outRead, &outWrite, &inherit, 0));
+  ::SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inRead;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = outWrite;
+  std::wstring command =
+      (L"\"" + fs::path(testing_process::Program("apps/digestsum/digestsum")).wstring() +
+       L"\" -j 1 -a md5 small -");
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               dir_.c_str(), &startup, &child));
+  ::CloseHandle(inRead);
+  ::CloseHandle(outWrite);
+  // The pipe holds little: the write ends once the program has read most of
+  // a megabyte, so its watcher is in place and its road reads standard input,
+  // and then waits on the pipe, which stays open.
+  const std::string data(1 << 20, 'x');
+  auto written = std::async(std::launch::async, [&] {
+    DWORD count = 0;
+    return ::WriteFile(inWrite, data.data(), static_cast<DWORD>(data.size()), &count, nullptr);
+  });
+  if (written.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ::TerminateProcess(child.hProcess, 9);  // the program never read: the write fails
+    FAIL() << "digestsum did not read its standard input";
+  }
+  ASSERT_TRUE(written.get());
+  ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  const DWORD waited = ::WaitForSingleObject(child.hProcess, 60'000);
+  if (waited != WAIT_OBJECT_0) ::TerminateProcess(child.hProcess, 9);
+  ASSERT_EQ(waited, WAIT_OBJECT_0);
+  DWORD status = 0;
+  ::GetExitCodeProcess(child.hProcess, &status);
+  EXPECT_EQ(status, 130u);
+  // The file before, and nothing after the interrupt: no digest of the input it cut short.
+  std::string out;
+  char buffer[256];
+  DWORD n = 0;
+  while (::ReadFile(outRead, buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
+  EXPECT_EQ(out, "900150983CD24FB0D6963F7D28E17F72  small\n");
+  ::CloseHandle(inWrite);
+  ::CloseHandle(outRead);
+  ::CloseHandle(child.hProcess);
+  ::CloseHandle(child.hThread);
 }
 
 // cloakcrypt's ciphertext computed here, by the library.

@@ -69,16 +69,25 @@ PassLine ReadPassLine(platform::ByteSource& source, platform::SecretBytes& line,
   line.Clear();
   error.clear();
   bool any = false;
+  bool start = true;  // still within the file's first three bytes
   for (;;) {
     std::uint8_t c;
     if (source.Read(&c, 1, error) == 0) break;
     any = true;
     if (c == '\n' || c == '\r') break;
+    if (c == '\0') {
+      line.Clear();
+      return PassLine::kNulByte;
+    }
     if (line.size() == platform::kMaxPassPhrase) {
       line.Clear();
       return PassLine::kTooLong;
     }
     line.PushBack(c);
+    if (start && line.size() == 3) {
+      start = false;
+      if (line.view() == "\xEF\xBB\xBF") line.Clear();
+    }
   }
   if (error) {
     line.Clear();

@@ -43,12 +43,15 @@ enum class PassLine {
   kDone,       // `line` holds the first line, without its line end
   kEmptyFile,  // nothing at all to read
   kTooLong,    // the first line is longer than platform::kMaxPassPhrase
+  kNulByte,    // the first line holds a NUL byte, which no terminal or window gives
   kReadError,  // see `error`
 };
 
 // Reads the first line of a pass file byte by byte, so that nothing past it is
 // taken from a shared stream. The line ends at a line feed, or at a carriage
-// return (CRLF and a lone CR alike), or at the end of the file.
+// return (CRLF and a lone CR alike), or at the end of the file. A UTF-8
+// byte-order mark at the start of the file (editors on Windows write one) is
+// no part of it.
 PassLine ReadPassLine(platform::ByteSource& source, platform::SecretBytes& line,
                       std::error_code& error);
 

@@ -19,6 +19,7 @@
 #include "platform/Cp1251.h"
 #include "platform/Hex.h"
 #include "platform/PassPrompt.h"
+#include "platform/ProcessGuard.h"
 #include "platform/QuoteName.h"
 #include "platform/SecretBytes.h"
 #include "platform/SecureWipe.h"
@@ -125,6 +126,11 @@ std::optional<int> ReadPassFile(const std::string& path, const platform::InputFi
     case cloakcrypt::PassLine::kTooLong:
       Say("pass file " + name + ": the first line is longer than 64 KiB");
       return kExitInput;
+    case cloakcrypt::PassLine::kNulByte:
+      // Refused as an empty pass phrase is: a key that no prompt could give.
+      Say("pass file " + name +
+          ": the pass phrase holds a NUL byte, which no terminal or window can give");
+      return kExitUsage;
     case cloakcrypt::PassLine::kReadError:
       break;
   }
@@ -275,6 +281,11 @@ int Run(int argc, char** argv) {
       Say(dataName + ": " + error.message());
       return kExitInput;
     }
+    // As cat refuses it: the output would grow the input ahead of its reader.
+    if (data->IsAlsoStandardOutput()) {
+      Say(dataName + ": input file is output file");
+      return kExitInput;
+    }
   }
 
   SecretBytes passUtf8;
@@ -330,6 +341,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::HoldClosedStandardStreams();
   platform::PrepareStandardStreams();
+  // The pass phrase, the key and the plain text never go into a core file.
+  platform::KeepMemoryOutOfDumps();
   return Run(argc, argv);
 }

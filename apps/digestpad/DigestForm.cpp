@@ -13,7 +13,7 @@
 
 #include "apps/digestpad/Texts.h"
 #include "checksums/SumFile.h"
-#include "hashes/DigestRoad.h"
+#include "road/DigestRoad.h"
 #include "platform/Cp1251.h"
 #include "platform/OutputFile.h"
 #include "platform/SecureWipe.h"
@@ -226,14 +226,14 @@ FileResult DigestFileOnRoad(platform::ByteSource& source, std::span<const hashes
   FileResult result;
   std::vector<const hashes::DigestAlgorithm*> algorithms;  // the rows' order
   for (const auto& algorithm : hashes::DisplayOrder()) algorithms.push_back(&algorithm);
-  hashes::RoadOptions options;
-  options.costs = hashes::RelativeCosts(algorithms);
-  options.progress = [&](const hashes::RoadProgress& progress) {
+  road::RoadOptions options;
+  options.costs = road::RelativeCosts(algorithms);
+  options.progress = [&](const road::RoadProgress& progress) {
     result.size = progress.done;
     context.Report(progress.done, progress.total.value_or(total));
   };
   result.error =
-      hashes::DigestOnRoad(source, hashRefs, result.digests, options, context.StopToken());
+      road::DigestOnRoad(source, hashRefs, result.digests, options, context.StopToken());
   return result;
 }
 
@@ -373,7 +373,7 @@ void DigestForm::ComputeFile(const std::string& path) {
         if (result.error) {
           // Stopped or failed: the boxes show again what they showed.
           for (std::size_t i = 0; i < rows.size(); ++i) ShowDigest(*rows[i].box, shownBefore[i]);
-          if (result.error != hashes::RoadError::kStopped) {
+          if (result.error != road::RoadError::kStopped) {
             gui::ShowError(*form, FileMessage("Не удалось прочитать файл", runPath, result.error));
           }
         } else {

@@ -11,6 +11,7 @@
 
 #include "apps/digestpad/Texts.h"
 #include "platform/ByteSource.h"
+#include "platform/UsableCpus.h"
 
 namespace digestpad {
 namespace {
@@ -43,7 +44,7 @@ std::string ReadList(const std::string& path, std::error_code& error) {
 void CheckAll(const std::vector<ListCheckForm::Entry>& entries, ListCheckForm::Finished& finished,
               gui::BackgroundTask::Context& context) {
   const std::size_t count = entries.size();
-  const std::size_t slots = std::min<std::size_t>(count, std::clamp(hashes::UsableCpus(), 1u, 8u));
+  const std::size_t slots = std::min<std::size_t>(count, std::clamp(platform::UsableCpus(), 1u, 8u));
   std::atomic<std::size_t> next{0};
   std::size_t done = 0;  // under finished.mutex
   std::condition_variable_any checked;

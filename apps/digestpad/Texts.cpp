@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "hashes/DigestRoad.h"
+#include "road/DigestRoad.h"
 #include "platform/ByteSource.h"
 
 namespace digestpad {
@@ -84,13 +84,13 @@ std::string DurationText(double seconds) {
 }
 
 std::string ReasonText(const std::error_code& error) {
-  if (error.category() == hashes::RoadCategory()) {
-    switch (static_cast<hashes::RoadError>(error.value())) {
-      case hashes::RoadError::kStopped:
+  if (error.category() == road::RoadCategory()) {
+    switch (static_cast<road::RoadError>(error.value())) {
+      case road::RoadError::kStopped:
         return "расчет остановлен";
-      case hashes::RoadError::kFileChanged:
+      case road::RoadError::kFileChanged:
         return "файл изменился во время чтения";
-      case hashes::RoadError::kWorkerFailed:
+      case road::RoadError::kWorkerFailed:
         return "внутренняя ошибка расчета";
     }
   }

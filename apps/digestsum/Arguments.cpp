@@ -27,8 +27,14 @@ const char kHelp[] =
     "  -b, --binary, -t, --text\n"
     "                         accepted as in coreutils; files are always read as bytes\n"
     "  -c, --check            read digests from the SUMFILEs and check them\n"
-    "  -j, --jobs=N           hash up to N files side by side (default 4; 1: one at a\n"
-    "                         time); the output keeps the order of the arguments\n"
+    "  -j, --jobs=N           hash up to N files side by side (default: one per CPU,\n"
+    "                         at most 8; 1: one at a time); the output keeps the\n"
+    "                         order of the arguments\n"
+    "  -r, --recursive        hash the files in the directories named, and in their\n"
+    "                         subdirectories, in sorted order of names\n"
+    "  -L, --follow           with -r, follow symbolic links to directories\n"
+    "  -v, --verbose          with -r, name each file left out (FIFOs, devices,\n"
+    "                         sockets, links to directories, loops)\n"
     "  -P, --progress         while a file is hashed, show how far it is on standard\n"
     "                         error, when that is a terminal\n"
     "\n"
@@ -47,7 +53,8 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 on success, 1 if a file could not be read, changed while it was\n"
     "read or a digest did not match, or the output could not be written, 2 for a\n"
-    "usage error, 130 when interrupted.\n";
+    "usage error, 128 + the signal's number when SIGINT (130), SIGTERM (143) or\n"
+    "SIGHUP (129) stopped it; the lines of the files finished before it are written.\n";
 
 // The options that take a value ("--message=TEXT", "-m TEXT"...).
 const char* const kValueOptions[] = {"-a",        "--algorithm", "-j",        "--jobs",
@@ -166,6 +173,12 @@ Parsed ParseArguments(std::span<const std::string_view> args, Options& options) 
       }
     } else if (arg == "-P" || arg == "--progress") {
       options.progress = true;
+    } else if (arg == "-r" || arg == "--recursive") {
+      options.recursive = true;
+    } else if (arg == "-L" || arg == "--follow") {
+      options.followLinks = true;
+    } else if (arg == "-v" || arg == "--verbose") {
+      options.verbose = true;
     } else if (auto text = value("--message", "-m")) {
       options.inputs.push_back({Input::kText, *text});
     } else if (auto encoding = value("--encoding", nullptr)) {
@@ -209,6 +222,7 @@ Parsed ParseArguments(std::span<const std::string_view> args, Options& options) 
       if (input.kind == Input::kText) return Usage("--message cannot be used with --check");
     }
     if (options.tag || options.lower) return Usage("--tag and --lower make no sense with --check");
+    if (options.recursive) return Usage("--recursive makes no sense with --check");
   } else if (options.ignoreMissing || options.quiet || options.status || options.strict ||
              options.warn) {
     return Usage("--ignore-missing, --quiet, --status, --strict and --warn go with --check");

@@ -11,9 +11,14 @@
 
 namespace digestsum {
 
-// Files hashed side by side unless -j says otherwise: measured with
-// bench/road.sh on 16 files of 64 MiB (see the README).
-inline constexpr unsigned kDefaultJobs = 4;
+// Files hashed side by side unless -j says otherwise: 0, one job slot per CPU
+// this process may use, at most kMostDefaultJobs. Measured with
+// bench/road-sizes.sh on 15 CPUs (10 000 files of 1 KiB, 5 000 of 64 KiB, 500
+// of 4 MiB): 8 slots were the fastest or within 7 % of it in each; 15 lost
+// up to half to the contention of one process's threads on its descriptor
+// table; big files share the pool's threads whatever the count.
+inline constexpr unsigned kDefaultJobs = 0;
+inline constexpr unsigned kMostDefaultJobs = 8;
 // The most that -j and --threads take.
 inline constexpr unsigned kMaxCount = 4096;
 
@@ -29,7 +34,10 @@ struct Options {
   bool lower = false;
   bool check = false;
   bool ignoreMissing = false, quiet = false, status = false, strict = false, warn = false;
-  unsigned jobs = kDefaultJobs;
+  unsigned jobs = kDefaultJobs;  // 0: the usable CPUs
+  bool recursive = false;        // -r: directories named are walked
+  bool followLinks = false;      // -L: and links to directories in them followed
+  bool verbose = false;          // -v: a note for each file a walk leaves out
   bool progress = false;
   unsigned threads = 0;       // --threads: at most this many workers per file (0: no cap)
   std::vector<Input> inputs;  // in the order given; standard input when none is

@@ -1,43 +1,45 @@
-// digestsum -j: work done side by side in a number of slots, whose results are
-// shown in the order the work was given.
+// digestsum -j: work done side by side in job slots on the process's worker
+// pool, whose results are shown in the order the work was given, each as soon
+// as it and every one before it are done.
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <functional>
-#include <future>
+
+#include "road/OrderedJobs.h"
 
 namespace digestsum {
 
 // Each job returns what it has to show; the shows run on the thread that adds
 // the jobs, one after another in the order of the jobs, while later jobs go on.
+// At most a bounded number of jobs are held, so that an endless list of files
+// runs in constant memory.
 class Jobs {
  public:
-  using Show = std::function<void()>;
-  using Job = std::function<Show()>;
+  using Show = road::OrderedJobs::Show;
+  using Outcome = road::OrderedJobs::Outcome;
+  using Job = road::OrderedJobs::Job;
   // Shows a result: runs it, or leaves it out (after an interrupt).
   using Present = std::function<void(const Show&)>;
 
-  // `slots`: at most this many jobs at once; 1 runs each as it is added.
-  Jobs(unsigned slots, Present present);
-  ~Jobs();  // drains
-  Jobs(const Jobs&) = delete;
-  Jobs& operator=(const Jobs&) = delete;
+  // `slots`: at most this many jobs at once. `eachAtOnce`: each result is
+  // shown as soon as it and those before it are done (a terminal); otherwise
+  // they may wait to be shown in batches (a pipe or file, which gets blocks).
+  Jobs(unsigned slots, Present present, bool eachAtOnce);
 
   // Starts `job` once a slot is free, showing the oldest results meanwhile.
-  // `alone`: no other job runs meanwhile (a read of standard input); it runs
-  // here, after every earlier job is shown.
-  void Add(Job job, bool alone = false);
+  void Add(Job job) { jobs_.Add(std::move(job)); }
   // A result known at once, shown after those before it.
-  void AddDone(Show show);
+  void AddDone(Show show) { jobs_.AddDone(std::move(show)); }
   // Waits for every job and shows what is left.
-  void Drain();
+  void Drain() { jobs_.Drain(); }
+
+  // Jobs held at once, done or not: enough for every slot to have the next
+  // few waiting, and a bound on memory.
+  static std::size_t LookAhead(unsigned slots);
 
  private:
-  void ShowOldest();
-
-  const unsigned slots_;
-  const Present present_;
-  std::deque<std::future<Show>> pending_;
+  road::OrderedJobs jobs_;
 };
 
 }  // namespace digestsum

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
+#include "platform/QuoteName.h"
 #include "platform/StandardStreams.h"
 #include "platform/WriteAll.h"
 
@@ -26,8 +28,9 @@ ProgressLine::ProgressLine(bool enabled)
     : enabled_(enabled && platform::IsTerminal(platform::StandardStream::kError)) {}
 
 std::uint64_t ProgressLine::Begin(const std::string& name) {
+  std::string shown = name == "-" ? "standard input" : platform::QuoteNameToWidth(name, 40);
   std::lock_guard lock(mutex_);
-  files_.push_back({next_, {name, std::chrono::steady_clock::now(), 0, std::nullopt}});
+  files_.push_back({next_, {std::move(shown), std::chrono::steady_clock::now(), 0, std::nullopt}});
   return next_++;
 }
 
@@ -73,14 +76,7 @@ void ProgressLine::Draw(const File& file, std::chrono::steady_clock::time_point 
   const double seconds = std::chrono::duration<double>(now - file.start).count();
   const double done = static_cast<double>(file.done);
   const double speed = seconds > 0 ? done / seconds : 0;
-  std::string name = file.name;
-  if (name.size() > 40) {
-    // The end of the name, from the start of a character.
-    std::size_t from = name.size() - 37;
-    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;
-    name = "..." + name.substr(from);
-  }
-  std::string line = "\r" + name;
+  std::string line = "\r" + file.shown;
   if (file.total) {
     const double total = static_cast<double>(*file.total);
     line += "  " + std::to_string(total > 0 ? static_cast<int>(100 * done / total) : 100) + "%";

@@ -20,7 +20,9 @@ class ProgressLine {
   explicit ProgressLine(bool enabled);
   bool Enabled() const { return enabled_; }
 
-  // A file begins to be hashed: the id of its entry.
+  // A file begins to be hashed: the id of its entry. `name` as it was given,
+  // "-" for standard input; it is shown quoted as in messages and cut to 40
+  // columns between characters, so that no name can act on the terminal.
   std::uint64_t Begin(const std::string& name);
   // How far it is: `done` bytes of `total`, when its size is known. The line is
   // drawn again at most every 100 ms.
@@ -34,7 +36,7 @@ class ProgressLine {
 
  private:
   struct File {
-    std::string name;
+    std::string shown;  // the name as the line shows it
     std::chrono::steady_clock::time_point start;
     std::uint64_t done = 0;
     std::optional<std::uint64_t> total;

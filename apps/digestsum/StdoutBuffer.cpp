@@ -1,13 +1,16 @@
 // digestsum's standard output; see StdoutBuffer.h.
 #include "apps/digestsum/StdoutBuffer.h"
 
+#include <unistd.h>
+
 #include <iostream>
 
 #include "platform/WriteAll.h"
 
 namespace digestsum {
 
-StdoutBuffer::StdoutBuffer() : original_(std::cout.rdbuf(this)) {
+StdoutBuffer::StdoutBuffer()
+    : original_(std::cout.rdbuf(this)), terminal_(isatty(STDOUT_FILENO) == 1) {
   setp(buffer_, buffer_ + sizeof buffer_);
 }
 

@@ -18,6 +18,8 @@ class StdoutBuffer final : public std::streambuf {
 
   // The first write's error; after it, nothing more is written.
   std::error_code error() const { return error_; }
+  // Whether standard output is a terminal, which sees each line as it comes.
+  bool IsTerminal() const { return terminal_; }
 
  protected:
   int_type overflow(int_type c) override;
@@ -29,6 +31,7 @@ class StdoutBuffer final : public std::streambuf {
   std::streambuf* original_;
   char buffer_[64 * 1024];
   std::error_code error_;
+  bool terminal_;
 };
 
 }  // namespace digestsum

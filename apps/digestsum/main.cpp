@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,12 +23,16 @@
 #include "checksums/EntryCheck.h"
 #include "checksums/SumFile.h"
 #include "hashes/Compression.h"
-#include "hashes/DigestRoad.h"
 #include "hashes/DigestSet.h"
+#include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
+#include "platform/DirectoryWalk.h"
 #include "platform/InterruptWatcher.h"
+#include "platform/ProcessGuard.h"
 #include "platform/QuoteName.h"
 #include "platform/StandardStreams.h"
+#include "platform/UsableCpus.h"
+#include "road/DigestRoad.h"
 
 namespace {
 
@@ -34,16 +41,14 @@ using digestsum::Jobs;
 using digestsum::Options;
 
 constexpr const char* kProgram = "digestsum";
-// The exit status after an interrupt (Ctrl-C), as shells report a SIGINT.
-constexpr int kInterruptedStatus = 130;
 
 int UsageError(const std::string& message) {
   std::cerr << kProgram << ": " << message << "\nTry 'digestsum --help' for more information.\n";
   return 2;
 }
 
-// A name with control characters is quoted, as coreutils quotes it, so that
-// it cannot rewrite the terminal or pass for another message.
+// A name is quoted as coreutils quotes it, so that it cannot rewrite the
+// terminal or pass for another message or several words.
 void Error(const std::string& name, const std::string& reason) {
   std::cerr << kProgram << ": " << platform::QuoteName(name) << ": " << reason << '\n';
 }
@@ -53,11 +58,11 @@ void Error(const std::string& name, const std::string& reason) {
 int Finish(const digestsum::StdoutBuffer& out, int status) {
   std::cout.flush();
   if (out.error()) {
-    Error("write error", out.error().message());
+    std::cerr << kProgram << ": write error: " << out.error().message() << '\n';
     return 1;
   }
   if (!std::cout) {
-    Error("write error", "standard output failed");
+    std::cerr << kProgram << ": write error: standard output failed\n";
     return 1;
   }
   return status;
@@ -73,71 +78,178 @@ std::string Count(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// One run over the inputs: what it shares is the options, Ctrl-C and the
+// Whether a failure is for want of something that other jobs hold (descriptors,
+// memory), so that the file may go on once one of them has ended.
+bool ShortOfResources(std::error_code error) {
+  return error == std::errc::too_many_files_open ||
+         error == std::errc::too_many_files_open_in_system || error == std::errc::not_enough_memory;
+}
+
+// Whether a checksum line may hold a digest: a run of as many hexadecimal
+// digits as the shortest digest has. A list of junk is then counted, not parsed.
+bool HasDigestLength(std::string_view line) {
+  std::size_t shortest = SIZE_MAX;
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    shortest = std::min(shortest, 2 * algorithm.digestSize);
+  }
+  std::size_t run = 0;
+  for (const char c : line) {
+    run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+    if (run >= shortest) return true;
+  }
+  return false;
+}
+
+using Algorithms = std::vector<const hashes::DigestAlgorithm*>;
+
+// What one pass over a file came to: the road's error (which tells whether
+// to try again), and what the file shows in its turn; nothing when a signal
+// cut it short.
+struct Pass {
+  std::error_code error;
+  Jobs::Show show;
+};
+// A pass over the opened file `name`, with the road's options (the slot, the
+// stamp, the workers, the progress); and what a file that could not be opened
+// shows.
+using SourcePass = std::function<Pass(const std::string& name, platform::ByteSource& source,
+                                      const road::RoadOptions& road)>;
+using OpenFailed = std::function<Jobs::Show(const std::string& name, std::error_code error)>;
+
+// One run over the inputs: what it shares is the options, the signals and the
 // progress line.
 class Run {
  public:
   Run(const Options& options, const platform::InterruptWatcher& interrupt,
-      digestsum::ProgressLine& progress)
-      : options_(options), interrupt_(interrupt), progress_(progress) {}
+      digestsum::ProgressLine& progress, bool terminal)
+      : options_(options), interrupt_(interrupt), progress_(progress), terminal_(terminal) {}
 
   int Digest();
   int CheckList(const std::string& sumFile);
 
  private:
   bool Interrupted() const { return interrupt_.Interrupted(); }
-  // The job slots of -j: a result is shown around the progress line, and none
-  // once Ctrl-C came.
+  // The job slots of -j: a result is shown around the progress line, on a
+  // terminal each line as soon as it is shown. A job that a signal cut short
+  // shows nothing (an empty Show): after a signal no job starts, and the
+  // results of those that finished still come in order.
   Jobs MakeJobs() {
-    return Jobs(options_.jobs, [this](const Jobs::Show& show) {
-      if (!Interrupted()) progress_.Around(show);
-    });
+    const unsigned slots = options_.jobs
+                               ? options_.jobs
+                               : std::min(digestsum::kMostDefaultJobs, platform::UsableCpus());
+    return Jobs(
+        slots,
+        [this](const Jobs::Show& show) {
+          if (!show) return;
+          progress_.Around(show);
+          if (terminal_) std::cout.flush();
+        },
+        terminal_);
   }
-  // Runs `pass` with the road's options for the input `name`: the workers that
-  // --threads allows, and the progress on the progress line while it runs.
-  template <class Pass>
-  auto WithRoad(const std::string& name, Pass pass) {
-    hashes::RoadOptions road;
-    road.maxWorkers = options_.threads;
-    std::optional<std::uint64_t> shown;
-    if (progress_.Enabled()) {
-      shown = progress_.Begin(name == "-" ? "standard input" : name);
-      road.progress = [this, id = *shown](const hashes::RoadProgress& p) {
-        progress_.Update(id, p.done, p.total);
-      };
-    }
-    auto result = pass(std::move(road));
-    if (shown) progress_.End(*shown);
-    return result;
-  }
-  std::error_code DigestInput(const Input& input,
-                              std::span<const hashes::DigestAlgorithm* const> algorithms,
-                              std::vector<hashes::Digest>& digests);
+  Jobs::Outcome FileOutcome(const std::string& name, const SourcePass& pass,
+                            const OpenFailed& failed, road::RoadSlot& slot, bool last);
+  // The road's options for `name` (the workers --threads allows, the slot, a
+  // stamp just taken, the progress on the progress line), and `pass` with them.
+  Pass WithRoad(const std::string& name, platform::ByteSource& source, road::RoadSlot* slot,
+                std::optional<platform::FileStamp> stamp, const SourcePass& pass);
+  // -r: the files under `root` as jobs, in sorted order.
+  void Walk(const std::string& root, Jobs& jobs, const std::function<void(std::string)>& addFile,
+            int& status);
 
   const Options& options_;
   const platform::InterruptWatcher& interrupt_;
   digestsum::ProgressLine& progress_;
+  const bool terminal_;
 };
 
-// Runs every chosen algorithm over one input (a file, or standard input for
-// "-") in a single parallel pass.
-std::error_code Run::DigestInput(const Input& input,
-                                 std::span<const hashes::DigestAlgorithm* const> algorithms,
-                                 std::vector<hashes::Digest>& digests) {
-  std::vector<hashes::OwnedHash> owned;
-  std::vector<hashes::HashRef> refs;
-  for (const auto* algorithm : algorithms) {
-    owned.push_back(algorithm->create());
-    refs.push_back(owned.back().ref);
+Pass Run::WithRoad(const std::string& name, platform::ByteSource& source, road::RoadSlot* slot,
+                   std::optional<platform::FileStamp> stamp, const SourcePass& pass) {
+  road::RoadOptions road;
+  road.maxWorkers = options_.threads;
+  road.slot = slot;
+  road.stamp = stamp;
+  std::optional<std::uint64_t> shown;
+  if (progress_.Enabled()) {
+    shown = progress_.Begin(name);
+    road.progress = [this, id = *shown](const road::RoadProgress& p) {
+      progress_.Update(id, p.done, p.total);
+    };
   }
-  return WithRoad(input.value, [&](hashes::RoadOptions road) {
-    road.costs = hashes::RelativeCosts(algorithms);
-    return hashes::DigestFileOnRoad(input.value, refs, digests, road, interrupt_.Token());
+  Pass result = pass(name, source, road);
+  if (shown) progress_.End(*shown);
+  return result;
+}
+
+// A file is read in the job's slot. Standard input and any other stream wait
+// for their turn and are read on the main thread, one after another in order,
+// so that a stream named twice gives its whole content to the first name and
+// the rest (nothing) to the next, as coreutils does. A file that cannot be
+// opened for want of descriptors, or read for want of memory, while other jobs
+// run, goes again once one of them has ended.
+Jobs::Outcome Run::FileOutcome(const std::string& name, const SourcePass& pass,
+                               const OpenFailed& failed, road::RoadSlot& slot, bool last) {
+  const auto inTurn = [&](std::shared_ptr<platform::InputFile> stream) -> Jobs::Outcome {
+    return {{},
+            [this, name, pass, stream] { return WithRoad(name, *stream, nullptr, {}, pass).show; },
+            false};
+  };
+  if (name == "-") return inTurn(platform::InputFile::StandardInput());
+  std::error_code error;
+  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(name, error);
+  if (!file) {
+    if (!last && ShortOfResources(error)) return {{}, {}, true};
+    return {failed(name, error), {}, false};
+  }
+  // A regular file has a stamp, unless it is read to its end (size 0, /proc),
+  // which the road then looks at again.
+  const std::optional<platform::FileStamp> stamp = file->Stamp(error);
+  if (!stamp && file->IsStream()) return inTurn(std::move(file));
+  Pass result = WithRoad(name, *file, &slot, stamp, pass);
+  if (!last && ShortOfResources(result.error)) return {{}, {}, true};
+  return {std::move(result.show), {}, false};
+}
+
+void Run::Walk(const std::string& root, Jobs& jobs, const std::function<void(std::string)>& addFile,
+               int& status) {
+  const auto note = [&](const std::string& path, const char* why) {
+    if (options_.verbose) jobs.AddDone([path, why] { Error(path, why); });
+  };
+  bool madeRoom = false;
+  platform::WalkTree(root, {options_.followLinks}, [&](const platform::WalkEntry& entry) {
+    if (Interrupted()) return platform::WalkStep::kStop;
+    switch (entry.kind) {
+      case platform::WalkEntry::kFile:
+        madeRoom = false;
+        addFile(entry.path);
+        break;
+      case platform::WalkEntry::kSpecial:
+        note(entry.path, "not a regular file, skipped");
+        break;
+      case platform::WalkEntry::kLinkedFolder:
+        note(entry.path, "symbolic link to a directory, not followed (-L follows)");
+        break;
+      case platform::WalkEntry::kLoop:
+        note(entry.path, "directory loop, not entered again");
+        break;
+      case platform::WalkEntry::kError:
+        if (ShortOfResources(entry.error) && !madeRoom) {
+          // The jobs hold the descriptors: let them end, then open it again.
+          jobs.Drain();
+          madeRoom = true;
+          return platform::WalkStep::kRetry;
+        }
+        jobs.AddDone([&status, path = entry.path, why = entry.error.message()] {
+          Error(path, why);
+          status = 1;
+        });
+        break;
+    }
+    return platform::WalkStep::kGoOn;
   });
 }
 
 int Run::Digest() {
-  std::vector<const hashes::DigestAlgorithm*> algorithms = options_.algorithms;
+  Algorithms algorithms = options_.algorithms;
   if (algorithms.empty()) {
     for (const auto& algorithm : hashes::DisplayOrder()) algorithms.push_back(&algorithm);
   }
@@ -150,7 +262,44 @@ int Run::Digest() {
       std::cout << digestsum::FormatLine(*algorithms[i], hex, name, tagged) << '\n';
     }
   };
+  const auto costs = road::RelativeCosts(algorithms);
+  const OpenFailed failed = [&](const std::string& name, std::error_code error) -> Jobs::Show {
+    return [&status, name, error] {
+      Error(name, error.message());
+      status = 1;
+    };
+  };
+  // Every chosen algorithm over one source, in a single pass.
+  const SourcePass pass = [&](const std::string& name, platform::ByteSource& source,
+                              const road::RoadOptions& road) -> Pass {
+    std::vector<hashes::Digest> digests;
+    std::error_code error;
+    try {
+      std::vector<hashes::OwnedHash> owned;
+      std::vector<hashes::HashRef> refs;
+      for (const auto* algorithm : algorithms) {
+        owned.push_back(algorithm->create());
+        refs.push_back(owned.back().ref);
+      }
+      road::RoadOptions options = road;
+      options.costs = costs;
+      error = road::DigestOnRoad(source, refs, digests, options, interrupt_.Token());
+    } catch (const std::bad_alloc&) {
+      std::error_code closing;
+      source.Close(closing);
+      error = std::make_error_code(std::errc::not_enough_memory);
+    }
+    if (error == road::RoadError::kStopped) return {error, {}};  // cut short: nothing
+    if (error) return {error, failed(name, error)};
+    return {{}, [&print, name, digests = std::move(digests)] { print(digests, name); }};
+  };
   Jobs jobs = MakeJobs();
+  const auto addFile = [&](std::string name) {
+    // `pass` and `failed` outlive the jobs, which end before Digest returns.
+    jobs.Add([this, &pass, &failed, name = std::move(name)](road::RoadSlot& slot, bool last) {
+      return FileOutcome(name, pass, failed, slot, last);
+    });
+  };
   for (const auto& input : options_.inputs) {
     if (Interrupted()) break;
     if (input.kind == Input::kText) {
@@ -176,18 +325,13 @@ int Run::Digest() {
       jobs.AddDone([&print, digests, name = '"' + input.value + '"'] { print(digests, name); });
       continue;
     }
-    jobs.Add(
-        [&, input]() -> Jobs::Show {
-          std::vector<hashes::Digest> digests;
-          if (const auto error = DigestInput(input, algorithms, digests)) {
-            return [&status, input, error] {
-              Error(input.value, error.message());
-              status = 1;
-            };
-          }
-          return [&print, input, digests = std::move(digests)] { print(digests, input.value); };
-        },
-        input.value == "-");
+    std::error_code notFolder;
+    if (options_.recursive && input.value != "-" &&
+        std::filesystem::is_directory(input.value, notFolder)) {
+      Walk(input.value, jobs, addFile, status);
+      continue;
+    }
+    addFile(input.value);
   }
   jobs.Drain();
   return status;
@@ -218,57 +362,82 @@ int Run::CheckList(const std::string& sumFile) {
   while (!Interrupted() && std::getline(*in, line)) {
     ++lineNumber;
     if (digestsum::IsCommentOrBlank(line)) continue;
-    const auto entry = digestsum::ParseCheckLine(line, options_.algorithms, named);
-    // A list read from standard input cannot also be hashed from it.
-    const bool stdinTwice = entry && sumFile == "-" && entry->name == "-";
-    if (!entry || stdinTwice) {
-      jobs.AddDone([&, lineNumber] {
+    if (!HasDigestLength(line)) {
+      // No digest in it: improper without a parse, and without a job unless -w names it.
+      if (!options_.warn) {
         ++improper;
-        if (options_.warn) {
+      } else {
+        jobs.AddDone([&, lineNumber] {
+          ++improper;
           Error(shownFile, std::to_string(lineNumber) + ": " + digestsum::ImproperLine(told));
-        }
-      });
+        });
+      }
       continue;
     }
-    anyValid = true;
-    const auto check = [&, entry = *entry]() -> Jobs::Show {
-      const digestsum::EntryResult result =
-          WithRoad(entry.name, [&](const hashes::RoadOptions& road) {
-            return digestsum::CheckEntry(entry, entry.name, road, interrupt_.Token());
-          });
-      return [&, entry, result] {
-        const std::string shown = digestsum::ShownName(entry.name);
-        switch (result.state) {
-          case digestsum::EntryState::kMissing:
-            if (options_.ignoreMissing) return;
-            [[fallthrough]];
-          case digestsum::EntryState::kUnreadable:
-          case digestsum::EntryState::kStopped:
-            Error(entry.name, result.error.message());
-            ++unreadable;
-            if (!options_.status) std::cout << shown << ": FAILED open or read\n";
-            return;
-          case digestsum::EntryState::kOk:
-          case digestsum::EntryState::kFailed:
-            break;
-        }
-        ++verified;
-        const bool ok = result.state == digestsum::EntryState::kOk;
-        if (!ok) ++mismatched;
-        if (!options_.status && (!ok || !options_.quiet)) {
-          // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
-          std::cout << shown
-                    << (!ok ? ": FAILED\n"
-                        : result.matchIndex > 0
-                            ? ": OK (" + std::string(result.matched->label) + ")\n"
-                            : ": OK\n");
-        }
+    // The line is parsed by its job too: this thread only reads and shows.
+    jobs.Add([&, line = std::move(line), lineNumber](road::RoadSlot& slot,
+                                                     bool last) -> Jobs::Outcome {
+      const auto entry = digestsum::ParseCheckLine(line, options_.algorithms, named);
+      // A list read from standard input cannot also be hashed from it.
+      const bool stdinTwice = entry && sumFile == "-" && entry->name == "-";
+      if (!entry || stdinTwice) {
+        return {[&, lineNumber] {
+                  ++improper;
+                  if (options_.warn) {
+                    Error(shownFile,
+                          std::to_string(lineNumber) + ": " + digestsum::ImproperLine(told));
+                  }
+                },
+                {},
+                false};
+      }
+      const auto shows = [&, entry = *entry](const digestsum::EntryResult& result) -> Jobs::Show {
+        if (result.state == digestsum::EntryState::kStopped) return {};  // cut short: nothing
+        return [&, entry, result] {
+          anyValid = true;
+          const std::string shown = digestsum::ShownName(entry.name);
+          switch (result.state) {
+            case digestsum::EntryState::kMissing:
+              if (options_.ignoreMissing) return;
+              [[fallthrough]];
+            case digestsum::EntryState::kUnreadable:
+            case digestsum::EntryState::kStopped:
+              Error(entry.name, result.error.message());
+              ++unreadable;
+              if (!options_.status) std::cout << shown << ": FAILED open or read\n";
+              return;
+            case digestsum::EntryState::kOk:
+            case digestsum::EntryState::kFailed:
+              break;
+          }
+          ++verified;
+          const bool ok = result.state == digestsum::EntryState::kOk;
+          if (!ok) ++mismatched;
+          if (!options_.status && (!ok || !options_.quiet)) {
+            // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
+            std::cout << shown
+                      << (!ok ? ": FAILED\n"
+                          : result.matchIndex > 0
+                              ? ": OK (" + std::string(result.matched->label) + ")\n"
+                              : ": OK\n");
+          }
+        };
       };
-    };
-    jobs.Add(check, entry->name == "-");
+      // By value: for a stream, they run later on the main thread, after this job.
+      const SourcePass pass = [this, shows, entry = *entry](const std::string&,
+                                                            platform::ByteSource& source,
+                                                            const road::RoadOptions& road) -> Pass {
+        const auto result = digestsum::CheckEntry(entry, source, road, interrupt_.Token());
+        return {result.error, shows(result)};
+      };
+      const OpenFailed failed = [shows](const std::string&, std::error_code error) {
+        return shows(digestsum::EntryResultFor(error));
+      };
+      return FileOutcome(entry->name, pass, failed, slot, last);
+    });
   }
   jobs.Drain();
-  if (Interrupted()) return kInterruptedStatus;
+  if (Interrupted()) return 128 + interrupt_.Signal();
   if (in->bad()) {
     Error(shownFile, "read error");
     return 1;
@@ -294,7 +463,7 @@ int Run::CheckList(const std::string& sumFile) {
     }
   }
   if (options_.ignoreMissing && verified == 0 && unreadable == 0 && mismatched == 0) {
-    Error(shownFile, "no file was verified");
+    if (!options_.status) Error(shownFile, "no file was verified");  // as sha256sum
     return 1;
   }
   return (unreadable || mismatched || (options_.strict && improper)) ? 1 : 0;
@@ -303,6 +472,7 @@ int Run::CheckList(const std::string& sumFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::HoldClosedStandardStreams();
   platform::PrepareStandardStreams();
   std::ios::sync_with_stdio(false);
   digestsum::StdoutBuffer out;
@@ -326,7 +496,7 @@ int main(int argc, char** argv) {
 
   platform::InterruptWatcher interrupt;  // before any other thread starts
   digestsum::ProgressLine progress(options.progress);
-  Run run(options, interrupt, progress);
+  Run run(options, interrupt, progress, out.IsTerminal());
   int status = 0;
   if (options.check) {
     for (const auto& input : options.inputs) {
@@ -337,8 +507,10 @@ int main(int argc, char** argv) {
   }
   progress.Clear();
   if (interrupt.Interrupted()) {
+    // The lines of every file that was finished, and 130 for Ctrl-C, 143 for
+    // SIGTERM, 129 for SIGHUP, as a shell reports a process the signal ended.
     std::cout.flush();
-    return kInterruptedStatus;
+    return 128 + interrupt.Signal();
   }
   return Finish(out, status);
 }

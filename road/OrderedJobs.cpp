@@ -1,0 +1,235 @@
+#include "road/OrderedJobs.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace road {
+
+struct OrderedJobs::Entry {
+  Job job;
+  Outcome outcome;
+  bool done = false;
+};
+
+OrderedJobs::OrderedJobs(unsigned slots, std::size_t lookAhead,
+                         std::function<void(const Show&)> present, WorkerPool* pool,
+                         std::size_t batch)
+    : lookAhead_(std::max<std::size_t>(1, lookAhead)),
+      batch_(std::clamp<std::size_t>(batch, 1, lookAhead_)),
+      publishAt_(std::min(batch_, kGroup)),
+      present_(std::move(present)),
+      pool_(pool ? *pool : WorkerPool::Shared()),
+      limit_(std::max(1u, slots)) {
+  for (unsigned i = 0; i < limit_; ++i) freeSlots_.push_back(limit_ - 1 - i);
+  slots_.resize(limit_);
+}
+
+OrderedJobs::~OrderedJobs() {
+  Drain();
+}
+
+std::size_t OrderedJobs::MostHeld() const {
+  std::lock_guard lock(mutex_);
+  return mostHeld_;
+}
+
+unsigned OrderedJobs::Slots() const {
+  std::lock_guard lock(mutex_);
+  return limit_;
+}
+
+void OrderedJobs::Add(Job job) {
+  auto entry = std::make_unique<Entry>();
+  entry->job = std::move(job);
+  Push(std::move(entry));
+}
+
+void OrderedJobs::AddDone(Show show) {
+  auto entry = std::make_unique<Entry>();
+  entry->outcome.show = std::move(show);
+  entry->done = true;
+  Push(std::move(entry));
+}
+
+// Entries gather on this thread alone and go to the slots in groups (one at a
+// time when each result is shown at once), so that a long list of small files
+// takes the lock once per group, not once per file.
+void OrderedJobs::Push(std::unique_ptr<Entry> entry) {
+  incoming_.push_back(std::move(entry));
+  if (incoming_.size() < publishAt_) return;
+  std::unique_lock lock(mutex_);
+  Publish(lock);
+}
+
+void OrderedJobs::Publish(std::unique_lock<std::mutex>& lock) {
+  ShowReady(lock);
+  for (std::size_t i = 0; i < incoming_.size(); ++i) {
+    // With those still to come, never more than the look-ahead.
+    while (held_.size() + publishAt_ > lookAhead_) ShowFront(lock);
+    Entry* added = incoming_[i].get();
+    held_.push_back(std::move(incoming_[i]));
+    mostHeld_ = std::max(mostHeld_, held_.size() + incoming_.size() - i - 1);
+    if (!added->done) waiting_.push_back(added);
+    if (waiting_.size() >= publishAt_) StartSlots(lock);
+  }
+  incoming_.clear();
+  StartSlots(lock);
+  ShowReady(lock);
+}
+
+void OrderedJobs::Drain() {
+  std::unique_lock lock(mutex_);
+  Publish(lock);
+  while (!held_.empty()) ShowFront(lock);
+  // The slot tasks may still be on their way out.
+  slotsIdle_.wait(lock, [&] { return activeSlots_ == 0; });
+}
+
+// Shows the front entries that are done, in order.
+void OrderedJobs::ShowReady(std::unique_lock<std::mutex>& lock) {
+  while (!held_.empty() && held_.front()->done) ShowFront(lock);
+}
+
+// Waits for the front entry and shows it. When no slot task can run it (none
+// could start, or the front waits to run again), it runs here.
+void OrderedJobs::ShowFront(std::unique_lock<std::mutex>& lock) {
+  Entry& front = *held_.front();
+  while (!front.done) {
+    StartSlots(lock);
+    if (activeSlots_ == 0 && !alone_) {
+      const auto waiting = std::find(waiting_.begin(), waiting_.end(), &front);
+      const auto parked = std::find(parked_.begin(), parked_.end(), &front);
+      const bool held = waiting != waiting_.end() || parked != parked_.end();
+      if (waiting != waiting_.end()) waiting_.erase(waiting);
+      if (parked != parked_.end()) parked_.erase(parked);
+      if (held) {
+        RoadSlot here;
+        Run(front, here, lock);
+        continue;
+      }
+    }
+    // Woken by the entry `batch_` places on when it is done (and the front
+    // with it, most likely), not by each one: one wake-up for a batch of lines.
+    Entry* wanted = held_[std::min(batch_, held_.size()) - 1].get();
+    wanted_ = wanted->done ? &front : wanted;
+    frontDone_.wait(lock);
+    wanted_ = nullptr;
+  }
+  std::unique_ptr<Entry> entry = std::move(held_.front());
+  held_.pop_front();
+  lock.unlock();
+  Show show = entry->outcome.atFront ? entry->outcome.atFront() : std::move(entry->outcome.show);
+  entry.reset();
+  if (show) present_ ? present_(show) : show();
+  lock.lock();
+}
+
+// Starts slot tasks for the waiting jobs, up to the limit. A pool that cannot
+// take one leaves the job to ShowFront, on this thread.
+void OrderedJobs::StartSlots(std::unique_lock<std::mutex>&) {
+  if (alone_) return;
+  while (!waiting_.empty() && activeSlots_ < limit_ && activeSlots_ < waiting_.size() &&
+         !freeSlots_.empty()) {
+    const std::size_t slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    ++activeSlots_;
+    bool started = false;
+    try {
+      started = pool_.Submit([this, slot] { RunSlot(slot); });
+    } catch (...) {  // no memory for the task
+    }
+    if (!started) {
+      --activeSlots_;
+      freeSlots_.push_back(slot);
+      return;
+    }
+  }
+}
+
+// A slot task: takes waiting jobs in order until there are none, or the limit
+// fell below the slots running.
+void OrderedJobs::RunSlot(std::size_t slot) {
+  std::unique_lock lock(mutex_);
+  try {
+    if (!slots_[slot]) slots_[slot] = std::make_unique<RoadSlot>();
+  } catch (...) {
+  }
+  std::vector<Entry*> group;
+  std::vector<Outcome> outcomes;
+  while (slots_[slot] && !waiting_.empty() && activeSlots_ <= limit_ && !alone_) {
+    // A few at a time when many wait, so that small files share the lock.
+    const std::size_t take =
+        std::clamp<std::size_t>(waiting_.size() / (2 * activeSlots_), 1, kGroup);
+    if (take == 1) {
+      Entry& entry = *waiting_.front();
+      waiting_.pop_front();
+      Run(entry, *slots_[slot], lock);
+      continue;
+    }
+    group.assign(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
+    running_ += static_cast<unsigned>(take);
+    lock.unlock();
+    outcomes.clear();
+    for (Entry* entry : group) outcomes.push_back(Attempt(*entry, *slots_[slot], false));
+    lock.lock();
+    running_ -= static_cast<unsigned>(take);
+    for (std::size_t i = 0; i < take; ++i) {
+      if (outcomes[i].retry) {
+        Run(*group[i], *slots_[slot], lock);  // again on its own, as Run decides
+      } else {
+        Complete(*group[i], std::move(outcomes[i]));
+      }
+    }
+  }
+  freeSlots_.push_back(slot);
+  --activeSlots_;
+  if (wanted_) frontDone_.notify_one();  // it may have to run the front itself
+  slotsIdle_.notify_all();
+}
+
+// Runs one job with the lock released; on its end a parked job may run again.
+// A job short of a resource while others run is parked until one ends; with
+// none running it runs once more at once, told that it is the last chance.
+void OrderedJobs::Run(Entry& entry, RoadSlot& slot, std::unique_lock<std::mutex>& lock) {
+  Outcome outcome;
+  for (bool last = false;;) {
+    ++running_;
+    lock.unlock();
+    outcome = Attempt(entry, slot, last);
+    lock.lock();
+    --running_;
+    if (!outcome.retry || last) break;
+    if (running_ > 0) {
+      // Fewer side by side from now on: those still running hold what ran out.
+      limit_ = std::max(1u, std::min(limit_, running_));
+      parked_.push_back(&entry);
+      return;
+    }
+    last = true;
+    alone_ = true;  // no other job starts meanwhile, to take what it needs
+  }
+  alone_ = false;
+  Complete(entry, std::move(outcome));
+}
+
+OrderedJobs::Outcome OrderedJobs::Attempt(Entry& entry, RoadSlot& slot, bool last) {
+  try {
+    return entry.job(slot, last);
+  } catch (...) {
+    return {[thrown = std::current_exception()] { std::rethrow_exception(thrown); }, {}, false};
+  }
+}
+
+void OrderedJobs::Complete(Entry& entry, Outcome outcome) {
+  entry.outcome = std::move(outcome);
+  entry.job = nullptr;
+  entry.done = true;
+  if (!parked_.empty()) {
+    waiting_.insert(waiting_.begin(), parked_.begin(), parked_.end());
+    parked_.clear();
+  }
+  if (wanted_ == &entry) frontDone_.notify_one();
+}
+
+}  // namespace road

@@ -1,0 +1,280 @@
+// digestsum among what a script or a terminal does to a process: signals,
+// through a launcher that sets their dispositions first (Ctrl-C ignored by a
+// job started with &, SIGTERM and SIGHUP with the lines of the finished files
+// kept, an open that the system holds), and the progress line on a terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DigestsumFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kAbcLine =
+    "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD  abc\n";
+
+class DigestsumProcess : public testing_process::DigestsumFixture {
+ protected:
+  void SetUp() override {
+    DigestsumFixture::SetUp();
+    Write("abc", "abc");
+  }
+  void TearDown() override {
+    if (writer_ >= 0) close(writer_);
+    DigestsumFixture::TearDown();
+  }
+
+  // A FIFO that digestsum is reading: its writer held open here and the FIFO
+  // full, so that neither side waits for the other to open it.
+  void MakeFifo(const std::string& name) {
+    const std::string path = (dir_ / name).string();
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    writer_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer_, 0);
+    const std::string chunk(4096, 'z');
+    while (write(writer_, chunk.data(), chunk.size()) > 0) {
+    }
+  }
+  // Returns once digestsum has taken some of the FIFO: it is reading it.
+  void WaitUntilRead() {
+    pollfd room{writer_, POLLOUT, 0};
+    ASSERT_EQ(poll(&room, 1, 60'000), 1);
+  }
+
+  // Starts digestsum in the folder with standard output and error in files,
+  // every signal unblocked and at its default, `ignored` ignored; standard
+  // error on `errorFd` instead, when given.
+  pid_t Start(const std::vector<std::string>& args, std::vector<int> ignored = {},
+              int errorFd = -1) {
+    const std::string program = Program(), out = (dir_ / "out").string(),
+                      err = (dir_ / "err").string();
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
+      for (const int sig : ignored) signal(sig, SIG_IGN);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, STDOUT_FILENO);
+      dup2(errorFd >= 0 ? errorFd : e, STDERR_FILENO);
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+
+  // The wait status, once the process ends within `seconds`; -1 if it does not
+  // (it is killed then).
+  static int Wait(pid_t pid, int seconds = 60) {
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    pollfd ended{fd, POLLIN, 0};
+    const bool done = fd >= 0 && poll(&ended, 1, seconds * 1000) == 1;
+    if (fd >= 0) close(fd);
+    if (!done) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return done ? status : -1;
+  }
+
+  // Whether `sig` is ignored in the process, from the kernel's own account.
+  static bool Ignores(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("SigIgn:", 0) == 0) {
+        return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+      }
+    }
+    return false;
+  }
+
+  static bool WaitsForAFifoPartner(pid_t pid) {
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(tasks, error)) {
+      std::ifstream wchan(task.path() / "wchan");
+      std::string where;
+      std::getline(wchan, where);
+      if (where == "wait_for_partner") return true;
+    }
+    return false;
+  }
+
+  int writer_ = -1;
+};
+
+TEST_F(DigestsumProcess, AnIgnoredInterruptStaysIgnored) {
+  // A job started with & from a script: Ctrl-C is for the foreground. Before,
+  // digestsum watched it all the same and ended with 130.
+  MakeFifo("fifo");
+  const pid_t pid = Start({"-a", "sha256", "abc", "fifo"}, {SIGINT});
+  WaitUntilRead();
+  EXPECT_TRUE(Ignores(pid, SIGINT));
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  close(writer_);  // the end of the FIFO: digestsum finishes
+  writer_ = -1;
+  const int status = Wait(pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Read("err");
+  EXPECT_EQ(Read("out").substr(0, kAbcLine.size()), kAbcLine);
+  EXPECT_NE(Read("out").find("  fifo\n"), std::string::npos);
+}
+
+TEST_F(DigestsumProcess, TerminateAndHangUpKeepTheFinishedFiles) {
+  // Before, `digestsum abc big > out & kill $!` left out empty.
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    for (const char* jobs : {"-j1", "-j4"}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + " " + jobs);
+      MakeFifo("fifo");
+      // With -j4 the FIFO starts once a slot is free: the first file is done
+      // and shown by then; the three beside it may be cut short or finished.
+      const pid_t pid = Start({jobs, "-a", "sha256", "abc", "abc", "abc", "abc", "fifo"});
+      WaitUntilRead();
+      ASSERT_EQ(kill(pid, sig), 0);
+      const int status = Wait(pid);
+      close(writer_);
+      writer_ = -1;
+      unlink((dir_ / "fifo").c_str());
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+      // The finished files in order, and nothing of the FIFO it cut short.
+      const std::string out = Read("out");
+      if (std::string(jobs) == "-j1") {
+        EXPECT_EQ(out, kAbcLine + kAbcLine + kAbcLine + kAbcLine);
+      } else {
+        EXPECT_FALSE(out.empty());
+        for (std::size_t at = 0; at < out.size(); at += kAbcLine.size()) {
+          EXPECT_EQ(out.substr(at, kAbcLine.size()), kAbcLine) << out;
+        }
+      }
+      EXPECT_EQ(Read("err"), "");
+    }
+  }
+  // The same for a list: the entries checked before the signal, no summary.
+  Write("list", kAbcLine + std::string(64, '0') + "  fifo\n");
+  MakeFifo("fifo");
+  const pid_t pid = Start({"-c", "-j1", "list"});
+  WaitUntilRead();
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  const int status = Wait(pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(Read("out"), "abc: OK\n");
+  EXPECT_EQ(Read("err"), "");
+}
+
+TEST_F(DigestsumProcess, AnOpenThatTheSystemHoldsEndsByTheSignal) {
+  // A FIFO that no writer opens holds the open itself, which looks at no stop:
+  // after a short grace the signal ends the process as its default would.
+  // Before, Ctrl-C left it waiting for ever.
+  ASSERT_EQ(mkfifo((dir_ / "lonely").c_str(), 0600), 0);
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    const pid_t pid = Start({"-a", "sha256", "lonely"});
+    // Asleep in the open: the kernel names where, for the thread that opens.
+    while (!WaitsForAFifoPartner(pid)) {
+      pollfd none{-1, 0, 0};
+      poll(&none, 1, 10);  // no event tells it
+    }
+    ASSERT_EQ(kill(pid, sig), 0);
+    const int status = Wait(pid, 30);
+    ASSERT_NE(status, -1) << "still waiting";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t size = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+    if (size == 0 || i + size > text.size()) return false;
+    for (std::size_t k = 1; k < size; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += size;
+  }
+  return true;
+}
+
+TEST_F(DigestsumProcess, ProgressShowsNamesThatCannotActOnTheTerminal) {
+  // Before, a long name was cut by bytes, in the middle of a character, and
+  // escape sequences in a name reached the terminal: a new title, a cleared screen.
+  std::string cyrillic;
+  for (int i = 0; i < 50; ++i) cyrillic += "Ж";
+  std::string shownCyrillic = "...";
+  for (int i = 0; i < 33; ++i) shownCyrillic += "Ж";
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {cyrillic + "tail", shownCyrillic + "tail"},
+      {"a\x1b[2J\x1b]0;pwned\x07"
+       "b",
+       "'a'$'\\033''[2J'$'\\033'']0;pwned'$'\\a''b'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    MakeFifo(c.name);
+    const pid_t pid = Start({"-P", "-a", "sha256", c.name}, {}, slave);
+    close(slave);
+    // The line is drawn after a tenth of a second on the FIFO, with its speed.
+    std::string screen;
+    while (screen.find("/s") == std::string::npos) {
+      pollfd p{master, POLLIN, 0};
+      ASSERT_EQ(poll(&p, 1, 60'000), 1) << screen;
+      char buffer[512];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      ASSERT_GT(n, 0);
+      screen.append(buffer, static_cast<std::size_t>(n));
+    }
+    kill(pid, SIGTERM);
+    Wait(pid);
+    close(master);
+    close(writer_);
+    writer_ = -1;
+    unlink((dir_ / c.name).c_str());
+    EXPECT_NE(screen.find("\r" + c.shown + "  "), std::string::npos) << screen;
+    EXPECT_TRUE(IsUtf8(screen)) << screen;
+    // No escape but the line's own "erase to the end of the line", no bell.
+    for (std::size_t at = screen.find('\x1b'); at != std::string::npos;
+         at = screen.find('\x1b', at + 1)) {
+      EXPECT_EQ(screen.substr(at, 3), "\x1b[K") << screen;
+    }
+    EXPECT_EQ(screen.find('\a'), std::string::npos) << screen;
+  }
+}
+
+}  // namespace
