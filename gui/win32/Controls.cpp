@@ -138,9 +138,8 @@ void ShowEditMenu(ControlPeer& control, LPARAM position) {
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   for (const ActionPeer* action : control.actions) AppendAction(menu, *action);
 
-  const auto chosen =
-      static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
-                                         at.y, 0, control.window->hwnd, nullptr));
+  const auto chosen = static_cast<UINT>(::TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, control.window->hwnd, nullptr));
   ::DestroyMenu(menu);
   switch (chosen) {
     case kUndo:
@@ -242,7 +241,7 @@ bool Action::IsEnabled() const {
   return peer_->enabled;
 }
 
-// Win32 menus show no tooltips of their items; the text is kept with the item.
+// Shown beside the item while the menu has it selected (WM_MENUSELECT).
 void Action::SetToolTip(std::string_view text) {
   peer_->toolTip = Widen(text);
 }

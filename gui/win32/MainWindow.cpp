@@ -160,6 +160,24 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       window->ShowWindowMenu(at);
       return 0;
     }
+    case WM_MENUSELECT: {
+      // A menu item's tooltip, beside the pointer while the item is selected.
+      const ActionPeer* action = (HIWORD(wParam) & (MF_POPUP | MF_SEPARATOR)) == 0
+                                     ? window->FindAction(LOWORD(wParam))
+                                     : nullptr;
+      // At the right of the item, where it hides none of the menu.
+      RECT item{};
+      auto* menu = reinterpret_cast<HMENU>(lParam);
+      for (int i = 0, n = menu != nullptr ? ::GetMenuItemCount(menu) : 0; i < n; ++i) {
+        if (::GetMenuItemID(menu, i) == LOWORD(wParam)) ::GetMenuItemRect(nullptr, menu, i, &item);
+      }
+      win32::ShowMenuTip(*window, action != nullptr ? action->toolTip : std::wstring(),
+                         POINT{item.right + window->Scale(4), item.top});
+      break;
+    }
+    case WM_EXITMENULOOP:
+      win32::ShowMenuTip(*window, std::wstring(), POINT{});
+      break;
     case WM_DROPFILES:
       DropFiles(*window, reinterpret_cast<HDROP>(wParam));
       return 0;
@@ -428,13 +446,42 @@ void WindowPeer::ShowWindowMenu(POINT screen) {
   if (windowActions.empty()) return;
   HMENU menu = ::CreatePopupMenu();
   for (const ActionPeer* action : windowActions) win32::AppendAction(menu, *action);
-  const auto chosen = static_cast<UINT>(::TrackPopupMenu(
-      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, hwnd, nullptr));
+  const auto chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON,
+                                                         screen.x, screen.y, 0, hwnd, nullptr));
   ::DestroyMenu(menu);
   RunAction(chosen);
 }
 
 namespace win32 {
+
+void ShowMenuTip(WindowPeer& window, const std::wstring& text, POINT at) {
+  static std::wstring shown;  // the tool keeps a pointer to its text
+  if (window.menuTip == nullptr) {
+    if (text.empty()) return;
+    window.menuTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                       WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                       window.hwnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    tool.hwnd = window.hwnd;
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    ::SendMessageW(window.menuTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageW(window.menuTip, TTM_SETMAXTIPWIDTH, 0, window.Scale(400));
+  }
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = window.hwnd;
+  if (text.empty()) {
+    ::SendMessageW(window.menuTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    return;
+  }
+  shown = text;
+  tool.lpszText = shown.data();
+  ::SendMessageW(window.menuTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  ::SendMessageW(window.menuTip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+  ::SendMessageW(window.menuTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+}
 
 void Centre(HWND hwnd) {
   MONITORINFO monitor{};

@@ -100,6 +100,7 @@ class WindowPeer {
 
   HWND hwnd = nullptr;
   HWND toolTip = nullptr;
+  HWND menuTip = nullptr;  // the tooltips of menu items
   UINT dpi = 96;
   int clientWidth = 0;  // 96-DPI pixels
   int clientHeight = 0;
@@ -152,6 +153,9 @@ void AdjustForDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi);
 
 // Puts the window in the middle of its monitor's work area.
 void Centre(HWND hwnd);
+// Shows `text` at `at` (screen pixels) as the tooltip of the selected menu
+// item; hides it when empty.
+void ShowMenuTip(WindowPeer& window, const std::wstring& text, POINT at);
 // Appends `action` to `menu`, with its check mark.
 void AppendAction(HMENU menu, const ActionPeer& action);
 // The context menu of an edit box with items of its own: the standard edit
