@@ -518,6 +518,7 @@ std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashe
     } else if (before && before->size <= blockSize) {
       error = DigestInline(source, hashes, slot, blockSize, *before, reporter, stop);
     } else {
+      slot.BeforeLongRun();
       const unsigned cap = options.maxWorkers ? options.maxWorkers : platform::UsableCpus();
       std::vector<std::vector<const hashes::HashRef*>> groups;
       for (const auto& indices : PlanWorkers(options.costs, hashes.size(), cap)) {

@@ -171,10 +171,20 @@ void OrderedJobs::RunSlot(std::size_t slot) {
     running_ += static_cast<unsigned>(take);
     lock.unlock();
     outcomes.clear();
+    // The group's results go on together, but before one of its files takes
+    // long (the ring), those done before it go on at once.
+    std::size_t completed = 0;
+    slots_[slot]->SetBeforeLongRun([&] {
+      std::lock_guard relock(mutex_);
+      for (; completed < outcomes.size() && !outcomes[completed].retry; ++completed) {
+        Complete(*group[completed], std::move(outcomes[completed]));
+      }
+    });
     for (Entry* entry : group) outcomes.push_back(Attempt(*entry, *slots_[slot], false));
+    slots_[slot]->SetBeforeLongRun(nullptr);
     lock.lock();
     running_ -= static_cast<unsigned>(take);
-    for (std::size_t i = 0; i < take; ++i) {
+    for (std::size_t i = completed; i < take; ++i) {
       if (outcomes[i].retry) {
         Run(*group[i], *slots_[slot], lock);  // again on its own, as Run decides
       } else {

@@ -176,6 +176,12 @@ TEST_F(DigestsumRoad, AStreamNamedTwiceIsReadOnce) {
 // EMFILE wait for a slot, nothing is reported, and the output is that of one
 // file at a time, for files named, walked and listed.
 TEST_F(DigestsumRoad, FilesShortOfDescriptorsWaitForASlot) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' run-time opens descriptors of its own to look at memory
+  // before it reports on a pointer; with none left it reports good objects as
+  // bad. The optimised build runs this test.
+  GTEST_SKIP() << "needs descriptors the sanitizers' run-time would take";
+#endif
   std::mt19937 rng(14);
   fs::create_directory(dir_ / "d");
   std::vector<std::string> names;

@@ -11,10 +11,12 @@
 #include <QUrl>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -206,6 +208,80 @@ TEST_F(ListCheckTest, StopEndsTheCheckAndLeavesTheRestUnchecked) {
   EXPECT_EQ(Widget(list->stopButton)->text(), QString::fromUtf8("Стоп"));
 }
 
+// Far more entries than the check holds at once: every one gets its state, in
+// list order, as digestsum -c prints them over the same list.
+TEST_F(ListCheckTest, AListLongerThanTheLookAheadGetsEveryStateAsDigestsumDoes) {
+  const std::size_t count = 2 * ListCheckForm::kLookAhead + 101;
+  std::string lines;
+  std::vector<std::string> expected;
+  std::string digestsumOut;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    const std::string content = std::to_string(i * 7919);
+    if (i % 3 != 2) Write(name, content);  // every third one missing
+    const std::string hex = Hex(Named("SHA256"), i % 3 == 1 ? "other" : content);
+    lines += hex + "  " + name + "\n";
+    const char* const states[] = {"верно", "НЕ СОВПАДАЕТ", "отсутствует"};
+    const char* const words[] = {": OK\n", ": FAILED\n", ": FAILED open or read\n"};
+    expected.push_back(states[i % 3]);
+    digestsumOut += name + words[i % 3];
+  }
+  ASSERT_TRUE(list->Check(Write("SHA256SUMS", lines)));
+  WaitForCheck();
+  EXPECT_EQ(States(), expected);
+  EXPECT_EQ(Summary(), "375 верно, 375 не совпадают, 375 отсутствуют");
+  const auto result = testing_process::Run(testing_process::Program("apps/digestsum/digestsum"),
+                                           {"-c", "SHA256SUMS"}, "", dir_.string());
+  EXPECT_EQ(result.out, digestsumOut);
+}
+
+// A stop while a big file is checked: what was checked before keeps its state,
+// the big file and whatever had not begun stay unchecked, and nothing beyond the
+// look-ahead past the big file was begun at all.
+TEST_F(ListCheckTest, AStopMidwayBeginsNothingMoreAndLeavesTheRestUnchecked) {
+  fs::resize_file(Write("big", ""), std::uint64_t{4} << 30);  // seconds, sparse
+  constexpr std::size_t kBefore = 10;
+  const std::size_t after = ListCheckForm::kLookAhead + 100;
+  Write("small", "small");
+  const std::string small = Hex(Named("SHA512"), "small") + "  small\n";
+  std::string lines;
+  for (std::size_t i = 0; i < kBefore; ++i) lines += small;
+  lines += Hex(Named("SHA512"), "") + "  big\n";
+  for (std::size_t i = 0; i < after; ++i) lines += small;
+  ASSERT_TRUE(list->Check(Write("big.sha512", lines)));
+  // The first progress comes with the first entry checked: stop there. The
+  // entries come in list order: none past one that is still waiting.
+  bool first = true;
+  bool inOrder = false;
+  list->checkProgressed = [&] {
+    if (!std::exchange(first, false)) return;
+    const std::vector<std::string> shown = States();
+    const auto waiting = std::find(shown.begin(), shown.end(), "ожидает");
+    inOrder = std::all_of(waiting, shown.end(), [](const auto& s) { return s == "ожидает"; });
+    list->StopClick();
+  };
+  WaitForCheck();
+  list->checkProgressed = nullptr;
+  EXPECT_TRUE(inOrder);
+
+  const std::vector<std::string> states = States();
+  ASSERT_EQ(states.size(), kBefore + 1 + after);
+  EXPECT_EQ(states[0], "верно");
+  EXPECT_EQ(states[kBefore], "не проверен");
+  std::size_t checked = 0;
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    if (i >= kBefore + ListCheckForm::kLookAhead) {
+      EXPECT_EQ(states[i], "не проверен") << i;  // never begun
+    } else if (states[i] != "не проверен") {
+      EXPECT_EQ(states[i], "верно") << i;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(Summary(), "Остановлено: проверено " + digestpad::GroupedNumber(checked) + " из " +
+                           digestpad::GroupedNumber(states.size()) + ": " +
+                           digestpad::GroupedNumber(checked) + " верно");
+}
+
 TEST_F(ListCheckTest, TheListWindowClosesWithDigestpadsWindow) {
   Write("a", "a");
   ASSERT_TRUE(list->Check(Write("a.md5", Hex(Named("MD5"), "a") + "  a\n")));
@@ -242,8 +318,7 @@ TEST(DigestpadTexts, PluralFormsSizesSpeedsAndReasons) {
   EXPECT_EQ(digestpad::GroupedNumber(9998), "9\u00A0998");
   EXPECT_EQ(digestpad::GroupedNumber(1048576), "1\u00A0048\u00A0576");
   EXPECT_EQ(digestpad::CountText(3, "строка", "строки", "строк"), "3 строки");
-  EXPECT_EQ(digestpad::ReasonText(road::RoadError::kFileChanged),
-            "файл изменился во время чтения");
+  EXPECT_EQ(digestpad::ReasonText(road::RoadError::kFileChanged), "файл изменился во время чтения");
   EXPECT_EQ(digestpad::ReasonText(road::RoadError::kStopped), "расчет остановлен");
   EXPECT_EQ(digestpad::ReasonText(road::RoadError::kWorkerFailed), "внутренняя ошибка расчета");
   EXPECT_EQ(digestpad::ReasonText(platform::NotRegularFileError()), "это не обычный файл");

@@ -1,17 +1,18 @@
 // Digestpad's list window; see ListCheckForm.h. Each entry is checked by
-// digestsum::CheckEntry, the check that digestsum -c makes; CheckAll below is
-// the one place that schedules them.
+// digestsum::CheckEntry, the check that digestsum -c makes, as a job of
+// road::OrderedJobs on the process's worker pool; CheckAll below is the one
+// place that schedules them.
 #include "apps/digestpad/ListCheckForm.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <filesystem>
-#include <thread>
+#include <new>
+#include <system_error>
 
 #include "apps/digestpad/Texts.h"
 #include "platform/ByteSource.h"
 #include "platform/UsableCpus.h"
+#include "road/OrderedJobs.h"
 
 namespace digestpad {
 namespace {
@@ -21,6 +22,8 @@ constexpr int kFontHeight = 11;
 constexpr int kWidth = 560;
 constexpr int kHeight = 420;
 constexpr char kCaption[] = "проверка списка — Digestpad";
+// Entries checked at once, as many as digestsum -c takes by default.
+constexpr unsigned kMostSlots = 8;
 
 // The whole list file, read as raw bytes; a FIFO or a device is refused.
 std::string ReadList(const std::string& path, std::error_code& error) {
@@ -38,40 +41,60 @@ std::string ReadList(const std::string& path, std::error_code& error) {
   return content;
 }
 
-// The entries' checks, side by side, on the task's thread and a few of its own;
-// each result goes to `finished` and the count to the task's progress. Returns
-// once all are checked or the window asked to stop.
+// Whether a check failed for want of what other jobs hold (descriptors,
+// memory), so that it may go again once one of them has ended.
+bool ShortOfResources(std::error_code error) {
+  return error == std::errc::too_many_files_open ||
+         error == std::errc::too_many_files_open_in_system || error == std::errc::not_enough_memory;
+}
+
+// The check of one entry in a job slot, with the slot's buffers. A check
+// short of resources goes again later (or, on its last chance, tells why).
+road::OrderedJobs::Outcome CheckInSlot(const ListCheckForm::Entry& entry, road::RoadSlot& slot,
+                                       bool last, std::stop_token stop,
+                                       std::function<void(digestsum::EntryResult)> deliver) {
+  digestsum::EntryResult result;
+  if (stop.stop_requested()) {
+    result = digestsum::EntryResultFor(road::RoadError::kStopped);  // not begun
+  } else {
+    road::RoadOptions road;
+    road.slot = &slot;
+    try {
+      result = digestsum::CheckEntry(entry.line, entry.path, road, std::move(stop));
+    } catch (const std::bad_alloc&) {
+      result = digestsum::EntryResultFor(std::make_error_code(std::errc::not_enough_memory));
+    }
+    if (!last && ShortOfResources(result.error)) return {{}, {}, true};
+  }
+  return {
+      [deliver = std::move(deliver), result = std::move(result)] { deliver(result); }, {}, false};
+}
+
+// The entries' checks as jobs in slots on the process's worker pool, as
+// digestsum -c runs them; their results come to this (the task's) thread in
+// list order, each to `finished` and the count to the task's progress. After
+// a stop no entry is added or begun, and those running end at once. Returns
+// once every entry added is done.
 void CheckAll(const std::vector<ListCheckForm::Entry>& entries, ListCheckForm::Finished& finished,
               gui::BackgroundTask::Context& context) {
   const std::size_t count = entries.size();
-  const std::size_t slots = std::min<std::size_t>(count, std::clamp(platform::UsableCpus(), 1u, 8u));
-  std::atomic<std::size_t> next{0};
-  std::size_t done = 0;  // under finished.mutex
-  std::condition_variable_any checked;
+  const auto slots = static_cast<unsigned>(
+      std::min<std::size_t>(count, std::clamp(platform::UsableCpus(), 1u, kMostSlots)));
   const std::stop_token stop = context.StopToken();
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t s = 0; s < slots; ++s) {
-      workers.emplace_back([&] {
-        for (std::size_t i = next++; i < count && !stop.stop_requested(); i = next++) {
-          auto result = digestsum::CheckEntry(entries[i].line, entries[i].path, {}, stop);
+  std::size_t shown = 0;  // on this thread alone
+  road::OrderedJobs jobs(slots, ListCheckForm::kLookAhead);
+  for (std::size_t i = 0; i < count && !stop.stop_requested(); ++i) {
+    jobs.Add([&, i](road::RoadSlot& slot, bool last) {
+      return CheckInSlot(entries[i], slot, last, stop, [&, i](digestsum::EntryResult result) {
+        {
           std::lock_guard lock(finished.mutex);
           finished.results.emplace_back(i, std::move(result));
-          ++done;
-          checked.notify_one();
         }
+        context.Report(++shown, count);
       });
-    }
-    // Progress is reported from this thread alone.
-    std::unique_lock lock(finished.mutex);
-    std::size_t reported = 0;
-    while (reported < count && checked.wait(lock, stop, [&] { return done > reported; })) {
-      reported = done;
-      lock.unlock();
-      context.Report(reported, count);
-      lock.lock();
-    }
-  }  // the workers end with the entries they have begun
+    });
+  }
+  jobs.Drain();
 }
 
 bool IsMark(digestsum::EntryState state) {
@@ -179,6 +202,7 @@ bool ListCheckForm::Check(const std::string& path) {
         const auto percent = progress.total ? progress.done * 100 / progress.total : 0;
         UpdateCaption(std::to_string(percent) + " %");
         stopButton.SetText("Стоп — " + std::to_string(percent) + " %");
+        if (checkProgressed) checkProgressed();
       });
   stopButton.SetEnabled(true);
   stopItem.SetEnabled(true);

@@ -29,8 +29,8 @@ struct ListCheckForm final : platform::Object {
     bool checked = false;
     digestsum::EntryResult result;
   };
-  // What the check's threads hand to the window: the entries checked since it
-  // last looked, by their index.
+  // What the check hands to the window: the entries checked since it last
+  // looked, by their index, in list order.
   struct Finished {
     std::mutex mutex;
     std::vector<std::pair<std::size_t, digestsum::EntryResult>> results;
@@ -45,8 +45,14 @@ struct ListCheckForm final : platform::Object {
   gui::Action stopItem;
   gui::Action copyItem;
   gui::BackgroundTask* checkRun = nullptr;
+  // Entries held at once by a check, done or not: enough for every slot to
+  // have the next few waiting, and a bound on memory for a list of any length.
+  static constexpr std::size_t kLookAhead = 512;
+
   // Runs on the window's thread after every check, finished or stopped.
   std::function<void()> checkRunEnded;
+  // Runs on the window's thread after each progress the check shows.
+  std::function<void()> checkProgressed;
 
   std::string listName;  // the list's file name, as UTF-8
   std::vector<Entry> entries;
