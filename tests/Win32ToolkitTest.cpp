@@ -164,6 +164,47 @@ TEST_F(Win32ToolkitTest, ContextItemsRunTheirHandlersAndKeepTheirMarks) {
   EXPECT_EQ(item.Peer()->text, L"Копировать все");
 }
 
+TEST_F(Win32ToolkitTest, ItemsTakeTheirShortcutsAndAreGreyedWhenDisabled) {
+  int runs = 0;
+  gui::Action copy = window.AddContextAction("Копировать все", [&] { ++runs; });
+  copy.SetShortcut("Ctrl+Shift+C");
+  EXPECT_EQ(copy.Peer()->key, static_cast<UINT>('C'));
+  EXPECT_TRUE(copy.Peer()->ctrl && copy.Peer()->shift && !copy.Peer()->alt);
+  EXPECT_EQ(copy.Peer()->keyText, L"Ctrl+Shift+C");
+  gui::Action stop = window.AddContextAction("Стоп", [&] { runs += 10; });
+  stop.SetShortcut("Esc");
+  EXPECT_EQ(stop.Peer()->key, static_cast<UINT>(VK_ESCAPE));
+  stop.SetEnabled(false);
+  stop.Trigger();
+  EXPECT_FALSE(window.Peer()->RunShortcut(VK_ESCAPE));  // no modifier held here
+  EXPECT_EQ(runs, 0);
+  // The menu shows the shortcut at the item's right, and the disabled item greyed.
+  HMENU menu = ::CreatePopupMenu();
+  gui::win32::AppendAction(menu, *copy.Peer());
+  gui::win32::AppendAction(menu, *stop.Peer());
+  wchar_t text[64] = {};
+  ::GetMenuStringW(menu, 0, text, 64, MF_BYPOSITION);
+  EXPECT_EQ(std::wstring(text), L"Копировать все\tCtrl+Shift+C");
+  EXPECT_NE(::GetMenuState(menu, 1, MF_BYPOSITION) & MF_GRAYED, 0u);
+  ::DestroyMenu(menu);
+}
+
+TEST_F(Win32ToolkitTest, ListViewKeepsRowsCellsAndMarks) {
+  gui::ListView list = window.AddListView();
+  list.SetColumns({"Файл", "Итог"}, {120});
+  EXPECT_EQ(list.AddRow({"Ёлка.txt", "OK"}), 0);
+  EXPECT_EQ(list.AddRow({"b", ""}), 1);
+  list.SetCell(1, 1, "НЕ СОВПАДАЕТ");
+  EXPECT_EQ(list.RowCount(), 2);
+  EXPECT_EQ(list.Cell(0, 0), "Ёлка.txt");
+  EXPECT_EQ(list.Cell(1, 1), "НЕ СОВПАДАЕТ");
+  list.SetRowHighlight(1, gui::Highlight::kMismatch);
+  EXPECT_EQ(list.Peer()->rowMarks[1], gui::Highlight::kMismatch);
+  EXPECT_EQ(::SendMessageW(Handle(list), LVM_GETCOLUMNWIDTH, 0, 0), 120);
+  list.Clear();
+  EXPECT_EQ(list.RowCount(), 0);
+}
+
 TEST_F(Win32ToolkitTest, ClipboardTakesUnicodeTextWithWindowsLineEnds) {
   gui::SetClipboardText("MD5 (\"Ёлка\") = AB\nSHA1 (\"Ёлка\") = CD\n");
   ASSERT_TRUE(::OpenClipboard(nullptr));
