@@ -42,6 +42,8 @@ if $windows; then
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     # GoogleTest's sources, built for the target; wine runs the tests.
     googletest wine wine64 wine32:i386
+    # Wine's own Tahoma (and Marlett for its window frames) for the windows.
+    fonts-wine
     # The zip of the Windows programs (scripts/package-windows.sh) and its
     # check (packaging/windows/check-zip.sh); bench/windows.sh's arithmetic.
     zip unzip bc

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds digestsum.exe and cloakcrypt.exe for Windows with MinGW-w64 (static:
-# no DLL but Windows' own), in build folders of their own made afresh and
+# Builds digestsum.exe and cloakcrypt.exe, and the windows Digestpad.exe and
+# Cloakpad.exe (on the Win32 API, gui/win32/), for Windows with MinGW-w64
+# (static: no DLL but Windows' own), in build folders of their own made afresh and
 # without tests, and packs each build as a zip with a README.txt for Windows
 # users and LICENSE.txt (both with CR LF line ends):
 #   scripts/package-windows.sh [win32] [win64]   (default: both)
@@ -21,21 +22,33 @@ for flavour in "${@:-win32 win64}"; do
     build="build/package-$f"
     rm -rf "$build"
     cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DDIGESTPAD_WARNINGS_AS_ERRORS=ON -DDIGESTPAD_GUI=OFF \
+      -DCMAKE_BUILD_TYPE=Release -DDIGESTPAD_WARNINGS_AS_ERRORS=ON -DDIGESTPAD_GUI=ON \
       -DDIGESTPAD_BENCHMARKS=OFF -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" --target digestsum cloakcrypt -j "${JOBS:-$(nproc)}"
+    cmake --build "$build" --target digestsum cloakcrypt digestpad cloakpad -j "${JOBS:-$(nproc)}"
 
     stage="$build/digestpad-$version-$f"
     mkdir -p "$stage"
-    for program in digestsum cloakcrypt; do
-      "$arch-w64-mingw32-strip" -o "$stage/$program.exe" "$build/apps/$program/$program.exe"
+    for program in digestsum cloakcrypt digestpad/Digestpad cloakpad/Cloakpad; do
+      folder=${program%/*}
+      program=${program#*/}
+      "$arch-w64-mingw32-strip" -o "$stage/$program.exe" "$build/apps/$folder/$program.exe"
       # Self-contained: only DLLs that every Windows has.
       others=$(objdump -p "$stage/$program.exe" | sed -n 's/^\s*DLL Name: //p' |
-        grep -viE '^(kernel32|msvcrt|shell32|user32|advapi32)\.dll$' || true)
+        grep -viE '^(kernel32|msvcrt|shell32|user32|advapi32|gdi32|comctl32|comdlg32)\.dll$' ||
+        true)
       if [ -n "$others" ]; then
         echo "$program.exe needs DLLs that Windows lacks: $others" >&2
         exit 1
       fi
+      # The windows stay small: each under 2 MB.
+      case "$program" in
+        Digestpad | Cloakpad)
+          if [ "$(stat -c %s "$stage/$program.exe")" -ge $((2 * 1024 * 1024)) ]; then
+            echo "$program.exe is 2 MB or more" >&2
+            exit 1
+          fi
+          ;;
+      esac
     done
     sed "s/@VERSION@/$version/g; s/@FLAVOUR@/$f/g; s/\$/\r/" packaging/windows/README.txt \
       > "$stage/README.txt"

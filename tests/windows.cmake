@@ -42,3 +42,6 @@ target_link_libraries(digestpad_test_process PRIVATE project_warnings)
 digestpad_test(windows_tools_test SOURCES WindowsToolsTest.cpp
   LIBS digestpad_test_process digestpad::cloak digestpad::checksums)
 add_dependencies(windows_tools_test cloakcrypt digestsum)
+if(DIGESTPAD_GUI)
+  include(windows-gui.cmake)
+endif()
