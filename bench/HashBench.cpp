@@ -139,8 +139,8 @@ const int kRegistered = [] {
       owned->ref.Final(out);
     };
     // The same object on the portable compression, whatever the CPU has.
-    Peer portable = [owned, paths = algorithm.choice](
-                        const std::uint8_t* data, std::size_t size, std::uint8_t* out) {
+    Peer portable = [owned, paths = algorithm.choice](const std::uint8_t* data, std::size_t size,
+                                                      std::uint8_t* out) {
       paths->Use(0);
       owned->ref.Init();
       owned->ref.Update(data, static_cast<std::uint32_t>(size));

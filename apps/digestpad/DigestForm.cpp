@@ -13,11 +13,11 @@
 
 #include "apps/digestpad/Texts.h"
 #include "checksums/SumFile.h"
-#include "road/DigestRoad.h"
 #include "platform/Cp1251.h"
 #include "platform/OutputFile.h"
 #include "platform/SecureWipe.h"
 #include "platform/StandardStreams.h"
+#include "road/DigestRoad.h"
 
 namespace digestpad {
 namespace {
@@ -232,8 +232,7 @@ FileResult DigestFileOnRoad(platform::ByteSource& source, std::span<const hashes
     result.size = progress.done;
     context.Report(progress.done, progress.total.value_or(total));
   };
-  result.error =
-      road::DigestOnRoad(source, hashRefs, result.digests, options, context.StopToken());
+  result.error = road::DigestOnRoad(source, hashRefs, result.digests, options, context.StopToken());
   return result;
 }
 
