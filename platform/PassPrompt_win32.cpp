@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/Cp1251.h"
 #include "platform/PassPrompt.h"
 #include "platform/SecureWipe.h"
 #include "platform/Win32_win32.h"
@@ -33,22 +34,7 @@ bool WriteText(HANDLE out, std::string_view text) {
 
 // Appends code point `c` to `line` as UTF-8.
 void PutUtf8(SecretBytes& line, char32_t c) {
-  const auto put = [&](unsigned v) { line.PushBack(static_cast<std::uint8_t>(v)); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | (c >> 6));
-    put(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    put(0xE0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  } else {
-    put(0xF0 | (c >> 18));
-    put(0x80 | ((c >> 12) & 0x3F));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  }
+  EncodeUtf8(c, [&](char32_t v) { line.PushBack(static_cast<std::uint8_t>(v)); });
 }
 
 PromptResult ReadHidden(HANDLE in, HANDLE out, std::string_view prompt, SecretBytes& line) {
