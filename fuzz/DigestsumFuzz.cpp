@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed.action != digestsum::Parsed::kRun) return 0;
 
   Check(!options.inputs.empty());
-  Check(options.jobs >= 1 && options.jobs <= digestsum::kMaxCount);
+  Check(options.jobs <= digestsum::kMaxCount);  // 0: one per usable CPU
   Check(options.threads <= digestsum::kMaxCount);
   for (std::size_t i = 0; i < options.algorithms.size(); ++i) {
     Check(options.algorithms[i] != nullptr);

@@ -27,7 +27,9 @@ class Application {
  public:
   // `name` names the program; its user settings live in the backend's place for
   // them, $XDG_CONFIG_HOME/<name>/<name>.conf (~/.config when the variable is
-  // unset) with Qt on Linux.
+  // unset) with Qt on Linux, %APPDATA%\<name>\<name>.ini on Windows. On
+  // Windows, argv's texts are replaced by their UTF-8 form from the UTF-16
+  // command line, so that a name in any script comes through.
   Application(int& argc, char** argv, std::string_view name);
   ~Application();
   Application(const Application&) = delete;

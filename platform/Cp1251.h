@@ -33,6 +33,26 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // The Unicode character of one byte, or 0 for the unassigned 0x98.
 char32_t Cp1251ToUnicode(std::uint8_t byte);
 
+// Calls put(byte) with each UTF-8 byte of code point `c`, in order.
+template <class Put>
+void EncodeUtf8(char32_t c, Put put) {
+  if (c < 0x80) {
+    put(c);
+  } else if (c < 0x800) {
+    put(0xC0 | (c >> 6));
+    put(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    put(0xE0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  } else {
+    put(0xF0 | (c >> 18));
+    put(0x80 | ((c >> 12) & 0x3F));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  }
+}
+
 // Appends the UTF-8 form of `c` to `out`.
 void AppendUtf8(std::string& out, char32_t c);
 

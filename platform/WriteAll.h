@@ -9,9 +9,12 @@ namespace platform {
 
 // The descriptor of standard output.
 inline constexpr int kStandardOutput = 1;
+// The descriptor of standard error.
+inline constexpr int kStandardError = 2;
 
-// Writes all `size` bytes of `data` to `descriptor`. Returns the error of the
-// write that failed (what came before it is written); nothing on success.
+// Writes all `size` bytes of `data` to `descriptor`. On Windows, text for a
+// console goes as UTF-16 (the bytes are UTF-8), so that every character shows. Returns the error of
+// the write that failed (what came before it is written); nothing on success.
 std::error_code WriteAll(int descriptor, const void* data, std::size_t size);
 
 }  // namespace platform

@@ -228,7 +228,9 @@ class Ring {
         changed_.notify_all();
         return;
       }
-      Entry& entry = entries_[group.done - base_];  // a deque's elements stay put
+      // (the distance is within the ring: a size_t on any target)
+      Entry& entry =
+          entries_[static_cast<std::size_t>(group.done - base_)];  // a deque's elements stay put
       lock.unlock();
       try {
         Absorb(group.hashes, entry.block, entry.size);
@@ -318,7 +320,10 @@ std::error_code DigestInline(platform::ByteSource& source, std::span<const hashe
   if (block == nullptr) return std::make_error_code(std::errc::not_enough_memory);
   std::error_code error;
   std::size_t got = 0;
-  while (got < blockSize) {
+  // Up to the size the stamp gave: whether the file then ended, or grew, or
+  // shrank, the stamp taken after the reads tells (a read that would find the
+  // end is saved; more bytes than the size go on to the end or the block).
+  while (got < blockSize && (got == 0 || got != before.size)) {
     if (stop.stop_requested()) return RoadError::kStopped;
     const std::size_t n = source.Read(block + got, blockSize - got, error);
     slot.Wrote(0, got + n);
@@ -326,7 +331,7 @@ std::error_code DigestInline(platform::ByteSource& source, std::span<const hashe
     if (n == 0) break;
     got += n;
   }
-  if (got == blockSize) {
+  if (got == blockSize && got != before.size) {
     // As long as the block: the end is yet to be seen, and anything more is a change.
     std::uint8_t more[64];
     const std::size_t n = source.Read(more, sizeof more, error);
@@ -335,10 +340,12 @@ std::error_code DigestInline(platform::ByteSource& source, std::span<const hashe
     if (n > 0) return RoadError::kFileChanged;
   }
   if (const auto changed = CheckUnchanged(source, before, got)) return changed;
-  std::vector<const hashes::HashRef*> all;
-  for (const auto& hash : hashes) all.push_back(&hash);
   try {
-    Absorb(all, block, got);
+    // Piece by piece through every hash, as Absorb does, without a list of them.
+    for (std::size_t at = 0; at < got; at += hashes::kFileBlockSize) {
+      const auto piece = static_cast<std::uint32_t>(std::min(hashes::kFileBlockSize, got - at));
+      for (const auto& hash : hashes) hash.Update(block + at, piece);
+    }
   } catch (...) {
     return CauseOf(std::current_exception());
   }
@@ -516,6 +523,7 @@ std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashe
     } else if (before && before->size <= blockSize) {
       error = DigestInline(source, hashes, slot, blockSize, *before, reporter, stop);
     } else {
+      slot.BeforeLongRun();
       const unsigned cap = options.maxWorkers ? options.maxWorkers : platform::UsableCpus();
       std::vector<std::vector<const hashes::HashRef*>> groups;
       for (const auto& indices : PlanWorkers(options.costs, hashes.size(), cap)) {

@@ -86,6 +86,14 @@ class RoadSlot {
   void Wrote(std::size_t i, std::size_t bytes);
   void WipeUsed();
 
+  // Called by the road before a file that takes the ring (more than one block,
+  // or a stream): whoever holds the slot may first hand on what it has done,
+  // so that no finished result waits for a long one.
+  void SetBeforeLongRun(std::function<void()> hook) { beforeLongRun_ = std::move(hook); }
+  void BeforeLongRun() {
+    if (beforeLongRun_) beforeLongRun_();
+  }
+
  private:
   void Release();
   struct Free {
@@ -97,6 +105,7 @@ class RoadSlot {
   };
   std::vector<Held> blocks_;
   std::size_t blockSize_ = 0;
+  std::function<void()> beforeLongRun_;
 };
 
 struct RoadOptions {

@@ -115,12 +115,31 @@ void OrderedJobs::ShowFront(std::unique_lock<std::mutex>& lock) {
     frontDone_.wait(lock);
     wanted_ = nullptr;
   }
-  std::unique_ptr<Entry> entry = std::move(held_.front());
-  held_.pop_front();
+  // The front and every done one after it, shown with the lock released once:
+  // a long list of small files does not take it back for each line.
+  std::vector<std::unique_ptr<Entry>>& shown = showing_;
+  do {
+    shown.push_back(std::move(held_.front()));
+    held_.pop_front();
+  } while (!held_.empty() && held_.front()->done && shown.size() < kGroup);
   lock.unlock();
-  Show show = entry->outcome.atFront ? entry->outcome.atFront() : std::move(entry->outcome.show);
-  entry.reset();
-  if (show) present_ ? present_(show) : show();
+  std::size_t next = 0;
+  try {
+    while (next < shown.size()) {
+      std::unique_ptr<Entry> entry = std::move(shown[next++]);
+      Show show =
+          entry->outcome.atFront ? entry->outcome.atFront() : std::move(entry->outcome.show);
+      entry.reset();
+      if (show) present_ ? present_(show) : show();
+    }
+  } catch (...) {
+    // Those not shown yet stay at the front, for the next call.
+    lock.lock();
+    for (std::size_t i = shown.size(); i > next; --i) held_.push_front(std::move(shown[i - 1]));
+    shown.clear();
+    throw;
+  }
+  shown.clear();
   lock.lock();
 }
 
@@ -171,10 +190,20 @@ void OrderedJobs::RunSlot(std::size_t slot) {
     running_ += static_cast<unsigned>(take);
     lock.unlock();
     outcomes.clear();
+    // The group's results go on together, but before one of its files takes
+    // long (the ring), those done before it go on at once.
+    std::size_t completed = 0;
+    slots_[slot]->SetBeforeLongRun([&] {
+      std::lock_guard relock(mutex_);
+      for (; completed < outcomes.size() && !outcomes[completed].retry; ++completed) {
+        Complete(*group[completed], std::move(outcomes[completed]));
+      }
+    });
     for (Entry* entry : group) outcomes.push_back(Attempt(*entry, *slots_[slot], false));
+    slots_[slot]->SetBeforeLongRun(nullptr);
     lock.lock();
     running_ -= static_cast<unsigned>(take);
-    for (std::size_t i = 0; i < take; ++i) {
+    for (std::size_t i = completed; i < take; ++i) {
       if (outcomes[i].retry) {
         Run(*group[i], *slots_[slot], lock);  // again on its own, as Run decides
       } else {

@@ -83,6 +83,7 @@ class OrderedJobs {
   std::deque<std::unique_ptr<Entry>> held_;       // in order; the front is shown next
   std::deque<Entry*> waiting_;                    // held, not started, in order
   std::deque<Entry*> parked_;                     // to run again once a job ends
+  std::vector<std::unique_ptr<Entry>> showing_;   // the adding thread's, being shown
   std::vector<std::unique_ptr<RoadSlot>> slots_;
   std::vector<std::size_t> freeSlots_;
   unsigned limit_;            // slots that may run at once

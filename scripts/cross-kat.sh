@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the digest library and its known-answer runner for big-endian
-# s390x and for 32-bit x86 (no Qt, no GoogleTest, no x86-64 extension files)
-# and runs the known-answer tables under qemu-user: the portable code exact on
-# other byte orders and word sizes. Targets: s390x i686 (default: both).
+# s390x and for 32-bit x86 (no Qt, no GoogleTest) and runs the known-answer
+# tables under qemu-user: the portable code exact on other byte orders and word
+# sizes, and on 32-bit x86 the extension compressions that the emulated CPU has. Targets: s390x i686 (default: both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${CROSS_JOBS:-$(nproc)}"

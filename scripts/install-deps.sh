@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the benchmarks need.
 # Quiet and quick when everything is present; runs apt-get only for what is missing.
+#   scripts/install-deps.sh [PRESET...]
+# The Windows presets (windows-i686, windows-x64) add the cross compilers, wine
+# and GoogleTest's sources; wine's 32-bit half needs the i386 architecture,
+# which is added to dpkg for them only.
 set -euo pipefail
 
 packages=(
@@ -28,6 +32,24 @@ packages=(
   dpkg-dev fakeroot lintian desktop-file-utils groff-base man-db bash-completion
 )
 
+windows=false
+for preset in "$@"; do
+  case "$preset" in windows-*) windows=true ;; esac
+done
+if $windows; then
+  packages+=(
+    # The posix thread model: std::thread and std::jthread on winpthreads.
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+    # GoogleTest's sources, built for the target; wine runs the tests.
+    googletest wine wine64 wine32:i386
+    # Wine's own Tahoma (and Marlett for its window frames) for the windows.
+    fonts-wine
+    # The zip of the Windows programs (scripts/package-windows.sh) and its
+    # check (packaging/windows/check-zip.sh); bench/windows.sh's arithmetic.
+    zip unzip bc
+  )
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
@@ -37,6 +59,11 @@ done
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+if $windows && [[ " ${missing[*]} " == *":i386 "* ]] &&
+  ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "Adding the i386 architecture (for wine32)"
+  $sudo dpkg --add-architecture i386
+fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq

@@ -6,22 +6,39 @@
 # sparse one, made in a temporary folder and deleted after), docs/digestpad-list.png
 # with a SHA256SUMS of twelve files checked (one changed since, one deleted),
 # opened with Ctrl+L, docs/cloakpad.png after one click on each "Encrypt" button.
-#   scripts/screenshot.sh digestpad|digestpad-check|digestpad-run|digestpad-list|cloakpad [program] [output.png]
+#   scripts/screenshot.sh [--wine] digestpad|digestpad-check|digestpad-run|digestpad-list|cloakpad [program] [output.png]
+# With --wine, the Windows build's Digestpad.exe or Cloakpad.exe under wine (in
+# a fresh wine prefix, which draws the windows' frames itself) to
+# docs/windows-NAME.png (digestpad, digestpad-check, digestpad-run, cloakpad);
+# SCALE=150 or 200 sets the display's scaling (percent).
 # Needs xvfb, xdotool and imagemagick (scripts/install-deps.sh installs them).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+wine=""
+if [ "${1:-}" = --wine ]; then
+  wine=yes
+  shift
+fi
 name=${1:-}
 case "$name" in
-  digestpad | digestpad-check | digestpad-run | digestpad-list) caption=Digestpad; app=digestpad ;;
-  cloakpad) caption=Cloakpad; app=cloakpad ;;
-  *) echo "usage: scripts/screenshot.sh digestpad|digestpad-check|digestpad-run|digestpad-list|cloakpad [program] [output.png]" >&2; exit 2 ;;
+  digestpad | digestpad-check | digestpad-run | digestpad-list) caption=Digestpad; app=digestpad; client="495 352" ;;
+  cloakpad) caption=Cloakpad; app=cloakpad; client="474 118" ;;
+  *) echo "usage: scripts/screenshot.sh [--wine] digestpad|digestpad-check|digestpad-run|digestpad-list|cloakpad [program] [output.png]" >&2; exit 2 ;;
 esac
-program=${2:-$root/build/release/apps/$app/$app}
-output=${3:-$root/docs/$name.png}
-if [ ! -x "$program" ]; then
+if [ -n "$wine" ]; then
+  program=${2:-$root/build/windows-i686/apps/$app/$caption.exe}
+  output=${3:-$root/docs/windows-$name.png}
+  build_hint="cmake --preset windows-i686 && cmake --build --preset windows-i686"
+else
+  program=${2:-$root/build/release/apps/$app/$app}
+  output=${3:-$root/docs/$name.png}
+  build_hint="cmake --preset release && cmake --build --preset release"
+fi
+scale=${SCALE:-100}
+if [ ! -f "$program" ]; then
   echo "screenshot: no program at $program; build it first:" >&2
-  echo "  cmake --preset release && cmake --build --preset release" >&2
+  echo "  $build_hint" >&2
   exit 1
 fi
 
@@ -32,6 +49,7 @@ app_pid=""
 # process killed reports failure, and the rest must still run.
 cleanup() {
   set +e
+  [ -n "$wine" ] && wineserver -k 2>/dev/null
   for pid in $app_pid $xvfb_pid; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -41,7 +59,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "screenshot: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
@@ -54,9 +72,23 @@ if [ "$name" = digestpad-run ]; then
   args=("$work/disk.img")
   caption=".*Digestpad"  # "0 % — Digestpad" at once
 fi
-env -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" \
-  LC_ALL=ru_RU.UTF-8 "$program" "${args[@]}" >"$work/app.log" 2>&1 &
-app_pid=$!
+if [ -n "$wine" ]; then
+  # A new user's wine: its own prefix, frames drawn by wine (there is
+  # no window manager), the display's scaling as asked.
+  export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wineboot --init >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  for key in 'HKCU\Control Panel\Desktop' 'HKCC\Software\Fonts'; do
+    wine reg add "$key" /v LogPixels /t REG_DWORD /d $((96 * scale / 100)) /f >/dev/null 2>&1
+  done
+  wineserver -w
+  wine "$program" "${args[@]}" >"$work/app.log" 2>&1 &
+  app_pid=$!
+else
+  env -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" \
+    LC_ALL=ru_RU.UTF-8 "$program" "${args[@]}" >"$work/app.log" 2>&1 &
+  app_pid=$!
+fi
 
 window=""
 for _ in $(seq 100); do
@@ -65,16 +97,33 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || { echo "screenshot: no $caption window" >&2; cat "$work/app.log" >&2; exit 1; }
 
+# Client coordinates at 100 % to the X window's: scaled, and past the frame
+# that wine draws (as wide on the left as on the right, the caption on top).
+read -r client_width client_height <<<"$client"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+if [ -n "$wine" ]; then
+  sleep 5  # a new prefix's wine maps the window before it takes clicks
+  frame_x=$(((WIDTH - client_width * scale / 100) / 2))
+  frame_y=$((HEIGHT - client_height * scale / 100 - frame_x))
+else
+  scale=100 frame_x=0 frame_y=0
+fi
+at() {
+  local x=$(($1 * scale / 100 + frame_x)) y=$(($2 * scale / 100 + frame_y))
+  shift 2
+  xdotool mousemove --window "$window" "$x" "$y" "$@"
+}
+
 if [ "$name" = digestpad ] || [ "$name" = digestpad-check ]; then
   # The middle of "Расчет" (left 424, top 256, 64 x 22); then off the buttons.
-  xdotool mousemove --window "$window" 456 267 click 1
+  at 456 267 click 1
   if [ "$name" = digestpad-check ]; then
     # Into the check row (left 63, top 320), the line's SHA-256 in lower case, as
     # sha256sum prints it. Qt ignores keys sent to a window: focus, then type.
-    xdotool mousemove --window "$window" 270 331 click 1
+    at 270 331 click 1
     xdotool type --delay 5 "5bd7f664ebfd6669f006b849ac3e5428b5c1652b03b7f79cc081341d8725853e"
   fi
-  xdotool mousemove --window "$window" 490 346
+  at 490 346
 elif [ "$name" = digestpad-list ]; then
   # Twelve files and their SHA256SUMS, made by digestsum; then one file changes
   # and one goes. Ctrl+L, the list's path into the dialog, Enter.
@@ -102,7 +151,7 @@ elif [ "$name" = digestpad-list ]; then
   xdotool mousemove --window "$window" 550 10
 elif [ "$name" = digestpad-run ]; then
   # A second into the run, with the mouse off the buttons.
-  xdotool mousemove --window "$window" 490 346
+  at 490 346
   for _ in $(seq 50); do
     case "$(xdotool getwindowname "$window")" in *%*) break ;; esac
     sleep 0.1
@@ -110,10 +159,10 @@ elif [ "$name" = digestpad-run ]; then
   sleep 1
 else
   # The middle of each "Encrypt" button (left 216, tops 56 and 80, 64 x 22).
-  xdotool mousemove --window "$window" 248 67 click 1
-  xdotool mousemove --window "$window" 248 91 click 1
+  at 248 67 click 1
+  at 248 91 click 1
   # Off the buttons, so that neither is drawn hovered.
-  xdotool mousemove --window "$window" 470 114
+  at 470 114
 fi
 sleep 0.5
 

@@ -3,7 +3,7 @@
 # release). Installs the Debian packages it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh "${@:-release}"
 export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 for preset in "${@:-release}"; do
   echo "== $preset"

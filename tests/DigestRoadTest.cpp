@@ -560,4 +560,27 @@ TEST(DigestRoad, AFileTruncatedWhileReadIsAnError) {
   fs::remove(path);
 }
 
+// A small file is read up to the size of the stamp taken before: one that grew
+// since (by a few bytes, or past the block) is a change all the same.
+TEST(DigestRoad, ASmallFileThatGrewAfterItsStampIsAChange) {
+  const fs::path path = fs::temp_directory_path() / ("road-grown-" + std::to_string(getpid()));
+  for (const std::size_t more : {std::size_t{1}, std::size_t{200 * 1024}}) {
+    SCOPED_TRACE(more);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(1000, 'a');
+    std::error_code error;
+    auto file = platform::InputFile::Open(path, error);
+    ASSERT_TRUE(file);
+    road::RoadOptions options;
+    options.blockSize = 128 * 1024;
+    options.stamp = file->Stamp(error);
+    ASSERT_TRUE(options.stamp);
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(more, 'b');
+    TenHashes ten;
+    std::vector<Digest> digests;
+    EXPECT_EQ(road::DigestOnRoad(*file, ten.refs, digests, options), RoadError::kFileChanged);
+    EXPECT_TRUE(digests.empty());
+  }
+  fs::remove(path);
+}
+
 }  // namespace

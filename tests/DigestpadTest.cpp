@@ -39,8 +39,8 @@
 #include "WindowChecks.h"
 #include "apps/digestpad/DigestForm.h"
 #include "gui/qt/Widgets.h"
-#include "road/DigestRoad.h"
 #include "platform/Cp1251.h"
+#include "road/DigestRoad.h"
 
 namespace {
 
@@ -390,7 +390,8 @@ TEST_F(DigestpadTest, AFileOfTheLinesBytesGivesTheSameDigests) {
 }
 
 // The parallel road reads blocks of kRoadBlockSize (the hashes still get pieces
-// of 4096 bytes), until a read gives 0 bytes.
+// of 4096 bytes), until a read gives 0 bytes; a file of one block at most is
+// read up to the size its stamp gave.
 TEST_F(DigestpadTest, FilesAreReadInTheRoadsBlocks) {
   int reads = 0;
   auto open = form->openFile;
@@ -400,7 +401,7 @@ TEST_F(DigestpadTest, FilesAreReadInTheRoadsBlocks) {
   };
   std::mt19937 rng(3);
   constexpr auto kBlock = static_cast<int>(road::kRoadBlockSize);
-  for (const auto& [size, rounds] : {std::pair{0, 1}, std::pair{4097, 2}, std::pair{kBlock, 2},
+  for (const auto& [size, rounds] : {std::pair{0, 1}, std::pair{4097, 1}, std::pair{kBlock, 1},
                                      std::pair{kBlock + 1, 3}, std::pair{2 * kBlock + 100000, 4}}) {
     SCOPED_TRACE(size);
     std::string content(static_cast<std::size_t>(size), '\0');

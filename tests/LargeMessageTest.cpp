@@ -46,8 +46,7 @@ struct Pair {
 // The highest number of compressions any digest has.
 std::size_t MostPaths() {
   std::size_t most = 0;
-  for (const auto& entry : hashes::DisplayOrder())
-    most = std::max(most, entry.choice->Count());
+  for (const auto& entry : hashes::DisplayOrder()) most = std::max(most, entry.choice->Count());
   return most;
 }
 

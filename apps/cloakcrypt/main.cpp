@@ -1,8 +1,6 @@
 // cloakcrypt: Cloakpad's two ciphers on the command line, RC4 and GOST 28147-89
 // in OFB mode, keyed with the SHA-256 digest of the pass phrase in Windows-1251.
 // The data streams through in pieces, in constant memory.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -25,6 +23,7 @@
 #include "platform/QuoteName.h"
 #include "platform/SecretBytes.h"
 #include "platform/SecureWipe.h"
+#include "platform/StandardStreams.h"
 #include "platform/WriteAll.h"
 
 namespace {
@@ -69,7 +68,8 @@ void Say(std::string_view message) {
   std::string line = "cloakcrypt: ";
   line += message;
   line += '\n';
-  std::fputs(line.c_str(), stderr);
+  // Past stdio, so that a console shows a name in any script (on Windows).
+  platform::WriteAll(platform::kStandardError, line.data(), line.size());
 }
 
 int UsageError(std::string_view message) {
@@ -253,7 +253,8 @@ int Stream(platform::ByteSource& source, const std::string& name, Pass& pass, Ou
 // ---------------------------------------------------------------------------
 
 int Run(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string> utf8 = platform::Arguments(argc, argv);
+  const std::vector<std::string_view> args(utf8.begin(), utf8.end());
   Options options;
   const cloakcrypt::Parsed parsed = cloakcrypt::ParseArguments(args, options);
   switch (parsed.action) {
@@ -291,7 +292,7 @@ int Run(int argc, char** argv) {
   if (options.passFile) {
     if (const std::optional<int> status = ReadPassFile(*options.passFile, data.get(), passUtf8))
       return *status;
-  } else if (::isatty(STDIN_FILENO)) {
+  } else if (platform::IsTerminal(platform::StandardStream::kInput)) {
     const platform::PromptResult result = platform::AskPassPhrase(!options.decrypt, passUtf8);
     if (result.status != platform::PromptStatus::kDone) {
       Say(platform::PromptMessage(result));
@@ -341,6 +342,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   platform::HoldClosedStandardStreams();
+  platform::PrepareStandardStreams();
   // The pass phrase, the key and the plain text never go into a core file.
   platform::KeepMemoryOutOfDumps();
   return Run(argc, argv);

@@ -13,10 +13,11 @@
 
 #include "apps/digestpad/Texts.h"
 #include "checksums/SumFile.h"
-#include "road/DigestRoad.h"
 #include "platform/Cp1251.h"
 #include "platform/OutputFile.h"
 #include "platform/SecureWipe.h"
+#include "platform/StandardStreams.h"
+#include "road/DigestRoad.h"
 
 namespace digestpad {
 namespace {
@@ -172,7 +173,7 @@ std::string FileMessage(const char* what, const std::string& path, const std::er
 // What a file's type is called in the refusal of anything but a regular file.
 const char* KindName(const std::string& path) {
   std::error_code error;
-  switch (std::filesystem::status(path, error).type()) {
+  switch (std::filesystem::status(platform::PathFromUtf8(path), error).type()) {
     case std::filesystem::file_type::directory:
       return "папка";
     case std::filesystem::file_type::fifo:
@@ -188,7 +189,9 @@ const char* KindName(const std::string& path) {
 }
 
 std::string BaseName(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
+  // Through the platform's path, which takes UTF-8 names on Windows too.
+  const std::u8string name = platform::PathFromUtf8(path).filename().u8string();
+  return std::string(name.begin(), name.end());
 }
 
 // The hex digits of a pasted digest: case, blanks and colons do not count.
@@ -229,8 +232,7 @@ FileResult DigestFileOnRoad(platform::ByteSource& source, std::span<const hashes
     result.size = progress.done;
     context.Report(progress.done, progress.total.value_or(total));
   };
-  result.error =
-      road::DigestOnRoad(source, hashRefs, result.digests, options, context.StopToken());
+  result.error = road::DigestOnRoad(source, hashRefs, result.digests, options, context.StopToken());
   return result;
 }
 
@@ -354,7 +356,7 @@ void DigestForm::ComputeFile(const std::string& path) {
     return;
   }
   std::error_code sizeError;
-  const auto size = std::filesystem::file_size(path, sizeError);
+  const auto size = std::filesystem::file_size(platform::PathFromUtf8(path), sizeError);
   const std::uint64_t total = sizeError ? 0 : size;
 
   std::vector<hashes::HashRef> hashRefs;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "road/DigestRoad.h"
 #include "platform/ByteSource.h"
+#include "road/DigestRoad.h"
 
 namespace digestpad {
 

@@ -1,14 +1,14 @@
 // digestsum's progress line; see ProgressLine.h.
 #include "apps/digestsum/ProgressLine.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <utility>
 
 #include "platform/QuoteName.h"
+#include "platform/StandardStreams.h"
+#include "platform/WriteAll.h"
 
 namespace digestsum {
 namespace {
@@ -24,7 +24,8 @@ std::string Size(double bytes) {
 
 }  // namespace
 
-ProgressLine::ProgressLine(bool enabled) : enabled_(enabled && isatty(STDERR_FILENO)) {}
+ProgressLine::ProgressLine(bool enabled)
+    : enabled_(enabled && platform::IsTerminal(platform::StandardStream::kError)) {}
 
 std::uint64_t ProgressLine::Begin(const std::string& name) {
   std::string shown = name == "-" ? "standard input" : platform::QuoteNameToWidth(name, 40);
@@ -67,7 +68,7 @@ void ProgressLine::Clear() {
 
 void ProgressLine::ClearLocked() {
   if (!shown_) return;
-  std::fputs("\r\x1b[K", stderr);
+  platform::WriteAll(platform::kStandardError, "\r\x1b[K", 4);
   shown_ = false;
 }
 
@@ -88,8 +89,8 @@ void ProgressLine::Draw(const File& file, std::chrono::steady_clock::time_point 
     line += eta;
   }
   line += "\x1b[K";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
+  // Past stdio: on Windows a console shows the name in any script.
+  platform::WriteAll(platform::kStandardError, line.data(), line.size());
   shown_ = true;
 }
 

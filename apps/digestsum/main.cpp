@@ -30,6 +30,7 @@
 #include "platform/InterruptWatcher.h"
 #include "platform/ProcessGuard.h"
 #include "platform/QuoteName.h"
+#include "platform/StandardStreams.h"
 #include "platform/UsableCpus.h"
 #include "road/DigestRoad.h"
 
@@ -86,14 +87,20 @@ bool ShortOfResources(std::error_code error) {
 
 // Whether a checksum line may hold a digest: a run of as many hexadecimal
 // digits as the shortest digest has. A list of junk is then counted, not parsed.
+// It runs for every line on the thread that reads the list: the shortest
+// length is found once, and a digit told without the locale.
 bool HasDigestLength(std::string_view line) {
-  std::size_t shortest = SIZE_MAX;
-  for (const auto& algorithm : hashes::DisplayOrder()) {
-    shortest = std::min(shortest, 2 * algorithm.digestSize);
-  }
+  static const std::size_t shortest = [] {
+    std::size_t least = SIZE_MAX;
+    for (const auto& algorithm : hashes::DisplayOrder()) {
+      least = std::min(least, 2 * algorithm.digestSize);
+    }
+    return least;
+  }();
   std::size_t run = 0;
   for (const char c : line) {
-    run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+    const char lower = static_cast<char>(c | 0x20);
+    run = (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'f') ? run + 1 : 0;
     if (run >= shortest) return true;
   }
   return false;
@@ -341,7 +348,7 @@ int Run::CheckList(const std::string& sumFile) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (sumFile != "-") {
-    file.open(sumFile, std::ios::binary);
+    file.open(platform::PathFromUtf8(sumFile), std::ios::binary);
     if (!file) {
       Error(sumFile, std::strerror(errno));
       return 1;
@@ -374,66 +381,71 @@ int Run::CheckList(const std::string& sumFile) {
       continue;
     }
     // The line is parsed by its job too: this thread only reads and shows.
-    jobs.Add([&, line = std::move(line), lineNumber](road::RoadSlot& slot,
-                                                     bool last) -> Jobs::Outcome {
-      const auto entry = digestsum::ParseCheckLine(line, options_.algorithms, named);
-      // A list read from standard input cannot also be hashed from it.
-      const bool stdinTwice = entry && sumFile == "-" && entry->name == "-";
-      if (!entry || stdinTwice) {
-        return {[&, lineNumber] {
-                  ++improper;
-                  if (options_.warn) {
-                    Error(shownFile,
-                          std::to_string(lineNumber) + ": " + digestsum::ImproperLine(told));
-                  }
-                },
-                {},
-                false};
-      }
-      const auto shows = [&, entry = *entry](const digestsum::EntryResult& result) -> Jobs::Show {
-        if (result.state == digestsum::EntryState::kStopped) return {};  // cut short: nothing
-        return [&, entry, result] {
-          anyValid = true;
-          const std::string shown = digestsum::ShownName(entry.name);
-          switch (result.state) {
-            case digestsum::EntryState::kMissing:
-              if (options_.ignoreMissing) return;
-              [[fallthrough]];
-            case digestsum::EntryState::kUnreadable:
-            case digestsum::EntryState::kStopped:
-              Error(entry.name, result.error.message());
-              ++unreadable;
-              if (!options_.status) std::cout << shown << ": FAILED open or read\n";
-              return;
-            case digestsum::EntryState::kOk:
-            case digestsum::EntryState::kFailed:
-              break;
+    jobs.Add(
+        [&, line = std::move(line), lineNumber](road::RoadSlot& slot, bool last) -> Jobs::Outcome {
+          auto entry = digestsum::ParseCheckLine(line, options_.algorithms, named);
+          // A list read from standard input cannot also be hashed from it.
+          const bool stdinTwice = entry && sumFile == "-" && entry->name == "-";
+          if (!entry || stdinTwice) {
+            return {[&, lineNumber] {
+                      ++improper;
+                      if (options_.warn) {
+                        Error(shownFile,
+                              std::to_string(lineNumber) + ": " + digestsum::ImproperLine(told));
+                      }
+                    },
+                    {},
+                    false};
           }
-          ++verified;
-          const bool ok = result.state == digestsum::EntryState::kOk;
-          if (!ok) ++mismatched;
-          if (!options_.status && (!ok || !options_.quiet)) {
-            // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
-            std::cout << shown
-                      << (!ok ? ": FAILED\n"
-                          : result.matchIndex > 0
-                              ? ": OK (" + std::string(result.matched->label) + ")\n"
-                              : ": OK\n");
-          }
-        };
-      };
-      // By value: for a stream, they run later on the main thread, after this job.
-      const SourcePass pass = [this, shows, entry = *entry](const std::string&,
-                                                            platform::ByteSource& source,
-                                                            const road::RoadOptions& road) -> Pass {
-        const auto result = digestsum::CheckEntry(entry, source, road, interrupt_.Token());
-        return {result.error, shows(result)};
-      };
-      const OpenFailed failed = [shows](const std::string&, std::error_code error) {
-        return shows(digestsum::EntryResultFor(error));
-      };
-      return FileOutcome(entry->name, pass, failed, slot, last);
-    });
+          // One copy of the entry, shared by what the job hands on: a long list of
+          // small files is made of such copies.
+          const auto checked = std::make_shared<const digestsum::CheckLine>(std::move(*entry));
+          const auto shows = [&, checked](const digestsum::EntryResult& result) -> Jobs::Show {
+            if (result.state == digestsum::EntryState::kStopped) return {};  // cut short: nothing
+            return [&, checked, result] {
+              const std::string& name = checked->name;
+              anyValid = true;
+              const std::string shown = digestsum::ShownName(name);
+              switch (result.state) {
+                case digestsum::EntryState::kMissing:
+                  if (options_.ignoreMissing) return;
+                  [[fallthrough]];
+                case digestsum::EntryState::kUnreadable:
+                case digestsum::EntryState::kStopped:
+                  Error(name, result.error.message());
+                  ++unreadable;
+                  if (!options_.status) std::cout << shown << ": FAILED open or read\n";
+                  return;
+                case digestsum::EntryState::kOk:
+                case digestsum::EntryState::kFailed:
+                  break;
+              }
+              ++verified;
+              const bool ok = result.state == digestsum::EntryState::kOk;
+              if (!ok) ++mismatched;
+              if (!options_.status && (!ok || !options_.quiet)) {
+                // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
+                std::cout << shown
+                          << (!ok ? ": FAILED\n"
+                              : result.matchIndex > 0
+                                  ? ": OK (" + std::string(result.matched->label) + ")\n"
+                                  : ": OK\n");
+              }
+            };
+          };
+          // By value: for a stream, they run later on the main thread, after this job.
+          const SourcePass pass = [this, shows, checked](const std::string&,
+                                                         platform::ByteSource& source,
+                                                         const road::RoadOptions& road) -> Pass {
+            const auto result = digestsum::CheckEntry(*checked, source, road, interrupt_.Token());
+            return {result.error, shows(result)};
+          };
+          // Called before FileOutcome returns, never kept.
+          const OpenFailed failed = [&shows](const std::string&, std::error_code error) {
+            return shows(digestsum::EntryResultFor(error));
+          };
+          return FileOutcome(checked->name, pass, failed, slot, last);
+        });
   }
   jobs.Drain();
   if (Interrupted()) return 128 + interrupt_.Signal();
@@ -472,9 +484,11 @@ int Run::CheckList(const std::string& sumFile) {
 
 int main(int argc, char** argv) {
   platform::HoldClosedStandardStreams();
+  platform::PrepareStandardStreams();
   std::ios::sync_with_stdio(false);
   digestsum::StdoutBuffer out;
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string> utf8 = platform::Arguments(argc, argv);
+  const std::vector<std::string_view> args(utf8.begin(), utf8.end());
   Options options;
   const digestsum::Parsed parsed = digestsum::ParseArguments(args, options);
   switch (parsed.action) {

@@ -1,4 +1,4 @@
-// A target without compressions on CPU extensions (s390x, 32-bit x86): every
+// A target without compressions on CPU extensions (s390x): every
 // algorithm runs its portable Compress alone (Compression.h).
 #pragma once
 

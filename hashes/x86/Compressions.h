@@ -1,4 +1,4 @@
-// The compressions on x86-64 extensions, each in a file of its own compiled
+// The compressions on x86 extensions, each in a file of its own compiled
 // with only its instruction sets; declared here for the lists of CpuCompressions.h.
 // Each keeps Compress's contract: one full block into the state.
 #pragma once

@@ -1,6 +1,6 @@
-// The algorithms' compressions on x86-64 extensions (Compressions.h), listed
+// The algorithms' compressions on x86 extensions (Compressions.h), listed
 // for the engine, which puts them after each portable Compress (Compression.h).
-// The build includes this folder's list on x86-64 targets (hashes/CMakeLists.txt).
+// The build includes this folder's list on x86 targets, 64-bit and 32-bit (hashes/CMakeLists.txt).
 #pragma once
 
 #include "hashes/Compression.h"
@@ -22,9 +22,6 @@ inline constexpr Compression kRipemd128[] = {
 };
 inline constexpr Compression kRipemd160[] = {
     {"bmi", cpu::HasBmi, Erased<Ripemd160CompressBmi>, BlocksFromData<Ripemd160CompressBmi, 64>},
-};
-inline constexpr Compression kTiger[] = {
-    {"bmi", cpu::HasBmi, Erased<TigerCompressBmi>, BlocksFromData<TigerCompressBmi, 64>},
 };
 // SHA-384 runs on SHA-512's compression function (FIPS 180-4 6.5).
 inline constexpr Compression kSha512[] = {
@@ -55,7 +52,15 @@ template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha384Traits> = x86::kSha512;
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha512Traits> = x86::kSha512;
+// Tiger's bextr on 64-bit registers: on x86-64 only (TIGER_bmi.cpp).
+#if defined(__x86_64__)
+namespace x86 {
+inline constexpr Compression kTiger[] = {
+    {"bmi", cpu::HasBmi, Erased<TigerCompressBmi>, BlocksFromData<TigerCompressBmi, 64>},
+};
+}  // namespace x86
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<TigerTraits> = x86::kTiger;
+#endif
 
 }  // namespace hashes

@@ -1,5 +1,5 @@
-// What this x86-64 CPU (and its operating system) lets the compressions use.
-// Each test asks once and keeps the answer. Built for x86-64 targets only.
+// What this x86 CPU (and its operating system) lets the compressions use.
+// Each test asks once and keeps the answer. Built for x86 targets only.
 #pragma once
 
 namespace hashes::cpu {

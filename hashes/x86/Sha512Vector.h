@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "hashes/Sha2Round.h"
 #include "platform/SecureWipe.h"
@@ -122,6 +123,19 @@ inline __m128i NextWords(const __m128i* q) {
 }
 #endif
 
+// The words of the rounds. On x86-64 they are plain 64-bit integers, with
+// BMI2's rotates. 32-bit x86 has no 64-bit general registers (a word would
+// take two of its seven, and the rounds need ten words): there each word is
+// the low lane of a vector register (RoundWord below).
+inline std::uint64_t Ch(std::uint64_t e, std::uint64_t f, std::uint64_t g) {
+  return g ^ (e & (f ^ g));
+}
+// Maj(a, b, c) from b, ab = a ^ b and bc = b ^ c (handed on from the round
+// before): one operation fewer than from a, b and c.
+inline std::uint64_t Maj(std::uint64_t /*a*/, std::uint64_t b, std::uint64_t /*c*/,
+                         std::uint64_t ab, std::uint64_t bc) {
+  return b ^ (ab & bc);
+}
 // Plain rotates: with BMI2 each is one rorx that keeps its source.
 inline std::uint64_t BigSigma0(std::uint64_t x) {
   return ((x >> 28) | (x << 36)) ^ ((x >> 34) | (x << 30)) ^ ((x >> 39) | (x << 25));
@@ -130,8 +144,92 @@ inline std::uint64_t BigSigma1(std::uint64_t x) {
   return ((x >> 14) | (x << 50)) ^ ((x >> 18) | (x << 46)) ^ ((x >> 41) | (x << 23));
 }
 
-// The round of Sha2Round.h arranged for two chains of four operations a round
-// in place of five:
+// One 64-bit word in the low lane of an SSE register, for 32-bit x86.
+struct VectorWord {
+  __m128i v;
+  static VectorWord Load(const std::uint64_t* p) {
+    return {_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))};
+  }
+  // Reads the word after it too, into the upper lane, which nothing uses: a
+  // load that the add it feeds can take as its operand.
+  static VectorWord LoadPair(const std::uint64_t* p) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
+  }
+  std::uint64_t Value() const {
+    std::uint64_t out;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&out), v);
+    return out;
+  }
+  VectorWord& operator+=(VectorWord x) {
+    v = _mm_add_epi64(v, x.v);
+    return *this;
+  }
+  friend VectorWord operator^(VectorWord x, VectorWord y) { return {_mm_xor_si128(x.v, y.v)}; }
+};
+
+#if defined(__AVX512VL__)
+// AVX-512 VL: rotates, and any function of three words in one instruction.
+inline VectorWord Ch(VectorWord e, VectorWord f, VectorWord g) {
+  return {_mm_ternarylogic_epi64(e.v, f.v, g.v, 0xCA)};  // e ? f : g
+}
+// From a, b and c: a ^ b and b ^ c would hold two more of the eight registers.
+inline VectorWord Maj(VectorWord a, VectorWord b, VectorWord c, VectorWord, VectorWord) {
+  return {_mm_ternarylogic_epi64(a.v, b.v, c.v, 0xE8)};
+}
+template <int k1, int k2, int k3>
+inline VectorWord ThreeRotates(VectorWord x) {
+  return {_mm_ternarylogic_epi64(_mm_ror_epi64(x.v, k1), _mm_ror_epi64(x.v, k2),
+                                 _mm_ror_epi64(x.v, k3), 0x96)};
+}
+#else
+inline VectorWord Ch(VectorWord e, VectorWord f, VectorWord g) {
+  return {_mm_xor_si128(g.v, _mm_and_si128(e.v, _mm_xor_si128(f.v, g.v)))};
+}
+inline VectorWord Maj(VectorWord, VectorWord b, VectorWord, VectorWord ab, VectorWord bc) {
+  return {_mm_xor_si128(b.v, _mm_and_si128(ab.v, bc.v))};
+}
+template <int k1, int k2, int k3>
+inline VectorWord ThreeRotates(VectorWord x) {
+  const auto rotr = [](__m128i y, int k) {
+    return _mm_or_si128(_mm_srli_epi64(y, k), _mm_slli_epi64(y, 64 - k));
+  };
+  return {_mm_xor_si128(_mm_xor_si128(rotr(x.v, k1), rotr(x.v, k2)), rotr(x.v, k3))};
+}
+#endif
+inline VectorWord BigSigma0(VectorWord x) {
+  return ThreeRotates<28, 34, 39>(x);
+}
+inline VectorWord BigSigma1(VectorWord x) {
+  return ThreeRotates<14, 18, 41>(x);
+}
+
+#if defined(__x86_64__)
+using RoundWord = std::uint64_t;
+inline RoundWord LoadWord(const std::uint64_t* p) {
+  return *p;
+}
+// A word of W + K (wk has a word to spare after the last).
+inline RoundWord LoadWk(const std::uint64_t* p) {
+  return *p;
+}
+inline std::uint64_t ValueOf(RoundWord w) {
+  return w;
+}
+#else
+using RoundWord = VectorWord;
+inline RoundWord LoadWord(const std::uint64_t* p) {
+  return VectorWord::Load(p);
+}
+inline RoundWord LoadWk(const std::uint64_t* p) {
+  return VectorWord::LoadPair(p);
+}
+inline std::uint64_t ValueOf(RoundWord w) {
+  return w.Value();
+}
+#endif
+
+// The round of Sha2Round.h. On 64-bit integers it is arranged for two chains
+// of four operations a round in place of five:
 //  - the new e, d + T1, sums d + h + W + K and Ch before Σ1(e), the longest
 //    term, so that it is ready four operations after e; T1 itself is then
 //    the new e less d, off that chain;
@@ -142,16 +240,28 @@ inline std::uint64_t BigSigma1(std::uint64_t x) {
 // h += Maj and Σ0): on a core to itself this ran 5 % faster than that, on a
 // core whose other hardware thread was busy 9 % slower, the rounds then
 // being limited by their number of operations.
-[[gnu::always_inline]] inline void Round(std::uint64_t a, std::uint64_t b, std::uint64_t c,
-                                         std::uint64_t& d, std::uint64_t e, std::uint64_t f,
-                                         std::uint64_t g, std::uint64_t& h, std::uint64_t wk,
-                                         std::uint64_t& ab, std::uint64_t bc) {
-  h += wk;
-  const std::uint64_t nextE = h + d + (g ^ (e & (f ^ g))) + BigSigma1(e);
-  const std::uint64_t t1 = nextE - d;
-  ab = a ^ b;
-  h = t1 + (b & c) + (a & bc) + BigSigma0(a);
-  d = nextE;
+// The words in vector registers (32-bit x86) keep the plain order, with its
+// additions in the order of the chain from e to the next e: W + K and Ch
+// first, Σ1(e) last, so that the new e is ready five operations after e.
+template <class W>
+[[gnu::always_inline]] inline void Round(W a, W b, W c, W& d, W e, W f, W g, W& h, W wk, W& ab,
+                                         W bc) {
+  if constexpr (std::is_same_v<W, std::uint64_t>) {
+    h += wk;
+    const std::uint64_t nextE = h + d + Ch(e, f, g) + BigSigma1(e);
+    const std::uint64_t t1 = nextE - d;
+    ab = a ^ b;
+    h = t1 + (b & c) + (a & bc) + BigSigma0(a);
+    d = nextE;
+  } else {
+    h += wk;
+    h += Ch(e, f, g);
+    h += BigSigma1(e);
+    d += h;
+    ab = a ^ b;
+    h += Maj(a, b, c, ab, bc);
+    h += BigSigma0(a);
+  }
 }
 
 // The message schedule, kStepWords words a step; q_ holds W[t-16..t-1]. Each
@@ -194,27 +304,29 @@ class Schedule {
 // Four rounds from wk[0..3]; the constants are in wk already. The roles of
 // the working variables move on by four: the next four take them as
 // (e, f, g, h, a, b, c, d).
-inline void FourRounds(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64_t& d,
-                       std::uint64_t& e, std::uint64_t& f, std::uint64_t& g, std::uint64_t& h,
-                       std::uint64_t& x, std::uint64_t& y, const std::uint64_t* wk) {
-  Round(a, b, c, d, e, f, g, h, wk[0], x, y);
-  Round(h, a, b, c, d, e, f, g, wk[1], y, x);
-  Round(g, h, a, b, c, d, e, f, wk[2], x, y);
-  Round(f, g, h, a, b, c, d, e, wk[3], y, x);
+template <class W>
+[[gnu::always_inline]] inline void FourRounds(W& a, W& b, W& c, W& d, W& e, W& f, W& g, W& h, W& x,
+                                              W& y, const std::uint64_t* wk) {
+  Round(a, b, c, d, e, f, g, h, LoadWk(wk + 0), x, y);
+  Round(h, a, b, c, d, e, f, g, LoadWk(wk + 1), y, x);
+  Round(g, h, a, b, c, d, e, f, LoadWk(wk + 2), x, y);
+  Round(f, g, h, a, b, c, d, e, LoadWk(wk + 3), y, x);
 }
 
 // One block into the working variables s[0..7] (the state, or the many-block
-// loop's copy of it in registers); wk is the schedule's scratch.
+// loop's copy of it, which then stays in registers between blocks on x86-64);
+// wk is the schedule's scratch, with its word to spare.
 [[gnu::always_inline]] inline void Sha512Rounds(std::uint64_t (&s)[8], const std::uint8_t* block,
                                                 std::uint64_t* wk) {
   // The schedule runs sixteen words ahead of the rounds, four words before
-  // each four rounds: its vector operations then hide among the scalar rounds,
-  // where computed all first, or eight words before eight rounds, they hold
-  // the rounds up.
+  // each four rounds: its vector operations then hide among the rounds, where
+  // computed all first, or eight words before eight rounds, they hold the
+  // rounds up (on 32-bit x86, whose rounds are vector operations too, all
+  // first runs at 0.7 times the speed).
   Schedule schedule(block, wk);
-  std::uint64_t a = s[0], b = s[1], c = s[2], d = s[3];
-  std::uint64_t e = s[4], f = s[5], g = s[6], h = s[7];
-  std::uint64_t x, y = b ^ c;  // a ^ b of the round before, in turns
+  RoundWord a = LoadWord(s + 0), b = LoadWord(s + 1), c = LoadWord(s + 2), d = LoadWord(s + 3),
+            e = LoadWord(s + 4), f = LoadWord(s + 5), g = LoadWord(s + 6), h = LoadWord(s + 7);
+  RoundWord x, y = b ^ c;  // a ^ b of the round before, in turns
 #pragma GCC unroll 8
   for (int t = 0; t < 64; t += 8) {
     schedule.NextFour(wk, t + 16);
@@ -226,11 +338,13 @@ inline void FourRounds(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std
     FourRounds(a, b, c, d, e, f, g, h, x, y, wk + t);
     FourRounds(e, f, g, h, a, b, c, d, x, y, wk + t + 4);
   }
-  sha2::AddToState(s, a, b, c, d, e, f, g, h);
+  sha2::AddToState(s, ValueOf(a), ValueOf(b), ValueOf(c), ValueOf(d), ValueOf(e), ValueOf(f),
+                   ValueOf(g), ValueOf(h));
 }
 
 inline void Sha512Block(std::uint64_t* state, const std::uint8_t* block) {
-  alignas(32) std::uint64_t wk[80];
+  alignas(32) std::uint64_t wk[81];  // one word to spare for LoadWk
+  wk[80] = 0;
   std::uint64_t s[8];
   std::memcpy(s, state, sizeof s);
   Sha512Rounds(s, block, wk);
@@ -245,7 +359,8 @@ inline void Sha512Block(std::uint64_t* state, const std::uint8_t* block) {
 // made the schedule's loads wait for the copy's stores: 7 % slower.
 inline void Sha512Blocks(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
                          std::size_t count) {
-  alignas(32) std::uint64_t wk[80];
+  alignas(32) std::uint64_t wk[81];  // one word to spare for LoadWk
+  wk[80] = 0;
   std::uint64_t s[8];
   std::memcpy(s, state, sizeof s);
   for (; count > 0; --count, data += 128) {

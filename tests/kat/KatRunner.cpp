@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
       for (const auto& answer : testing_hashes::ReadVecFile(file.string())) {
         const auto* algorithm = hashes::FindAlgorithm(answer.algorithm);
         if (!algorithm) {
-          std::printf("FAIL %s:%d: unknown algorithm %s\n", file.filename().c_str(), answer.line,
-                      answer.algorithm.c_str());
+          std::printf("FAIL %s:%d: unknown algorithm %s\n", file.filename().string().c_str(),
+                      answer.line, answer.algorithm.c_str());
           ++failed;
           continue;
         }
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
             ++checked;
             if (got != answer.digestHex) {
               ++failed;
-              std::printf("FAIL %s:%d %s on %s%s: %s, expected %s\n", file.filename().c_str(),
-                          answer.line, answer.algorithm.c_str(),
+              std::printf("FAIL %s:%d %s on %s%s: %s, expected %s\n",
+                          file.filename().string().c_str(), answer.line, answer.algorithm.c_str(),
                           std::string(paths->Name(path)).c_str(), inPieces ? " in pieces" : "",
                           got.c_str(), answer.digestHex.c_str());
             }

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <iterator>
 
 #include "platform/SecureWipe.h"
@@ -142,25 +141,6 @@ PromptResult AskPassPhrase(bool confirm, SecretBytes& passphrase) {
   ::close(fd);
   if (result.status != PromptStatus::kDone) passphrase.Clear();
   return result;
-}
-
-std::string PromptMessage(const PromptResult& result) {
-  switch (result.status) {
-    case PromptStatus::kDone:
-      return "";
-    case PromptStatus::kNothing:
-      return "no pass phrase was entered";
-    case PromptStatus::kTooLong:
-      return "the pass phrase is longer than 64 KiB";
-    case PromptStatus::kFailed:
-      return std::string("cannot ask for the pass phrase on the terminal: ") +
-             std::strerror(result.error);
-    case PromptStatus::kSignal:
-      return "interrupted";
-    case PromptStatus::kMismatch:
-      return "the two pass phrases differ";
-  }
-  return "";
 }
 
 }  // namespace platform

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 namespace platform {
@@ -94,7 +96,7 @@ namespace {
 
 // File systems whose files are made as they are read, their sizes no promise
 // (a /proc file shows 0, a /sys file 4096): the magic numbers of statfs(2).
-bool IsPseudoFileSystem(int fd) {
+bool IsPseudoType(unsigned long type) {
   static constexpr unsigned long kPseudo[] = {
       0x9fa0,      // proc
       0x62656572,  // sysfs
@@ -112,12 +114,42 @@ bool IsPseudoFileSystem(int fd) {
       0x43415d53,  // smackfs
       0x42494e4d,  // binfmt_misc
   };
-  struct statfs fs {};
-  if (::fstatfs(fd, &fs) != 0) return false;
-  for (const unsigned long type : kPseudo) {
-    if (static_cast<unsigned long>(fs.f_type) == type) return true;
+  for (const unsigned long pseudo : kPseudo) {
+    if (type == pseudo) return true;
   }
   return false;
+}
+
+// Whether the file `fd` (on device `device`) is on such a file system. Every one
+// of them is a virtual file system, on a device number of major 0; a file system
+// on a block device is none of them, and needs no look. For major 0 (tmpfs,
+// overlay, btrfs, NFS and the pseudo ones) the answer of statfs is kept per
+// thread and device for a moment: statfs sums the free space of the whole file
+// system (under its lock, on ext4 and tmpfs), which on every file of a long
+// list of small ones cost more than their reads. A device number is only given
+// to another file system after an unmount, so the moment bounds how long such
+// a change can go unseen.
+bool IsPseudoFileSystem(int fd, dev_t device) {
+  if (major(device) != 0) return false;
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kKept = std::chrono::seconds(1);
+  struct Known {
+    dev_t device;
+    bool pseudo;
+    Clock::time_point until;
+  };
+  thread_local std::array<Known, 4> known{};
+  thread_local std::size_t next = 0;
+  const auto now = Clock::now();
+  for (const Known& k : known) {
+    if (k.device == device && now < k.until) return k.pseudo;
+  }
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  const bool pseudo = IsPseudoType(static_cast<unsigned long>(fs.f_type));
+  known[next] = {device, pseudo, now + kKept};
+  next = (next + 1) % known.size();
+  return pseudo;
 }
 
 }  // namespace
@@ -129,7 +161,8 @@ std::optional<FileStamp> InputFile::Stamp(std::error_code& error) {
     error.assign(errno, std::generic_category());
     return std::nullopt;
   }
-  if (!S_ISREG(st.st_mode) || st.st_size == 0 || IsPseudoFileSystem(fd_)) return std::nullopt;
+  if (!S_ISREG(st.st_mode) || st.st_size == 0 || IsPseudoFileSystem(fd_, st.st_dev))
+    return std::nullopt;
   return FileStamp{static_cast<std::uint64_t>(st.st_size),
                    std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
 }

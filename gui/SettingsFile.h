@@ -1,0 +1,41 @@
+// The settings file's format, read and written without a toolkit: INI as Qt's
+// QSettings writes and reads it on Linux, so that a file reads the same with
+// either backend. Keys of the general section only ("[General]", or before
+// any section), which is all the programs keep.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "gui/Settings.h"
+
+namespace gui {
+
+// What the file's text says of one key.
+struct SettingLookup {
+  // kFound, kAbsent, kUnparsable or kNotOneText (see SettingStatus).
+  SettingStatus status = SettingStatus::kAbsent;
+  std::string text;  // UTF-8, when kFound; the caller wipes it where it is secret
+};
+
+// Looks `key` up in the general section of `file`, a settings file's bytes
+// (UTF-8), with QSettings' rules: the last line that sets a key counts;
+// a value holds escapes (\n, \t, \x41, \101, ...) and quoted parts; a comma
+// outside quotes makes a list and a semicolon outside quotes a comment; a
+// value written "@Type(...)" is another type than text, except "@String(...)"
+// and "@@..." ("@..."). A line of the general section without "=" that is not
+// a comment, an empty key, or a section header without "]" makes the file
+// unparsable, as QSettings' status tells it.
+SettingLookup FindSetting(std::string_view file, std::string_view key);
+
+// `file` with the general section's `key` set to the text `value`: its line
+// replaced where there is one, else added to the section (a "[General]" at
+// the top when there is none). Everything else stays as it was.
+std::string WithSetting(std::string_view file, std::string_view key, std::string_view value);
+
+// `value` written as QSettings writes a text: escapes for control
+// characters, backslashes and quotes; in quotes when it holds ',', ';' or '='
+// or starts or ends with a space.
+std::string EscapedValue(std::string_view value);
+
+}  // namespace gui

@@ -1,0 +1,126 @@
+// The modal dialogs on Win32: the common open and save dialogs and the message
+// box; see gui/Dialogs.h.
+#include <windows.h>
+// After windows.h, which they need.
+#include <commdlg.h>
+
+#include <vector>
+
+#include "gui/Dialogs.h"
+#include "gui/MainWindow.h"
+#include "gui/win32/Peers.h"
+
+namespace gui {
+namespace {
+
+using win32::Narrow;
+using win32::Widen;
+
+ModalSeam& Seam() {
+  static ModalSeam seam;
+  return seam;
+}
+
+HWND OwnerWindow(const MainWindow* owner) {
+  return owner != nullptr ? owner->Peer()->hwnd : nullptr;
+}
+
+// The dialogs' filter form: each description and pattern list ends in a zero,
+// and the whole in a second one ("Any file\0*.*\0\0").
+std::wstring FilterList(const std::string& filter) {
+  std::wstring list = Widen(filter);
+  for (wchar_t& c : list) {
+    if (c == L'|') c = L'\0';
+  }
+  list.push_back(L'\0');
+  list.push_back(L'\0');
+  return list;
+}
+
+// Room for a long path (the system's limit for the extended form).
+constexpr DWORD kPathRoom = 32768;
+
+std::optional<std::string> Chosen(const std::vector<wchar_t>& buffer) {
+  return Narrow(std::wstring_view(buffer.data()));
+}
+
+}  // namespace
+
+void OpenFileDialog::SetFilter(std::string_view filter) {
+  filter_ = filter;
+}
+
+std::optional<std::string> OpenFileDialog::Run() {
+  if (Seam().openFile) return Seam().openFile(*this);
+  std::vector<wchar_t> file(kPathRoom, L'\0');
+  const std::wstring filter = FilterList(filter_);
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = OwnerWindow(owner_);
+  dialog.lpstrFilter = filter_.empty() ? nullptr : filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = kPathRoom;
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                 OFN_NOCHANGEDIR | OFN_DONTADDTORECENT;
+  if (!::GetOpenFileNameW(&dialog)) return std::nullopt;
+  return Chosen(file);
+}
+
+std::unique_ptr<OpenFileDialog> NewOpenFileDialog() {
+  return std::make_unique<OpenFileDialog>();
+}
+
+std::optional<std::string> SaveFileDialog::Run(const std::string& proposed) {
+  if (Seam().saveFile) return Seam().saveFile(proposed);
+  std::vector<wchar_t> file(kPathRoom, L'\0');
+  std::wstring name = Widen(proposed);
+  for (wchar_t& c : name) {
+    if (c == L'/') c = L'\\';
+  }
+  // The proposed name in the name field, its folder as the one shown.
+  std::wstring folder;
+  if (const auto slash = name.find_last_of(L'\\'); slash != std::wstring::npos) {
+    folder = name.substr(0, slash);
+    name = name.substr(slash + 1);
+  }
+  name.copy(file.data(), std::min<std::size_t>(name.size(), kPathRoom - 1));
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = OwnerWindow(owner_);
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = kPathRoom;
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                 OFN_NOCHANGEDIR | OFN_DONTADDTORECENT;
+  if (!::GetSaveFileNameW(&dialog)) return std::nullopt;
+  return Chosen(file);
+}
+
+std::unique_ptr<SaveFileDialog> NewSaveFileDialog() {
+  return std::make_unique<SaveFileDialog>();
+}
+
+void ShowError(MainWindow& owner, std::string_view text) {
+  if (Seam().error) {
+    Seam().error(text);
+    return;
+  }
+  HWND hwnd = owner.Peer()->hwnd;
+  const std::wstring caption = win32::WindowText(hwnd);
+  ::MessageBoxW(hwnd, Widen(text).c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+bool AskYesNo(MainWindow& owner, std::string_view question) {
+  if (Seam().question) return Seam().question(question);
+  HWND hwnd = owner.Peer()->hwnd;
+  const std::wstring caption = win32::WindowText(hwnd);
+  return ::MessageBoxW(hwnd, Widen(question).c_str(), caption.c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void SetModalSeam(ModalSeam seam) {
+  Seam() = std::move(seam);
+}
+
+}  // namespace gui

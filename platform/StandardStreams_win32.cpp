@@ -1,0 +1,133 @@
+// Standard streams, arguments and names on Windows: binary mode on the three
+// descriptors, UTF-16 at the system's boundary and UTF-8 inside, consoles
+// written with WriteConsoleW.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <streambuf>
+
+#include "platform/StandardStreams.h"
+#include "platform/Win32_win32.h"
+
+// After windows.h, which it builds on.
+#include <shellapi.h>
+
+namespace platform {
+
+namespace win32 {
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+namespace {
+
+// The length of the complete UTF-8 sequences at the start of `text`: a lead
+// byte whose continuation bytes have not all come yet is held back.
+std::size_t CompletePart(std::string_view text) {
+  std::size_t end = text.size();
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto c = static_cast<unsigned char>(text[text.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (length > back) end = text.size() - back;
+    break;
+  }
+  return end;
+}
+
+}  // namespace
+
+std::error_code WriteConsoleUtf8(HANDLE handle, int stream, const char* data, std::size_t size) {
+  static std::mutex mutex;
+  static std::string carried[3];
+  std::lock_guard lock(mutex);
+  std::string& carry = carried[stream == 1 ? 1 : 2];
+  carry.append(data, size);
+  const std::size_t complete = CompletePart(carry);
+  const std::wstring text = Widen(std::string_view(carry).substr(0, complete));
+  carry.erase(0, complete);
+  const wchar_t* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    DWORD written = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(left, 8192));
+    if (!::WriteConsoleW(handle, p, chunk, &written, nullptr)) return LastError();
+    p += written;
+    left -= written;
+  }
+  return {};
+}
+
+}  // namespace win32
+
+namespace {
+
+// std::cerr on a console: every write goes out at once, as UTF-16.
+class ConsoleErrorBuffer final : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* data, std::streamsize size) override {
+    const auto error = win32::WriteConsoleUtf8(::GetStdHandle(STD_ERROR_HANDLE), 2, data,
+                                               static_cast<std::size_t>(size));
+    return error ? 0 : size;
+  }
+};
+
+DWORD gSavedErrorMode = 0;
+bool gErrorModeChanged = false;
+
+void RestoreConsole() {
+  if (gErrorModeChanged) ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), gSavedErrorMode);
+}
+
+}  // namespace
+
+void PrepareStandardStreams() {
+  ::_setmode(0, _O_BINARY);
+  ::_setmode(1, _O_BINARY);
+  ::_setmode(2, _O_BINARY);
+  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (!win32::IsConsole(error)) return;
+  static ConsoleErrorBuffer buffer;
+  std::cerr.rdbuf(&buffer);
+  // The progress line rewrites itself with the terminal's escape sequences,
+  // which consoles since Windows 10 take when asked to.
+  if (::GetConsoleMode(error, &gSavedErrorMode) &&
+      ::SetConsoleMode(
+          error, gSavedErrorMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    gErrorModeChanged = true;
+    std::atexit(RestoreConsole);
+  }
+}
+
+bool IsTerminal(StandardStream stream) {
+  static constexpr DWORD kHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  return win32::IsConsole(::GetStdHandle(kHandles[static_cast<int>(stream)]));
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (!wide)
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(win32::Narrow(wide[i]));
+  ::LocalFree(wide);
+  return arguments;
+}
+
+std::filesystem::path PathFromUtf8(const std::string& name) {
+  return std::filesystem::path(win32::SystemPath(name));
+}
+
+}  // namespace platform

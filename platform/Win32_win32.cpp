@@ -1,0 +1,146 @@
+#include "platform/Win32_win32.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform::win32 {
+
+std::wstring Widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), n);
+  return out;
+}
+
+std::string Narrow(std::wstring_view utf16) {
+  if (utf16.empty()) return {};
+  const int size = static_cast<int>(utf16.size());
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring SystemPath(std::string_view utf8) {
+  std::wstring path = Widen(utf8);
+  // Short paths go as they are: the classic rules (devices such as NUL, a
+  // relative path) apply to them as every Windows program sees them.
+  constexpr std::size_t kClassicLimit = MAX_PATH - 12;
+  if (path.size() < kClassicLimit || path.rfind(L"\\\\?\\", 0) == 0) return path;
+  const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD written = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  if (written == 0 || written >= n) return path;
+  full.resize(written);
+  if (full.rfind(L"\\\\.\\", 0) == 0) return full;                           // a device
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+  return L"\\\\?\\" + full;
+}
+
+namespace {
+
+// Windows' errors with a POSIX counterpart: compared with std::errc, and
+// worded the same way as there, so that messages read alike on both systems.
+int PosixCounterpart(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+      return EACCES;
+    case ERROR_DIRECTORY:
+      return EISDIR;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+      return EIO;
+    default:
+      return 0;
+  }
+}
+
+// POSIX's wording of the errors above (the C library's strerror words some
+// of them otherwise).
+const char* PosixText(int error) {
+  switch (error) {
+    case ENOENT:
+      return "No such file or directory";
+    case EACCES:
+      return "Permission denied";
+    case EISDIR:
+      return "Is a directory";
+    case ENOSPC:
+      return "No space left on device";
+    case EPIPE:
+      return "Broken pipe";
+    case ENOMEM:
+      return "Cannot allocate memory";
+    case ENAMETOOLONG:
+      return "File name too long";
+    case EBADF:
+      return "Bad file descriptor";
+    case EIO:
+      return "Input/output error";
+    default:
+      return nullptr;
+  }
+}
+
+class Category final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "windows"; }
+  std::string message(int value) const override {
+    const auto code = static_cast<DWORD>(value);
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
+      return "The file is in use by another process";
+    }
+    if (const char* text = PosixText(PosixCounterpart(code))) return text;
+    wchar_t* buffer = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text;
+    if (n > 0 && buffer) text = Narrow({buffer, n});
+    if (buffer) ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' ||
+                             text.back() == ' ')) {
+      text.pop_back();
+    }
+    return text.empty() ? "Windows error " + std::to_string(code) : text;
+  }
+  std::error_condition default_error_condition(int value) const noexcept override {
+    if (const int posix = PosixCounterpart(static_cast<DWORD>(value)))
+      return {posix, std::generic_category()};
+    return {value, *this};
+  }
+};
+
+}  // namespace
+
+std::error_code Error(DWORD code) {
+  static const Category category;
+  return {static_cast<int>(code), category};
+}
+
+}  // namespace platform::win32

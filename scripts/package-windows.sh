@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds digestsum.exe and cloakcrypt.exe, and the windows Digestpad.exe and
+# Cloakpad.exe (on the Win32 API, gui/win32/), for Windows with MinGW-w64
+# (static: no DLL but Windows' own), in build folders of their own made afresh and
+# without tests, and packs each build as a zip with a README.txt for Windows
+# users and LICENSE.txt (both with CR LF line ends):
+#   scripts/package-windows.sh [win32] [win64]   (default: both)
+#   -> build/package/digestpad-<version>-win32.zip, ...-win64.zip
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh windows-i686 windows-x64
+
+version=$(sed -n 's/^project(digestpad VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+mkdir -p build/package
+for flavour in "${@:-win32 win64}"; do
+  for f in $flavour; do
+    case "$f" in
+      win32) arch=i686 ;;
+      win64) arch=x86_64 ;;
+      *) echo "unknown flavour '$f' (win32 or win64)" >&2; exit 2 ;;
+    esac
+    build="build/package-$f"
+    rm -rf "$build"
+    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DDIGESTPAD_WARNINGS_AS_ERRORS=ON -DDIGESTPAD_GUI=ON \
+      -DDIGESTPAD_BENCHMARKS=OFF -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$build" --target digestsum cloakcrypt digestpad cloakpad -j "${JOBS:-$(nproc)}"
+
+    stage="$build/digestpad-$version-$f"
+    mkdir -p "$stage"
+    for program in digestsum cloakcrypt digestpad/Digestpad cloakpad/Cloakpad; do
+      folder=${program%/*}
+      program=${program#*/}
+      "$arch-w64-mingw32-strip" -o "$stage/$program.exe" "$build/apps/$folder/$program.exe"
+      # Self-contained: only DLLs that every Windows has.
+      others=$(objdump -p "$stage/$program.exe" | sed -n 's/^\s*DLL Name: //p' |
+        grep -viE '^(kernel32|msvcrt|shell32|user32|advapi32|gdi32|comctl32|comdlg32)\.dll$' ||
+        true)
+      if [ -n "$others" ]; then
+        echo "$program.exe needs DLLs that Windows lacks: $others" >&2
+        exit 1
+      fi
+      # The windows stay small: each under 2 MB.
+      case "$program" in
+        Digestpad | Cloakpad)
+          if [ "$(stat -c %s "$stage/$program.exe")" -ge $((2 * 1024 * 1024)) ]; then
+            echo "$program.exe is 2 MB or more" >&2
+            exit 1
+          fi
+          ;;
+      esac
+    done
+    sed "s/@VERSION@/$version/g; s/@FLAVOUR@/$f/g; s/\$/\r/" packaging/windows/README.txt \
+      > "$stage/README.txt"
+    sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
+    zip="build/package/digestpad-$version-$f.zip"
+    rm -f "$zip"
+    (cd "$build" && zip -q -X -r "../../$zip" "digestpad-$version-$f")
+    echo "built $zip"
+  done
+done

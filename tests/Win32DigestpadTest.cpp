@@ -1,0 +1,170 @@
+// Digestpad's form on the Win32 backend: the layout, the ten digests of the
+// line and of a file, the caption, the check row's colours and the clipboard.
+#include <windows.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "apps/digestpad/DigestForm.h"
+#include "gui/win32/Peers.h"
+#include "gui/win32/Windows.h"
+#include "tests/Win32Support.h"
+
+namespace {
+
+using digestpad::DigestForm;
+using gui::win32::Handle;
+using testing_win32::ClientRect;
+using testing_win32::Text;
+
+// The line's digests, as digestsum -m gives them.
+constexpr std::array<const wchar_t*, 10> kLineDigests = {
+    L"F38B621D6F67FC0E80F032D5C7B678A02D2B934D5BA395BACBB426FFB8DA2873",
+    L"E745CDB704DEA70F3E93D2DB9FDF88D8",
+    L"81DC0BBF77503FC9616BEDAB701FF8E0",
+    L"0E9EBF9327A8662234D7780B6FD7238B",
+    L"F0EC51280FCC70C59E02716E13E8FD9931F233DF",
+    L"E719950066C67BE34CBF1F8EBBFD1F6C81B1612B",
+    L"5BD7F664EBFD6669F006B849AC3E5428B5C1652B03B7F79CC081341D8725853E",
+    L"836CB02EA2DD84A5CA1260065A26E18B5285232B019DBAA7CBDE20026B41DCEB39E92E037DC6B39BDDDE97F5B830"
+    L"ACD3",
+    L"0AD062299F877F1971CF45DB087D9952D56C53F4566A28447FEBC206830BE792103C1C5AC97E998C8BD656AD4FD2"
+    L"8EE10C880A245EAE735FE5AB13FC1DEBABEE",
+    L"73DD2EEBFED7AB3C7A86C8FFD619683156CF174EE1B33B1E",
+};
+
+class Win32DigestpadTest : public ::testing::Test {
+ protected:
+  gui::OwnedForm<DigestForm> form = digestpad::NewDigestForm();
+
+  std::array<std::wstring, 10> Shown() {
+    std::array<std::wstring, 10> shown;
+    const auto rows = form->DisplayRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) shown[i] = Text(Handle(*rows[i].box));
+    return shown;
+  }
+};
+
+TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
+  HWND window = Handle(*form->form);
+  ASSERT_EQ(gui::win32::WindowDpi(*form->form), 96u) << "the tests' wine runs at 96 DPI";
+  RECT client{};
+  ::GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 495);
+  EXPECT_EQ(client.bottom, 352);
+  const auto style = ::GetWindowLongPtrW(window, GWL_STYLE);
+  EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+  EXPECT_EQ(style & WS_THICKFRAME, 0);
+  EXPECT_EQ(Text(window), L"Digestpad");
+  EXPECT_EQ(Text(Handle(form->textEdit)), L"Тестовая строка для расчета различных хешей");
+  struct Place {
+    gui::Control control;
+    int left, top, width;
+  };
+  for (const Place& place :
+       {Place{form->havalEdit, 64, 8, 425}, Place{form->sha512Edit, 64, 200, 425},
+        Place{form->textEdit, 63, 256, 354}, Place{form->computeButton, 424, 256, 64},
+        Place{form->fileButton, 63, 288, 354}, Place{form->checkEdit, 63, 320, 425}}) {
+    const RECT at = ClientRect(Handle(place.control));
+    EXPECT_EQ(at.left, place.left);
+    EXPECT_EQ(at.top, place.top);
+    EXPECT_EQ(at.right - at.left, place.width);
+    EXPECT_EQ(at.bottom - at.top, 22);
+  }
+  // Labels sized to their text, inside the window, left of their boxes.
+  for (gui::Label* label : {&form->ripemd128Label, &form->ripemd160Label, &form->checkLabel}) {
+    const RECT at = ClientRect(Handle(*label));
+    EXPECT_GT(at.right - at.left, 10);
+    EXPECT_LE(at.right, 63);
+  }
+}
+
+TEST_F(Win32DigestpadTest, ComputeShowsTheTenDigestsOfTheLineAndEnterDoesToo) {
+  form->ComputeClick();
+  const auto shown = Shown();
+  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], kLineDigests[i]) << i;
+
+  for (const auto& row : form->DisplayRows()) row.box->SetText("");
+  ::ShowWindow(Handle(*form->form), SW_SHOWNORMAL);
+  form->textEdit.SetFocus();
+  testing_win32::PressKey(Handle(form->textEdit), VK_RETURN);
+  EXPECT_EQ(Shown()[6], kLineDigests[6]);
+}
+
+TEST_F(Win32DigestpadTest, APastedDigestMarksItsBoxAndTheCheckRow) {
+  form->ComputeClick();
+  form->checkEdit.SetText("5bd7f664ebfd6669f006b849ac3e5428b5c1652b03b7f79cc081341d8725853e");
+  EXPECT_EQ(form->sha256Edit.Peer()->highlight, gui::Highlight::kMatch);
+  EXPECT_EQ(form->checkEdit.Peer()->highlight, gui::Highlight::kMatch);
+  EXPECT_EQ(form->md5Edit.Peer()->highlight, gui::Highlight::kNone);
+  // The box is drawn in the mark's colour.
+  HDC dc = ::GetDC(Handle(form->checkEdit));
+  ::SendMessageW(Handle(*form->form), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(Handle(form->checkEdit)));
+  EXPECT_EQ(::GetBkColor(dc), RGB(0xC6, 0xEF, 0xCE));
+  ::ReleaseDC(Handle(form->checkEdit), dc);
+
+  form->checkEdit.SetText("5bd7f664ebfd6669f006b849ac3e5428b5c1652b03b7f79cc081341d8725853f");
+  EXPECT_EQ(form->checkEdit.Peer()->highlight, gui::Highlight::kMismatch);
+  EXPECT_EQ(form->sha256Edit.Peer()->highlight, gui::Highlight::kNone);
+}
+
+TEST_F(Win32DigestpadTest, AFileRunShowsItsDigestsAndNameInTheCaption) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  ::GetTempPathW(MAX_PATH + 1, temp);
+  const std::filesystem::path path = std::filesystem::path(temp) / L"Ёлка digestpad.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    const std::string line =
+        "\xD2\xE5\xF1\xF2\xEE\xE2\xE0\xFF \xF1\xF2\xF0\xEE\xEA\xE0 \xE4\xEB\xFF "
+        "\xF0\xE0\xF1\xF7\xE5\xF2\xE0 \xF0\xE0\xE7\xEB\xE8\xF7\xED\xFB\xF5 "
+        "\xF5\xE5\xF8\xE5\xE9";
+    out << line;
+  }
+  bool ended = false;
+  form->fileRunEnded = [&] { ended = true; };
+  const std::u8string name = path.u8string();
+  form->ComputeFile(std::string(reinterpret_cast<const char*>(name.data()), name.size()));
+  testing_win32::RunUntil([&] { return ended; });
+  EXPECT_EQ(Shown()[6], kLineDigests[6]);
+  // "(43 байт)" or "(43 bytes)", as the user's language has it.
+  const std::wstring caption = Text(Handle(*form->form));
+  EXPECT_EQ(caption.rfind(L"Ёлка digestpad.txt (43 ", 0), 0u) << testing::PrintToString(caption);
+  EXPECT_TRUE(caption.ends_with(L") — Digestpad"));
+  std::filesystem::remove(path);
+}
+
+TEST_F(Win32DigestpadTest, CopyAllPutsTheTenTaggedLinesOnTheClipboard) {
+  form->ComputeClick();
+  form->CopyAllClick();
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(data, nullptr);
+  const std::wstring text(static_cast<const wchar_t*>(::GlobalLock(data)));
+  ::GlobalUnlock(data);
+  ::CloseClipboard();
+  std::size_t lines = 0;
+  for (std::size_t at = text.find(L"\r\n"); at != std::wstring::npos;
+       at = text.find(L"\r\n", at + 2))
+    ++lines;
+  EXPECT_EQ(lines, 10u);
+  EXPECT_EQ(text.rfind(L"HAVAL (\"Тестовая строка для расчета различных хешей\") = F38B", 0), 0u);
+}
+
+TEST_F(Win32DigestpadTest, TabRunsTopToBottom) {
+  HWND top = Handle(*form->form);
+  const gui::Control order[] = {form->havalEdit,     form->md4Edit,       form->md5Edit,
+                                form->ripemd128Edit, form->ripemd160Edit, form->sha1Edit,
+                                form->sha256Edit,    form->sha384Edit,    form->sha512Edit,
+                                form->tigerEdit,     form->textEdit,      form->computeButton,
+                                form->fileButton,    form->checkEdit,     form->havalEdit};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    EXPECT_EQ(::GetNextDlgTabItem(top, Handle(order[i]), FALSE), Handle(order[i + 1])) << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The main of the Win32 window tests: the toolkit started as the program under
+// test, with its user settings (%APPDATA%) in a fresh folder of its own. The
+// windows stay hidden; wine runs them without a display.
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gui/MainWindow.h"
+#include "tests/Win32Support.h"
+
+namespace testing_win32 {
+gui::Application* application = nullptr;
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  wchar_t temp[MAX_PATH + 1] = {};
+  ::GetTempPathW(MAX_PATH + 1, temp);
+  const std::filesystem::path home =
+      std::filesystem::path(temp) / (L"digestpad-test-" + std::to_wstring(::GetCurrentProcessId()));
+  std::filesystem::create_directories(home);
+  ::SetEnvironmentVariableW(L"APPDATA", home.c_str());
+  int code = 0;
+  {
+    gui::Application application(argc, argv, DIGESTPAD_TEST_PROGRAM);
+    testing_win32::application = &application;
+    code = RUN_ALL_TESTS();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+  return code;
+}

@@ -1,0 +1,331 @@
+// The Win32 backend's own parts: UTF-16 at the system's boundary, the layout
+// scaled by the window's DPI, the tab order, context-menu items, and the
+// posted-message bridge of the background task.
+#include <windows.h>
+
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gui/BackgroundTask.h"
+#include "gui/Toolkit.h"
+#include "gui/WindowQueue.h"
+#include "gui/win32/Peers.h"
+#include "gui/win32/Windows.h"
+#include "platform/Cp1251.h"
+#include "tests/Win32Support.h"
+
+namespace {
+
+using gui::win32::Handle;
+using testing_win32::ClientRect;
+using testing_win32::RunUntil;
+using testing_win32::Text;
+
+std::string Cp1251(std::string_view utf8) {
+  return platform::Utf8ToCp1251(utf8).value();
+}
+
+class Win32ToolkitTest : public ::testing::Test {
+ protected:
+  gui::MainWindow window{"Test", 300, 200};
+};
+
+TEST_F(Win32ToolkitTest, TextsCrossTheBoundaryAsUtf16) {
+  gui::EditBox edit = window.AddEditBox();
+  // Outside the Basic Multilingual Plane too: a surrogate pair each way.
+  edit.SetText("Ёлка 日本 \xF0\x9F\x8E\x84");
+  EXPECT_EQ(Text(Handle(edit)), L"Ёлка 日本 \U0001F384");
+  EXPECT_EQ(edit.Utf8Text(), "Ёлка 日本 \xF0\x9F\x8E\x84");
+
+  // What is hashed is Windows-1251 bytes, whatever the ANSI code page.
+  ::SetWindowTextW(Handle(edit), L"Привет, мир € №");
+  EXPECT_EQ(edit.Text(), Cp1251("Привет, мир € №"));
+  platform::SecretBytes secret;
+  EXPECT_TRUE(edit.Text(secret));
+  EXPECT_EQ(secret.view(), Cp1251("Привет, мир € №"));
+  // A character the code page lacks is reported, never replaced; a lone
+  // surrogate is one.
+  for (const wchar_t* text : {L"abc 日本", L"abc \xD83C"}) {
+    ::SetWindowTextW(Handle(edit), text);
+    EXPECT_EQ(edit.Text(), std::nullopt);
+    EXPECT_FALSE(edit.Text(secret));
+    EXPECT_TRUE(secret.empty());
+  }
+
+  edit.SetCodePageText(Cp1251("Ёлка") + std::string("\0tail", 5));
+  EXPECT_EQ(Text(Handle(edit)), L"Ёлка");
+  // Every byte shows, a zero byte as the picture of NUL.
+  edit.ShowBytes(std::string("\0A\x98\xAD", 4));
+  EXPECT_EQ(Text(Handle(edit)), L"\u2400A\uFFFD\u2010");
+
+  // Past the classic limit of an edit box.
+  const std::string longText(40000, 'x');
+  edit.SetText(longText);
+  EXPECT_EQ(edit.Text(), longText);
+}
+
+TEST_F(Win32ToolkitTest, TextChangesAndEnterReachTheirHandlers) {
+  gui::EditBox edit = window.AddEditBox();
+  int changes = 0;
+  int enters = 0;
+  edit.OnTextChanged([&] { ++changes; });
+  edit.OnEnter([&] { ++enters; });
+  edit.SetText("one");
+  EXPECT_EQ(changes, 1);
+  ::ShowWindow(Handle(window), SW_SHOWNORMAL);
+  edit.SetFocus();
+  testing_win32::PressKey(Handle(edit), VK_RETURN);
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(edit.Text(), "one");  // Enter types nothing
+}
+
+TEST_F(Win32ToolkitTest, LayoutScalesWithTheWindowsDpi) {
+  gui::EditBox edit = window.AddEditBox();
+  edit.SetPosition(64, 8);
+  edit.SetWidth(200);
+  edit.SetFont("Tahoma", 11);
+  gui::Label label = window.AddLabel("RipeMD128");
+  label.SetPosition(8, 40);
+  label.SetFont("Tahoma", 11);
+  gui::Button button = window.AddButton("Расчет");
+  button.SetPosition(100, 100);
+  gui::WindowPeer& peer = *window.Peer();
+  const UINT start = peer.dpi;
+
+  const RECT labelAt96 = [&] {
+    peer.Rescale(96, nullptr);
+    return ClientRect(Handle(label));
+  }();
+  for (const UINT dpi : {96u, 144u, 192u}) {
+    SCOPED_TRACE(dpi);
+    peer.Rescale(dpi, nullptr);
+    const auto scale = [dpi](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); };
+    RECT client{};
+    ::GetClientRect(Handle(window), &client);
+    EXPECT_EQ(client.right, scale(300));
+    EXPECT_EQ(client.bottom, scale(200));
+    const RECT box = ClientRect(Handle(edit));
+    EXPECT_EQ(box.left, scale(64));
+    EXPECT_EQ(box.top, scale(8));
+    EXPECT_EQ(box.right - box.left, scale(200));
+    EXPECT_EQ(box.bottom - box.top, scale(22));
+    const RECT pushButton = ClientRect(Handle(button));
+    EXPECT_EQ(pushButton.right - pushButton.left, scale(64));
+    // The label is sized to its text in the scaled font: its size grows with
+    // the DPI (within a pixel or two of rounding per glyph), never clipped.
+    const RECT text = ClientRect(Handle(label));
+    EXPECT_EQ(text.left, scale(8));
+    EXPECT_NEAR(text.right - text.left, scale(labelAt96.right - labelAt96.left), 1 + dpi / 48);
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(Handle(label), WM_GETFONT, 0, 0));
+    LOGFONTW logical{};
+    ::GetObjectW(font, sizeof logical, &logical);
+    EXPECT_EQ(logical.lfHeight, -scale(11));
+  }
+  peer.Rescale(start, nullptr);
+}
+
+TEST_F(Win32ToolkitTest, TabOrderIsTheOrderGiven) {
+  gui::EditBox first = window.AddEditBox();
+  gui::Button button = window.AddButton("B");
+  gui::EditBox second = window.AddEditBox();
+  window.AddLabel("L");  // no stop for Tab
+  gui::SetTabOrder({second, first, button});
+  HWND top = Handle(window);
+  EXPECT_EQ(::GetNextDlgTabItem(top, Handle(second), FALSE), Handle(first));
+  EXPECT_EQ(::GetNextDlgTabItem(top, Handle(first), FALSE), Handle(button));
+  EXPECT_EQ(::GetNextDlgTabItem(top, Handle(button), FALSE), Handle(second));
+  EXPECT_EQ(::GetNextDlgTabItem(top, Handle(second), TRUE), Handle(button));
+
+  // Through the message loop's dialog keys, as a user presses Tab.
+  ::ShowWindow(top, SW_SHOWNORMAL);
+  second.SetFocus();
+  ASSERT_EQ(::GetFocus(), Handle(second));
+  testing_win32::PressKey(Handle(second), VK_TAB);
+  EXPECT_EQ(::GetFocus(), Handle(first));
+}
+
+TEST_F(Win32ToolkitTest, ContextItemsRunTheirHandlersAndKeepTheirMarks) {
+  gui::EditBox edit = window.AddEditBox();
+  int runs = 0;
+  gui::Action item = edit.AddContextAction("Копировать все", [&] { ++runs; });
+  gui::Action choice = window.AddContextAction("UTF-8", [&] { runs += 10; });
+  choice.SetChecked(true);
+  EXPECT_TRUE(choice.IsChecked());
+  // A choice in the menu comes back as the item's command id.
+  EXPECT_TRUE(window.Peer()->RunAction(item.Peer()->id));
+  EXPECT_TRUE(window.Peer()->RunAction(choice.Peer()->id));
+  EXPECT_FALSE(window.Peer()->RunAction(1));  // an edit command, not an item
+  EXPECT_EQ(runs, 11);
+  EXPECT_EQ(item.Peer()->text, L"Копировать все");
+}
+
+TEST_F(Win32ToolkitTest, ItemsTakeTheirShortcutsAndAreGreyedWhenDisabled) {
+  int runs = 0;
+  gui::Action copy = window.AddContextAction("Копировать все", [&] { ++runs; });
+  copy.SetShortcut("Ctrl+Shift+C");
+  EXPECT_EQ(copy.Peer()->key, static_cast<UINT>('C'));
+  EXPECT_TRUE(copy.Peer()->ctrl && copy.Peer()->shift && !copy.Peer()->alt);
+  EXPECT_EQ(copy.Peer()->keyText, L"Ctrl+Shift+C");
+  gui::Action stop = window.AddContextAction("Стоп", [&] { runs += 10; });
+  stop.SetShortcut("Esc");
+  EXPECT_EQ(stop.Peer()->key, static_cast<UINT>(VK_ESCAPE));
+  stop.SetEnabled(false);
+  stop.Trigger();
+  EXPECT_FALSE(window.Peer()->RunShortcut(VK_ESCAPE));  // no modifier held here
+  EXPECT_EQ(runs, 0);
+  // The menu shows the shortcut at the item's right, and the disabled item greyed.
+  HMENU menu = ::CreatePopupMenu();
+  gui::win32::AppendAction(menu, *copy.Peer());
+  gui::win32::AppendAction(menu, *stop.Peer());
+  wchar_t text[64] = {};
+  ::GetMenuStringW(menu, 0, text, 64, MF_BYPOSITION);
+  EXPECT_EQ(std::wstring(text), L"Копировать все\tCtrl+Shift+C");
+  EXPECT_NE(::GetMenuState(menu, 1, MF_BYPOSITION) & MF_GRAYED, 0u);
+  ::DestroyMenu(menu);
+}
+
+TEST_F(Win32ToolkitTest, ListViewKeepsRowsCellsAndMarks) {
+  gui::ListView list = window.AddListView();
+  list.SetColumns({"Файл", "Итог"}, {120});
+  EXPECT_EQ(list.AddRow({"Ёлка.txt", "OK"}), 0);
+  EXPECT_EQ(list.AddRow({"b", ""}), 1);
+  list.SetCell(1, 1, "НЕ СОВПАДАЕТ");
+  EXPECT_EQ(list.RowCount(), 2);
+  EXPECT_EQ(list.Cell(0, 0), "Ёлка.txt");
+  EXPECT_EQ(list.Cell(1, 1), "НЕ СОВПАДАЕТ");
+  list.SetRowHighlight(1, gui::Highlight::kMismatch);
+  EXPECT_EQ(list.Peer()->rowMarks[1], gui::Highlight::kMismatch);
+  EXPECT_EQ(::SendMessageW(Handle(list), LVM_GETCOLUMNWIDTH, 0, 0), 120);
+  list.Clear();
+  EXPECT_EQ(list.RowCount(), 0);
+}
+
+TEST_F(Win32ToolkitTest, ClipboardTakesUnicodeTextWithWindowsLineEnds) {
+  gui::SetClipboardText("MD5 (\"Ёлка\") = AB\nSHA1 (\"Ёлка\") = CD\n");
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(data, nullptr);
+  const std::wstring text(static_cast<const wchar_t*>(::GlobalLock(data)));
+  ::GlobalUnlock(data);
+  ::CloseClipboard();
+  EXPECT_EQ(text, L"MD5 (\"Ёлка\") = AB\r\nSHA1 (\"Ёлка\") = CD\r\n");
+}
+
+TEST(Win32WindowQueue, RunsCallsInOrderOnItsThreadAndDropsTheRestWithIt) {
+  auto queue = gui::NewWindowQueue();
+  std::vector<int> order;
+  const DWORD windowThread = ::GetCurrentThreadId();
+  bool onWindowThread = true;
+  std::thread poster([&] {
+    for (int i = 0; i < 1000; ++i) {
+      queue->Post([&, i] {
+        onWindowThread = onWindowThread && ::GetCurrentThreadId() == windowThread;
+        order.push_back(i);
+      });
+    }
+  });
+  poster.join();
+  RunUntil([&] { return order.size() == 1000; });
+  EXPECT_TRUE(onWindowThread);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(order[i], i);
+
+  // Released with calls waiting: none runs, then or later.
+  bool ran = false;
+  queue->Post([&] { ran = true; });
+  queue.reset();
+  gui::win32::ProcessMessages();
+  EXPECT_FALSE(ran);
+}
+
+TEST(Win32BackgroundTask, ProgressNeverArrivesAfterTheResult) {
+  gui::BackgroundTask task;
+  std::vector<std::string> events;
+  bool done = false;
+  std::promise<void> reported;
+  task.Start<int>(
+      [&](gui::BackgroundTask::Context& context) {
+        // Reports across several progress intervals, the last just before the end.
+        const auto start = std::chrono::steady_clock::now();
+        std::uint64_t n = 0;
+        while (std::chrono::steady_clock::now() - start <
+               4 * gui::BackgroundTask::kProgressInterval) {
+          context.Report(++n, 0);
+        }
+        context.Report(n + 1, 0);
+        return 7;
+      },
+      [&](int& result) {
+        events.push_back("done " + std::to_string(result));
+        done = true;
+      },
+      [&](gui::BackgroundTask::Progress) { events.push_back("progress"); });
+  RunUntil([&] { return done; });
+  // Anything still on its way would be run here.
+  gui::win32::ProcessMessages();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "done 7");
+  EXPECT_GE(events.size(), 2u);
+  EXPECT_FALSE(task.Running());
+}
+
+TEST(Win32BackgroundTask, NothingArrivesAfterTheTaskIsReleased) {
+  auto task = std::make_unique<gui::BackgroundTask>();
+  int deliveries = 0;
+  std::promise<void> started;
+  bool first = true;
+  task->Start<int>(
+      [&](gui::BackgroundTask::Context& context) {
+        while (!context.StopToken().stop_requested()) {
+          context.Report(1, 2);
+          if (first) {
+            first = false;
+            started.set_value();
+          }
+        }
+        return 0;
+      },
+      [&](int&) { ++deliveries; }, [&](gui::BackgroundTask::Progress) { ++deliveries; });
+  started.get_future().wait();
+  // Released while running, with reports on their way: it stops and joins the
+  // work, and what was posted is dropped.
+  task.reset();
+  gui::win32::ProcessMessages();
+  EXPECT_EQ(deliveries, 0);
+}
+
+TEST(Win32Application, ClosingTheWindowEndsTheLoopAndDeliversNothingMore) {
+  // The program's loop on a window with a run in progress: a close ends it,
+  // and nothing of the run reaches the window after that, in the loop or once
+  // the window (and with it the run) is released.
+  bool delivered = false;
+  bool closed = false;
+  {
+    gui::MainWindow window("Closing", 100, 100);
+    auto* task = window.Register(std::make_unique<gui::BackgroundTask>());
+    task->Start<int>(
+        [](gui::BackgroundTask::Context& context) {
+          while (!context.StopToken().stop_requested()) context.Report(1, 0);
+          return 0;
+        },
+        [&](int&) { delivered = delivered || closed; },
+        [&](gui::BackgroundTask::Progress) { delivered = delivered || closed; });
+    HWND hwnd = Handle(window);
+    // Run's first call closes the window, as its close box does.
+    const int code = testing_win32::application->Run(window, [&] {
+      ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+      closed = true;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(::IsWindowVisible(hwnd));
+    EXPECT_TRUE(task->Running());
+  }
+  gui::win32::ProcessMessages();
+  EXPECT_FALSE(delivered);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+# The windows on Win32 under wine, hidden, each binary in an Xvfb and a wine
+# prefix of its own (scripts/wine-gui-run.sh) and as one test: the backend's own
+# parts, the settings file's format, and the two windows' forms on the Win32
+# backend. Each binary runs as the program it tests, with its settings in a
+# fresh %APPDATA% (Win32Main.cpp).
+function(digestpad_win32_window_test name program)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} Win32Main.cpp)
+  target_link_libraries(${name} PRIVATE GTest::gtest project_warnings ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE DIGESTPAD_TEST_PROGRAM="${program}"
+    UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-gui-run.sh
+                                 ${PROJECT_BINARY_DIR}/wine-${name} $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+digestpad_win32_window_test(win32_toolkit_test ToolkitTest
+  SOURCES Win32ToolkitTest.cpp SettingsFileTest.cpp LIBS digestpad::toolkit LABELS threads)
+digestpad_win32_window_test(win32_digestpad_test Digestpad
+  SOURCES Win32DigestpadTest.cpp LIBS digestpad_form)
+digestpad_win32_window_test(win32_cloakpad_test Cloakpad
+  SOURCES Win32CloakpadTest.cpp LIBS cloakpad_form)

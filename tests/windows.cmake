@@ -1,0 +1,47 @@
+# The tests of the Windows build, run under wine (CMAKE_CROSSCOMPILING_EMULATOR,
+# cmake/toolchain-mingw-*.cmake): GoogleTest built for the target from Debian's
+# sources, the library's tests that need neither a POSIX system nor a Linux
+# library (the oracles, iconv, pseudo-terminals, signals and FIFOs stay on
+# Linux), and Windows' own tests of the platform layer and the two tools.
+set(gtest_source /usr/src/googletest)
+if(NOT EXISTS ${gtest_source}/CMakeLists.txt)
+  message(FATAL_ERROR "GoogleTest's sources are missing: install Debian's googletest")
+endif()
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${gtest_source} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+include(GoogleTest)
+
+# digestpad_test(NAME SOURCES... [LIBS libs...] [LABELS labels...]), as on Linux.
+# The tests are listed when ctest starts (under wine), not at build time.
+function(digestpad_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main project_warnings ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    DIGESTPAD_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    DIGESTPAD_BINARY_DIR="${PROJECT_BINARY_DIR}" UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+digestpad_test(platform_test SOURCES QuoteNameTest.cpp WindowsPlatformTest.cpp
+  LIBS digestpad::platform)
+
+add_library(digestpad_test_vectors STATIC VecFile.cpp)
+target_link_libraries(digestpad_test_vectors PRIVATE project_warnings)
+digestpad_test(hash_test SOURCES HashEngineTest.cpp HashKatTest.cpp TigerSboxTest.cpp
+  LIBS digestpad::hashes digestpad_test_vectors)
+
+add_library(digestpad_test_process STATIC RunProcess_win32.cpp)
+target_compile_definitions(digestpad_test_process PRIVATE
+  DIGESTPAD_BINARY_DIR="${PROJECT_BINARY_DIR}" UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+target_link_libraries(digestpad_test_process PRIVATE project_warnings)
+
+# The programs as processes, with the library computing what they must print.
+digestpad_test(windows_tools_test SOURCES WindowsToolsTest.cpp
+  LIBS digestpad_test_process digestpad::cloak digestpad::checksums)
+add_dependencies(windows_tools_test cloakcrypt digestsum)
+if(DIGESTPAD_GUI)
+  include(windows-gui.cmake)
+endif()
