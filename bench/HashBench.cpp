@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Interleaved.h"
 #include "Oracles.h"
 #include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
@@ -128,37 +129,59 @@ void Run(benchmark::State& state, const Peer& hash) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-const int kRegistered = [] {
-  const auto peers = Peers();
-  for (const auto& algorithm : hashes::DisplayOrder()) {
-    const std::string name(algorithm.name);
-    auto owned = std::make_shared<hashes::OwnedHash>(algorithm.create());
-    Peer ours = [owned](const std::uint8_t* data, std::size_t size, std::uint8_t* out) {
-      owned->ref.Init();
-      owned->ref.Update(data, static_cast<std::uint32_t>(size));
-      owned->ref.Final(out);
-    };
-    // The same object on the portable compression, whatever the CPU has.
-    Peer portable = [owned, paths = algorithm.choice](const std::uint8_t* data, std::size_t size,
-                                                      std::uint8_t* out) {
-      paths->Use(0);
-      owned->ref.Init();
-      owned->ref.Update(data, static_cast<std::uint32_t>(size));
-      owned->ref.Final(out);
-      paths->UseStartUpChoice();
-    };
-    std::vector<std::pair<std::string, Peer>> runs = {{"ours", ours}, {"ours-portable", portable}};
-    for (auto [it, end] = peers.equal_range(name); it != end; ++it) runs.push_back(it->second);
-    for (const auto& [who, peer] : runs) {
-      benchmark::RegisterBenchmark((name + "/" + who).c_str(), Run, peer)
-          ->Arg(64)
-          ->Arg(4096)
-          ->Arg(16 << 20);
+// Every algorithm's contenders: ours on the chosen compression, ours on the
+// portable one, then the peers.
+const bench::Contenders& All() {
+  static const bench::Contenders all = [] {
+    const auto peers = Peers();
+    bench::Contenders list;
+    for (const auto& algorithm : hashes::DisplayOrder()) {
+      const std::string name(algorithm.name);
+      auto owned = std::make_shared<hashes::OwnedHash>(algorithm.create());
+      Peer ours = [owned](const std::uint8_t* data, std::size_t size, std::uint8_t* out) {
+        owned->ref.Init();
+        owned->ref.Update(data, static_cast<std::uint32_t>(size));
+        owned->ref.Final(out);
+      };
+      // The same object on the portable compression, whatever the CPU has.
+      Peer portable = [owned, paths = algorithm.choice](const std::uint8_t* data, std::size_t size,
+                                                        std::uint8_t* out) {
+        paths->Use(0);
+        owned->ref.Init();
+        owned->ref.Update(data, static_cast<std::uint32_t>(size));
+        owned->ref.Final(out);
+        paths->UseStartUpChoice();
+      };
+      std::vector<std::pair<std::string, Peer>> runs = {{"ours", ours},
+                                                        {"ours-portable", portable}};
+      for (auto [it, end] = peers.equal_range(name); it != end; ++it) runs.push_back(it->second);
+      auto& contenders = list.emplace_back(name, std::vector<bench::Contender>{}).second;
+      for (const auto& [who, peer] : runs) {
+        contenders.push_back({who, [peer] {
+                                std::uint8_t out[64];
+                                peer(Data().data(), Data().size(), out);
+                                benchmark::DoNotOptimize(out);
+                              }});
+        benchmark::RegisterBenchmark((name + "/" + who).c_str(), Run, peer)
+            ->Arg(64)
+            ->Arg(4096)
+            ->Arg(16 << 20);
+      }
     }
-  }
-  return 0;
-}();
+    return list;
+  }();
+  return all;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// `hash_bench --serve`: the interleaved mode (Interleaved.h) on the 16 MiB message.
+int main(int argc, char** argv) {
+  const auto& all = All();
+  if (argc > 1 && std::string(argv[1]) == "--serve") return bench::Serve(all);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

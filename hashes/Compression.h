@@ -24,8 +24,9 @@ namespace hashes {
 // into the state words (32- or 64-bit, as the algorithm has them) and keeps
 // Compress's contract. `blocks`, where given, does the same for `count` whole
 // blocks of the caller's data: each block is copied into `buffer` and
-// compressed from there, the state stays in registers between blocks, and
-// `buffer` is zero at the end.
+// compressed from the data or from registers loaded from it, the state stays
+// in registers between blocks where the compression can, and `buffer` is zero
+// at the end.
 struct Compression {
   std::string_view name;  // "portable", or the extension it needs
   bool (*available)();    // whether this machine can run it
@@ -68,12 +69,29 @@ void ErasedBlocks(void* state, std::uint8_t* buffer, const std::uint8_t* data, s
 template <class Traits>
 inline constexpr std::span<const Compression> kCpuCompressions = {};
 
+// A compression over whole blocks for the lists (`blocks`): each block copied
+// into the buffer as the engine's own loop does, but compressed from the
+// caller's data, so that its loads do not wait on the copy's stores, and
+// through a direct call. With another thread busy on the core MD5 ran 3 to 4 %
+// faster so; with the core to itself, the same.
+template <auto Fn, std::size_t kBlockSize>
+void BlocksFromData(void* state, std::uint8_t* buffer, const std::uint8_t* data,
+                    std::size_t count) {
+  auto* words = detail::StateWords(Fn, state);
+  for (; count > 0; --count, data += kBlockSize) {
+    std::memcpy(buffer, data, kBlockSize);
+    Fn(words, data);
+  }
+  platform::SecureWipe(buffer, kBlockSize);
+}
+
 // An algorithm's whole list: its portable Compress first, then the others.
 template <class Traits>
 constexpr auto CompressionList() {
   constexpr std::span<const Compression> cpu = kCpuCompressions<Traits>;
   std::array<Compression, 1 + cpu.size()> list{};
-  list[0] = {"portable", AlwaysAvailable, Erased<Traits::Compress>};
+  list[0] = {"portable", AlwaysAvailable, Erased<Traits::Compress>,
+             BlocksFromData<Traits::Compress, Traits::Fields::kBlockSize>};
   for (std::size_t i = 0; i < cpu.size(); ++i) list[1 + i] = cpu[i];
   return list;
 }

@@ -18,6 +18,15 @@ void Sha256BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::ui
                        std::size_t count);
 // SHA512_avx2.cpp, SHA512_avx512.cpp
 void Sha512CompressAvx2(std::uint64_t* state, const std::uint8_t* block);
+void Sha512BlocksAvx2(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                      std::size_t count);
 void Sha512CompressAvx512Vl(std::uint64_t* state, const std::uint8_t* block);
+void Sha512BlocksAvx512Vl(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                          std::size_t count);
+// RMD128_bmi.cpp, RMD160_bmi.cpp
+void Ripemd128CompressBmi(std::uint32_t* state, const std::uint8_t* block);
+void Ripemd160CompressBmi(std::uint32_t* state, const std::uint8_t* block);
+// TIGER_bmi.cpp
+void TigerCompressBmi(std::uint64_t* state, const std::uint8_t* block);
 
 }  // namespace hashes::x86

@@ -17,19 +17,33 @@ inline constexpr Compression kSha1[] = {
 inline constexpr Compression kSha256[] = {
     {"sha-ni", cpu::HasShaNi, Erased<Sha256CompressShaNi>, ErasedBlocks<Sha256BlocksShaNi>, 0.45},
 };
+inline constexpr Compression kRipemd128[] = {
+    {"bmi", cpu::HasBmi, Erased<Ripemd128CompressBmi>, BlocksFromData<Ripemd128CompressBmi, 64>},
+};
+inline constexpr Compression kRipemd160[] = {
+    {"bmi", cpu::HasBmi, Erased<Ripemd160CompressBmi>, BlocksFromData<Ripemd160CompressBmi, 64>},
+};
 // SHA-384 runs on SHA-512's compression function (FIPS 180-4 6.5).
 inline constexpr Compression kSha512[] = {
-    {"avx2", cpu::HasAvx2, Erased<Sha512CompressAvx2>, nullptr, 1.01},
-    {"avx512vl", cpu::HasAvx512Vl, Erased<Sha512CompressAvx512Vl>, nullptr, 0.86},
+    {"avx2", cpu::HasAvx2, Erased<Sha512CompressAvx2>, ErasedBlocks<Sha512BlocksAvx2>, 1.01},
+    {"avx512vl", cpu::HasAvx512Vl, Erased<Sha512CompressAvx512Vl>,
+     ErasedBlocks<Sha512BlocksAvx512Vl>, 0.86},
 };
 
 }  // namespace x86
 
+struct Ripemd128Traits;
+struct Ripemd160Traits;
 struct Sha1Traits;
 struct Sha256Traits;
 struct Sha384Traits;
 struct Sha512Traits;
+struct TigerTraits;
 
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Ripemd128Traits> = x86::kRipemd128;
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Ripemd160Traits> = x86::kRipemd160;
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha1Traits> = x86::kSha1;
 template <>
@@ -38,5 +52,15 @@ template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha384Traits> = x86::kSha512;
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha512Traits> = x86::kSha512;
+// Tiger's bextr on 64-bit registers: on x86-64 only (TIGER_bmi.cpp).
+#if defined(__x86_64__)
+namespace x86 {
+inline constexpr Compression kTiger[] = {
+    {"bmi", cpu::HasBmi, Erased<TigerCompressBmi>, BlocksFromData<TigerCompressBmi, 64>},
+};
+}  // namespace x86
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<TigerTraits> = x86::kTiger;
+#endif
 
 }  // namespace hashes

@@ -19,6 +19,10 @@ bool HasShaNi() {
       __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") && CpuidShaBit();
   return has;
 }
+bool HasBmi() {
+  static const bool has = __builtin_cpu_supports("bmi");
+  return has;
+}
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
   return has;

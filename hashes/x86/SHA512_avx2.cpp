@@ -9,4 +9,9 @@ void Sha512CompressAvx2(std::uint64_t* state, const std::uint8_t* block) {
   Sha512Block(state, block);
 }
 
+void Sha512BlocksAvx2(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                      std::size_t count) {
+  Sha512Blocks(state, buffer, data, count);
+}
+
 }  // namespace hashes::x86

@@ -8,8 +8,10 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "hashes/Sha2Round.h"
 #include "platform/SecureWipe.h"
@@ -91,8 +93,13 @@ template <int kBits>
 inline __m128i Rotr(__m128i x) {
   return _mm_or_si128(_mm_srli_epi64(x, kBits), _mm_slli_epi64(x, 64 - kBits));
 }
+// A rotation by 8 moves whole bytes: one byte shuffle in place of two shifts
+// and an or.
+inline __m128i Rotr8(__m128i x) {
+  return _mm_shuffle_epi8(x, _mm_set_epi64x(0x080F0E0D0C0B0A09, 0x0007060504030201));
+}
 inline __m128i SmallSigma0(__m128i x) {
-  return _mm_xor_si128(_mm_xor_si128(Rotr<1>(x), Rotr<8>(x)), _mm_srli_epi64(x, 7));
+  return _mm_xor_si128(_mm_xor_si128(Rotr<1>(x), Rotr8(x)), _mm_srli_epi64(x, 7));
 }
 inline __m128i SmallSigma1(__m128i x) {
   return _mm_xor_si128(_mm_xor_si128(Rotr<19>(x), Rotr<61>(x)), _mm_srli_epi64(x, 6));
@@ -221,19 +228,40 @@ inline std::uint64_t ValueOf(RoundWord w) {
 }
 #endif
 
-// The round of Sha2Round.h with its additions in the order of the chain from
-// e to the next e: W + K and Ch first, Σ1(e), the longest term, last, so that
-// the new e is ready five operations after e.
+// The round of Sha2Round.h. On 64-bit integers it is arranged for two chains
+// of four operations a round in place of five:
+//  - the new e, d + T1, sums d + h + W + K and Ch before Σ1(e), the longest
+//    term, so that it is ready four operations after e; T1 itself is then
+//    the new e less d, off that chain;
+//  - Maj(a, b, c) = (a & (b ^ c)) + (b & c) (the terms share no bit), whose
+//    part in a is one operation, with b ^ c handed on from the round before,
+//    so that the new a is ready four operations after a, with Σ0(a) last.
+// Two operations more than the plain order (h += W + K, Ch and Σ1; d += h;
+// h += Maj and Σ0): on a core to itself this ran 5 % faster than that, on a
+// core whose other hardware thread was busy 9 % slower, the rounds then
+// being limited by their number of operations.
+// The words in vector registers (32-bit x86) keep the plain order, with its
+// additions in the order of the chain from e to the next e: W + K and Ch
+// first, Σ1(e) last, so that the new e is ready five operations after e.
 template <class W>
 [[gnu::always_inline]] inline void Round(W a, W b, W c, W& d, W e, W f, W g, W& h, W wk, W& ab,
                                          W bc) {
-  h += wk;
-  h += Ch(e, f, g);
-  h += BigSigma1(e);
-  d += h;
-  ab = a ^ b;
-  h += Maj(a, b, c, ab, bc);
-  h += BigSigma0(a);
+  if constexpr (std::is_same_v<W, std::uint64_t>) {
+    h += wk;
+    const std::uint64_t nextE = h + d + Ch(e, f, g) + BigSigma1(e);
+    const std::uint64_t t1 = nextE - d;
+    ab = a ^ b;
+    h = t1 + (b & c) + (a & bc) + BigSigma0(a);
+    d = nextE;
+  } else {
+    h += wk;
+    h += Ch(e, f, g);
+    h += BigSigma1(e);
+    d += h;
+    ab = a ^ b;
+    h += Maj(a, b, c, ab, bc);
+    h += BigSigma0(a);
+  }
 }
 
 // The message schedule, kStepWords words a step; q_ holds W[t-16..t-1]. Each
@@ -285,18 +313,19 @@ template <class W>
   Round(f, g, h, a, b, c, d, e, LoadWk(wk + 3), y, x);
 }
 
-inline void Sha512Block(std::uint64_t* state, const std::uint8_t* block) {
+// One block into the working variables s[0..7] (the state, or the many-block
+// loop's copy of it, which then stays in registers between blocks on x86-64);
+// wk is the schedule's scratch, with its word to spare.
+[[gnu::always_inline]] inline void Sha512Rounds(std::uint64_t (&s)[8], const std::uint8_t* block,
+                                                std::uint64_t* wk) {
   // The schedule runs sixteen words ahead of the rounds, four words before
   // each four rounds: its vector operations then hide among the rounds, where
   // computed all first, or eight words before eight rounds, they hold the
   // rounds up (on 32-bit x86, whose rounds are vector operations too, all
   // first runs at 0.7 times the speed).
-  alignas(32) std::uint64_t wk[81];  // one word to spare for LoadWk
-  wk[80] = 0;
   Schedule schedule(block, wk);
-  RoundWord a = LoadWord(state + 0), b = LoadWord(state + 1), c = LoadWord(state + 2),
-            d = LoadWord(state + 3), e = LoadWord(state + 4), f = LoadWord(state + 5),
-            g = LoadWord(state + 6), h = LoadWord(state + 7);
+  RoundWord a = LoadWord(s + 0), b = LoadWord(s + 1), c = LoadWord(s + 2), d = LoadWord(s + 3),
+            e = LoadWord(s + 4), f = LoadWord(s + 5), g = LoadWord(s + 6), h = LoadWord(s + 7);
   RoundWord x, y = b ^ c;  // a ^ b of the round before, in turns
 #pragma GCC unroll 8
   for (int t = 0; t < 64; t += 8) {
@@ -309,9 +338,38 @@ inline void Sha512Block(std::uint64_t* state, const std::uint8_t* block) {
     FourRounds(a, b, c, d, e, f, g, h, x, y, wk + t);
     FourRounds(e, f, g, h, a, b, c, d, x, y, wk + t + 4);
   }
-  sha2::AddToState(state, ValueOf(a), ValueOf(b), ValueOf(c), ValueOf(d), ValueOf(e), ValueOf(f),
+  sha2::AddToState(s, ValueOf(a), ValueOf(b), ValueOf(c), ValueOf(d), ValueOf(e), ValueOf(f),
                    ValueOf(g), ValueOf(h));
+}
+
+inline void Sha512Block(std::uint64_t* state, const std::uint8_t* block) {
+  alignas(32) std::uint64_t wk[81];  // one word to spare for LoadWk
+  wk[80] = 0;
+  std::uint64_t s[8];
+  std::memcpy(s, state, sizeof s);
+  Sha512Rounds(s, block, wk);
+  std::memcpy(state, s, sizeof s);
   platform::SecureWipe(wk, sizeof wk);
+}
+
+// `count` blocks of data: each copied into the buffer, as the engine's loop
+// does, but scheduled from the caller's data, and the state kept in
+// registers between blocks. The engine's loop (the copy, then the block
+// loaded back from the buffer, which lies 8 bytes off a 16-byte boundary)
+// made the schedule's loads wait for the copy's stores: 7 % slower.
+inline void Sha512Blocks(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                         std::size_t count) {
+  alignas(32) std::uint64_t wk[81];  // one word to spare for LoadWk
+  wk[80] = 0;
+  std::uint64_t s[8];
+  std::memcpy(s, state, sizeof s);
+  for (; count > 0; --count, data += 128) {
+    std::memcpy(buffer, data, 128);
+    Sha512Rounds(s, data, wk);
+  }
+  std::memcpy(state, s, sizeof s);
+  platform::SecureWipe(wk, sizeof wk);
+  platform::SecureWipe(buffer, 128);
 }
 
 }  // namespace
