@@ -18,9 +18,12 @@ struct Ripemd128Traits {
   // Additive constants of rounds 1 to 4, those of RIPEMD-160 but for the right
   // line's last round, which has none; Compress and its x86 forms take them from
   // here.
-  static constexpr std::uint32_t kLineConstants[2][4] = {
-      {0x00000000, 0x5A827999, 0x6ED9EBA1, 0x8F1BBCDC},
-      {0x50A28BE6, 0x5C4DD124, 0x6D703EF3, 0x00000000}};
+  // (Two arrays, not one of two rows: a row is a subobject, which clang 14
+  // does not take as a template argument.)
+  static constexpr std::uint32_t kLeftConstants[4] = {0x00000000, 0x5A827999, 0x6ED9EBA1,
+                                                      0x8F1BBCDC};
+  static constexpr std::uint32_t kRightConstants[4] = {0x50A28BE6, 0x5C4DD124, 0x6D703EF3,
+                                                       0x00000000};
   static void Compress(std::uint32_t* state, const std::uint8_t* block);
 };
 

@@ -7,7 +7,7 @@
 namespace hashes {
 
 void Ripemd160Traits::Compress(std::uint32_t* state, const std::uint8_t* block) {
-  ripemd::Compress<5, kLineConstants[0], kLineConstants[1]>(state, block);
+  ripemd::Compress<5, kLeftConstants, kRightConstants>(state, block);
 }
 
 }  // namespace hashes

@@ -18,9 +18,12 @@ struct Ripemd160Traits {
   // Additive constants of rounds 1 to 5: K(j) = floor(2^30 * sqrt(2, 3, 5, 7)) on
   // the left, K'(j) = floor(2^30 * cbrt(2, 3, 5, 7)) on the right; Compress and
   // its x86 forms take them from here.
-  static constexpr std::uint32_t kLineConstants[2][5] = {
-      {0x00000000, 0x5A827999, 0x6ED9EBA1, 0x8F1BBCDC, 0xA953FD4E},
-      {0x50A28BE6, 0x5C4DD124, 0x6D703EF3, 0x7A6D76E9, 0x00000000}};
+  // (Two arrays, not one of two rows: a row is a subobject, which clang 14
+  // does not take as a template argument.)
+  static constexpr std::uint32_t kLeftConstants[5] = {0x00000000, 0x5A827999, 0x6ED9EBA1,
+                                                      0x8F1BBCDC, 0xA953FD4E};
+  static constexpr std::uint32_t kRightConstants[5] = {0x50A28BE6, 0x5C4DD124, 0x6D703EF3,
+                                                       0x7A6D76E9, 0x00000000};
   static void Compress(std::uint32_t* state, const std::uint8_t* block);
 };
 

@@ -7,8 +7,8 @@
 namespace hashes::x86 {
 
 void Ripemd128CompressBmi(std::uint32_t* state, const std::uint8_t* block) {
-  constexpr auto& kConstants = Ripemd128Traits::kLineConstants;
-  ripemd::bmi::Compress<4, kConstants[0], kConstants[1]>(state, block);
+  ripemd::bmi::Compress<4, Ripemd128Traits::kLeftConstants, Ripemd128Traits::kRightConstants>(
+      state, block);
 }
 
 }  // namespace hashes::x86

@@ -7,8 +7,8 @@
 namespace hashes::x86 {
 
 void Ripemd160CompressBmi(std::uint32_t* state, const std::uint8_t* block) {
-  constexpr auto& kConstants = Ripemd160Traits::kLineConstants;
-  ripemd::bmi::Compress<5, kConstants[0], kConstants[1]>(state, block);
+  ripemd::bmi::Compress<5, Ripemd160Traits::kLeftConstants, Ripemd160Traits::kRightConstants>(
+      state, block);
 }
 
 }  // namespace hashes::x86
