@@ -26,6 +26,18 @@ template <int N>
   if constexpr (N == 5) return x ^ (y | ~z);
 }
 
+// How a step adds f(B, C, D) into A + X + K: the portable form. A CPU's own
+// form (x86/RipemdBmi.h) may take `kBias<F>` off the constant beforehand.
+struct PortableFunctions {
+  template <int Fn>
+  static constexpr std::uint32_t kBias = 0;
+  template <int Fn>
+  [[gnu::always_inline]] static std::uint32_t AddF(std::uint32_t sum, std::uint32_t b,
+                                                   std::uint32_t c, std::uint32_t d) {
+    return sum + F<Fn>(b, c, d);
+  }
+};
+
 // The word indices r(j), r'(j) and the rotations s(j), s'(j) of the paper.
 // clang-format off
 inline constexpr std::uint8_t kWordLeft[80] = {
@@ -66,7 +78,7 @@ inline constexpr std::uint8_t kShiftRight[80] = {
 // j taking the role of A from v[-j mod N], so that after a multiple of N steps
 // each register holds its own value again. Every index is a constant, and the
 // compiler keeps v in registers.
-template <int N, int J, bool Right, const std::uint32_t (&K)[N]>
+template <int N, int J, bool Right, const std::uint32_t (&K)[N], class Functions>
 [[gnu::always_inline]] inline void Step(std::uint32_t (&v)[N], const std::uint32_t (&x)[16]) {
   constexpr int kA = (N - J % N) % N;
   constexpr int kB = (kA + 1) % N, kC = (kA + 2) % N, kD = (kA + 3) % N;
@@ -74,7 +86,9 @@ template <int N, int J, bool Right, const std::uint32_t (&K)[N]>
   constexpr int kFunction = Right ? N - kRound : kRound + 1;
   constexpr int kWord = Right ? kWordRight[J] : kWordLeft[J];
   constexpr int kShift = Right ? kShiftRight[J] : kShiftLeft[J];
-  const std::uint32_t sum = v[kA] + x[kWord] + K[kRound] + F<kFunction>(v[kB], v[kC], v[kD]);
+  constexpr std::uint32_t kConstant = K[kRound] - Functions::template kBias<kFunction>;
+  const std::uint32_t sum =
+      Functions::template AddF<kFunction>(v[kA] + x[kWord] + kConstant, v[kB], v[kC], v[kD]);
   if constexpr (N == 4) {
     v[kA] = std::rotl(sum, kShift);
   } else {
@@ -83,11 +97,13 @@ template <int N, int J, bool Right, const std::uint32_t (&K)[N]>
   }
 }
 
-template <int N, const std::uint32_t (&KLeft)[N], const std::uint32_t (&KRight)[N], int... J>
+template <int N, const std::uint32_t (&KLeft)[N], const std::uint32_t (&KRight)[N], class Functions,
+          int... J>
 [[gnu::always_inline]] inline void Steps(std::uint32_t (&left)[N], std::uint32_t (&right)[N],
                                          const std::uint32_t (&x)[16],
                                          std::integer_sequence<int, J...>) {
-  ((Step<N, J, false, KLeft>(left, x), Step<N, J, true, KRight>(right, x)), ...);
+  ((Step<N, J, false, KLeft, Functions>(left, x), Step<N, J, true, KRight, Functions>(right, x)),
+   ...);
 }
 
 // The copies into the lines and out of them, written out and not looped: GCC
@@ -111,14 +127,15 @@ template <int N, int... I>
 // rounds of both lines, interleaved step by step since the lines share nothing
 // but the words, then the lines combined into the state,
 //   state[i] := state[i + 1] + left[i + 2] + right[i + 3]  (indices mod N).
-template <int N, const std::uint32_t (&KLeft)[N], const std::uint32_t (&KRight)[N]>
+template <int N, const std::uint32_t (&KLeft)[N], const std::uint32_t (&KRight)[N],
+          class Functions = PortableFunctions>
 [[gnu::always_inline]] inline void Compress(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t x[16];
   for (int j = 0; j < 16; ++j) x[j] = platform::LoadLe32(block + 4 * j);
   std::uint32_t left[N], right[N];
   constexpr auto kEach = std::make_integer_sequence<int, N>{};
   StartLines(state, left, right, kEach);
-  Steps<N, KLeft, KRight>(left, right, x, std::make_integer_sequence<int, 16 * N>{});
+  Steps<N, KLeft, KRight, Functions>(left, right, x, std::make_integer_sequence<int, 16 * N>{});
   CombineLines(state, left, right, kEach);
   platform::SecureWipe(x, sizeof x);
 }
