@@ -42,7 +42,9 @@ if [ ! -f "$program" ]; then
   exit 1
 fi
 
-work=$(mktemp -d)
+# Not in /tmp: wine maps DLLs from its prefix, which a /tmp mounted noexec refuses.
+mkdir -p "$root/build"
+work=$(mktemp -d "$root/build/screenshot.XXXXXX")
 xvfb_pid=""
 app_pid=""
 # Ends the program, then Xvfb, however the script ends. Without errexit here: a

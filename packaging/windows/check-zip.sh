@@ -9,9 +9,16 @@
 set -euo pipefail
 zip=$(realpath "$1")
 linux=$(realpath "$2")/apps
-work=$(mktemp -d "${TMPDIR:-/tmp}/digestpad-zip.XXXXXX")
-trap 'WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 here=$(dirname "$(realpath "$0")")
+# The files made here have UTF-8 names, and wine turns its arguments and file
+# names into Unix ones by the locale's character set.
+export LC_ALL=C.UTF-8
+# The work folder, wine prefix and all, lies beside the build, not in /tmp: wine
+# maps its DLLs from the prefix, which a /tmp mounted noexec refuses ("could not
+# load kernel32.dll"), and a tmpfs may not hold the 4 GiB file.
+mkdir -p "$here/../../build"
+work=$(mktemp -d "$(realpath "$here/../../build")/check-zip.XXXXXX")
+trap 'WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 unzip -q "$zip"
 bin=$(ls -d digestpad-*/)
