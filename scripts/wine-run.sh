@@ -9,6 +9,9 @@ set -euo pipefail
 prefix="$1"
 shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine turns Windows names and arguments into Unix ones by the locale's
+# character set: the tests' names hold Cyrillic and emoji, which only UTF-8 has.
+export LC_ALL=C.UTF-8
 if [ ! -f "$prefix/.ready" ]; then
   mkdir -p "$prefix"
   (

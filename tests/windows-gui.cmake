@@ -11,7 +11,8 @@ function(digestpad_win32_window_test name program)
     UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-gui-run.sh
                                  ${PROJECT_BINARY_DIR}/wine-${name} $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  # A window test that hangs (a message box nobody answers) fails in minutes.
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
 endfunction()
 
 digestpad_win32_window_test(win32_toolkit_test ToolkitTest

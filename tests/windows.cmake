@@ -22,7 +22,7 @@ function(digestpad_test name)
     DIGESTPAD_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     DIGESTPAD_BINARY_DIR="${PROJECT_BINARY_DIR}" UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES LABELS "${ARG_LABELS}")
+                       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
 endfunction()
 
 digestpad_test(platform_test SOURCES QuoteNameTest.cpp WindowsPlatformTest.cpp
