@@ -74,6 +74,79 @@ TEST_F(DigestsumRoad, JobsKeepTheOrderOfArgumentsAndLists) {
   }
 }
 
+// A list long enough to go to the jobs in blocks of many lines: each line's
+// result in list order on both outputs, whatever -j, with improper lines
+// (numbered under -w), comments, missing and spoiled entries, files that take
+// the ring and standard input named in the middle.
+TEST_F(DigestsumRoad, ALongListGivesEachLineInItsPlace) {
+  std::mt19937 rng(21);
+  std::vector<std::string> names;
+  for (int i = 0; i < 30; ++i) {
+    std::string content(i % 10 == 9 ? 2 * 1024 * 1024 + i : rng() % 3000, '\0');
+    for (char& c : content) c = static_cast<char>(rng());
+    names.push_back(Write("g" + std::to_string(i), content));
+  }
+  std::vector<std::string> args = {"-a", "sha256"};
+  args.insert(args.end(), names.begin(), names.end());
+  const Result sums = Run(args);
+  ASSERT_EQ(sums.status, 0);
+  std::vector<std::string> lines;
+  std::istringstream in(sums.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), names.size());
+
+  const std::string input = "what standard input holds";
+  const Result stdinSum = Run({"-a", "sha256"}, input);
+  std::string list, out, err;
+  std::size_t improper = 0, missing = 0, failed = 0;
+  for (std::size_t number = 1; number <= 5000; ++number) {
+    const std::size_t i = rng() % names.size();
+    switch (rng() % 8) {
+      case 0:
+        list += "junk line " + std::to_string(number) + "\n";
+        err += "digestsum: list: " + std::to_string(number) +
+               ": improperly formatted SHA256 checksum line\n";
+        ++improper;
+        break;
+      case 1:
+        list += rng() % 2 ? "# a comment\n" : "\n";
+        break;
+      case 2:
+        list += std::string(64, 'a') + "  nowhere" + std::to_string(number) + "\n";
+        out += "nowhere" + std::to_string(number) + ": FAILED open or read\n";
+        err += "digestsum: nowhere" + std::to_string(number) + ": No such file or directory\n";
+        ++missing;
+        break;
+      case 3: {
+        std::string spoiled = lines[i];
+        spoiled[0] = spoiled[0] == '0' ? '1' : '0';
+        list += spoiled + "\n";
+        out += names[i] + ": FAILED\n";
+        ++failed;
+        break;
+      }
+      default:
+        list += lines[i] + (rng() % 2 ? "\r\n" : "\n");
+        out += names[i] + ": OK\n";
+    }
+    if (number == 2500) {
+      list += stdinSum.out.substr(0, 64) + "  -\n";
+      out += "-: OK\n";
+      ++number;
+    }
+  }
+  err += "digestsum: WARNING: " + std::to_string(improper) + " lines are improperly formatted\n";
+  err += "digestsum: WARNING: " + std::to_string(missing) + " listed files could not be read\n";
+  err += "digestsum: WARNING: " + std::to_string(failed) + " computed checksums did NOT match\n";
+  Write("list", list);
+  for (const char* jobs : {"1", "3", "8"}) {
+    const Result r = Run({"-c", "-w", "-a", "sha256", "-j", jobs, "list"}, input);
+    EXPECT_EQ(r.status, 1) << jobs;
+    EXPECT_EQ(r.out, out) << jobs;
+    EXPECT_EQ(r.err, err) << jobs;
+  }
+}
+
 // Sizes at the edges of the inline road (one block, 1 MiB) and of the ring,
 // side by side at random -j: the digests of one file at a time.
 TEST_F(DigestsumRoad, EverySizeGivesTheDigestsOfOneFileAtATime) {

@@ -14,8 +14,8 @@ std::size_t Jobs::LookAhead(unsigned slots) {
   return std::max<std::size_t>(8192, 4 * std::size_t{slots});
 }
 
-Jobs::Jobs(unsigned slots, Present present, bool eachAtOnce)
-    : jobs_(slots, LookAhead(slots), std::move(present), nullptr,
-            eachAtOnce ? 1 : LookAhead(slots) / 4) {}
+Jobs::Jobs(unsigned slots, Present present, bool eachAtOnce, std::size_t lookAhead)
+    : jobs_(slots, lookAhead ? lookAhead : LookAhead(slots), std::move(present), nullptr,
+            eachAtOnce ? 1 : (lookAhead ? lookAhead : LookAhead(slots)) / 4) {}
 
 }  // namespace digestsum

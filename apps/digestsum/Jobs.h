@@ -25,7 +25,8 @@ class Jobs {
   // `slots`: at most this many jobs at once. `eachAtOnce`: each result is
   // shown as soon as it and those before it are done (a terminal); otherwise
   // they may wait to be shown in batches (a pipe or file, which gets blocks).
-  Jobs(unsigned slots, Present present, bool eachAtOnce);
+  // `lookAhead`: the most jobs held (0: LookAhead(slots)).
+  Jobs(unsigned slots, Present present, bool eachAtOnce, std::size_t lookAhead = 0);
 
   // Starts `job` once a slot is free, showing the oldest results meanwhile.
   void Add(Job job) { jobs_.Add(std::move(job)); }

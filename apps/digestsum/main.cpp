@@ -1,5 +1,7 @@
 // digestsum: the digests of Digestpad for files, standard input and texts, in
 // the GNU and BSD checksum formats, and the checking of such lists.
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "apps/digestsum/Arguments.h"
@@ -21,6 +24,7 @@
 #include "apps/digestsum/ProgressLine.h"
 #include "apps/digestsum/StdoutBuffer.h"
 #include "checksums/EntryCheck.h"
+#include "checksums/ListBlocks.h"
 #include "checksums/SumFile.h"
 #include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
@@ -49,8 +53,11 @@ int UsageError(const std::string& message) {
 
 // A name is quoted as coreutils quotes it, so that it cannot rewrite the
 // terminal or pass for another message or several words.
+std::string ErrorText(const std::string& name, const std::string& reason) {
+  return std::string(kProgram) + ": " + platform::QuoteName(name) + ": " + reason + '\n';
+}
 void Error(const std::string& name, const std::string& reason) {
-  std::cerr << kProgram << ": " << platform::QuoteName(name) << ": " << reason << '\n';
+  std::cerr << ErrorText(name, reason);
 }
 
 // The exit status once everything is written: 1 with the cause when standard
@@ -122,6 +129,79 @@ using SourcePass = std::function<Pass(const std::string& name, platform::ByteSou
                                       const road::RoadOptions& road)>;
 using OpenFailed = std::function<Jobs::Show(const std::string& name, std::error_code error)>;
 
+// digestsum -c: the list goes to the jobs in blocks of whole lines, each
+// checked in order by one job, so that a long list of small files costs the
+// reading thread a step per block, not per line.
+constexpr std::size_t kMostBlockLines = 256;
+constexpr std::size_t kMostBlockBytes = 64 * 1024;  // of list text, unless one line is longer
+// Bytes of listed files that make a block: a list of big files goes a line at
+// a time, so that they are checked side by side.
+constexpr std::uint64_t kBlockWork = 4 * 1024 * 1024;
+// Blocks held at once, checked or waiting to be shown.
+constexpr std::size_t kListLookAhead = 64;
+
+// What the lines of a block show, in list order: lines for standard output and
+// messages for standard error, gathered by the job that checks them, written
+// in their turn.
+class Shown {
+ public:
+  void Out(std::string_view text) { Add(false, text); }
+  void Err(const std::string& name, const std::string& reason) {
+    Add(true, ErrorText(name, reason));
+  }
+  void Write() const {
+    for (const auto& [toError, text] : pieces_) {
+      (toError ? std::cerr : std::cout)
+          .write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+  }
+
+ private:
+  void Add(bool toError, std::string_view text) {
+    if (pieces_.empty() || pieces_.back().first != toError) pieces_.emplace_back(toError, "");
+    pieces_.back().second += text;
+  }
+  std::vector<std::pair<bool, std::string>> pieces_;
+};
+
+struct CheckCounts {
+  std::size_t improper = 0, unreadable = 0, mismatched = 0, verified = 0;
+  bool anyValid = false;
+  CheckCounts& operator+=(const CheckCounts& more) {
+    improper += more.improper;
+    unreadable += more.unreadable;
+    mismatched += more.mismatched;
+    verified += more.verified;
+    anyValid = anyValid || more.anyValid;
+    return *this;
+  }
+};
+
+struct ListBlock {
+  std::string text;            // whole lines
+  std::size_t at = 0;          // where the first line not checked yet starts
+  std::size_t lineNumber = 1;  // that line's number
+  Shown shown;
+  CheckCounts counts;
+  // A listed stream's check, to run on the reading thread in the block's turn.
+  std::function<Jobs::Show()> stream;
+  std::uint64_t entries = 0, bytes = 0;  // checked, and their files' sizes
+};
+
+// What a list's lines are read with.
+struct ListContext {
+  const std::string& shownFile;
+  const std::vector<const hashes::DigestAlgorithm*>& told;  // for the improper-line warning
+  const hashes::DigestAlgorithm* named;                     // the algorithm the list's name tells
+  bool fromStandardInput;
+};
+
+enum class LinesEnd {
+  kDone,    // every line of the block, or a signal came
+  kRetry,   // short of descriptors or memory at a line: the job goes again from it
+  kStream,  // a line names a stream: the block goes on once it is read, in turn
+};
+
 // One run over the inputs: what it shares is the options, the signals and the
 // progress line.
 class Run {
@@ -139,7 +219,7 @@ class Run {
   // terminal each line as soon as it is shown. A job that a signal cut short
   // shows nothing (an empty Show): after a signal no job starts, and the
   // results of those that finished still come in order.
-  Jobs MakeJobs() {
+  Jobs MakeJobs(std::size_t lookAhead = 0) {
     const unsigned slots = options_.jobs
                                ? options_.jobs
                                : std::min(digestsum::kMostDefaultJobs, platform::UsableCpus());
@@ -150,8 +230,15 @@ class Run {
           progress_.Around(show);
           if (terminal_) std::cout.flush();
         },
-        terminal_);
+        terminal_, lookAhead);
   }
+  // -c: the block's lines from where it stands, in the slot; then what its
+  // entries show is in the block.
+  LinesEnd CheckLines(ListBlock& block, const ListContext& list, road::RoadSlot& slot, bool last);
+  Jobs::Outcome CheckListed(digestsum::CheckLine entry, ListBlock& block, road::RoadSlot& slot,
+                            bool last);
+  void ShowEntry(const digestsum::CheckLine& entry, const digestsum::EntryResult& result,
+                 ListBlock& block) const;
   Jobs::Outcome FileOutcome(const std::string& name, const SourcePass& pass,
                             const OpenFailed& failed, road::RoadSlot& slot, bool last);
   // The road's options for `name` (the workers --threads allows, the slot, a
@@ -343,6 +430,97 @@ int Run::Digest() {
   return status;
 }
 
+LinesEnd Run::CheckLines(ListBlock& block, const ListContext& list, road::RoadSlot& slot,
+                         bool last) {
+  digestsum::BlockLines lines(block.text, block.at);
+  std::string_view line;
+  while (!Interrupted() && lines.Next(line)) {
+    Jobs::Outcome outcome;
+    if (!digestsum::IsCommentOrBlank(line)) {
+      // A line without a run of hex digits as long as a digest is improper unparsed.
+      std::optional<digestsum::CheckLine> entry;
+      if (HasDigestLength(line))
+        entry = digestsum::ParseCheckLine(line, options_.algorithms, list.named);
+      // A list read from standard input cannot also be hashed from it.
+      if (!entry || (list.fromStandardInput && entry->name == "-")) {
+        ++block.counts.improper;
+        if (options_.warn) {
+          block.shown.Err(list.shownFile, std::to_string(block.lineNumber) + ": " +
+                                              digestsum::ImproperLine(list.told));
+        }
+      } else {
+        outcome = CheckListed(std::move(*entry), block, slot, last);
+        if (outcome.retry) return LinesEnd::kRetry;  // this line again, later
+        ++block.entries;
+      }
+    }
+    block.at = lines.At();
+    ++block.lineNumber;
+    if (outcome.atFront) {
+      block.stream = std::move(outcome.atFront);
+      return LinesEnd::kStream;
+    }
+    if (outcome.show) outcome.show();
+  }
+  block.at = block.text.size();  // after a signal the rest shows nothing
+  return LinesEnd::kDone;
+}
+
+Jobs::Outcome Run::CheckListed(digestsum::CheckLine entry, ListBlock& block, road::RoadSlot& slot,
+                               bool last) {
+  // One copy of the entry, shared by what the check hands on.
+  const auto checked = std::make_shared<const digestsum::CheckLine>(std::move(entry));
+  ListBlock* const into = &block;  // outlives the check and what it shows
+  const auto shows = [this, checked, into](const digestsum::EntryResult& result) -> Jobs::Show {
+    if (result.state == digestsum::EntryState::kStopped) return {};  // cut short: nothing
+    return [this, checked, into, result] { ShowEntry(*checked, result, *into); };
+  };
+  // By value: for a stream, they run later on the main thread, after this job.
+  const SourcePass pass = [this, shows, checked, into](const std::string&,
+                                                       platform::ByteSource& source,
+                                                       const road::RoadOptions& road) -> Pass {
+    if (road.stamp) into->bytes += road.stamp->size;
+    const auto result = digestsum::CheckEntry(*checked, source, road, interrupt_.Token());
+    return {result.error, shows(result)};
+  };
+  // Called before FileOutcome returns, never kept.
+  const OpenFailed failed = [&shows](const std::string&, std::error_code error) {
+    return shows(digestsum::EntryResultFor(error));
+  };
+  return FileOutcome(checked->name, pass, failed, slot, last);
+}
+
+void Run::ShowEntry(const digestsum::CheckLine& entry, const digestsum::EntryResult& result,
+                    ListBlock& block) const {
+  CheckCounts& counts = block.counts;
+  counts.anyValid = true;
+  const std::string shown = digestsum::ShownName(entry.name);
+  switch (result.state) {
+    case digestsum::EntryState::kMissing:
+      if (options_.ignoreMissing) return;
+      [[fallthrough]];
+    case digestsum::EntryState::kUnreadable:
+    case digestsum::EntryState::kStopped:
+      block.shown.Err(entry.name, result.error.message());
+      ++counts.unreadable;
+      if (!options_.status) block.shown.Out(shown + ": FAILED open or read\n");
+      return;
+    case digestsum::EntryState::kOk:
+    case digestsum::EntryState::kFailed:
+      break;
+  }
+  ++counts.verified;
+  const bool ok = result.state == digestsum::EntryState::kOk;
+  if (!ok) ++counts.mismatched;
+  if (!options_.status && (!ok || !options_.quiet)) {
+    // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
+    block.shown.Out(shown + (!ok ? ": FAILED\n"
+                             : result.matchIndex > 0
+                                 ? ": OK (" + std::string(result.matched->label) + ")\n"
+                                 : ": OK\n"));
+  }
+}
+
 int Run::CheckList(const std::string& sumFile) {
   const std::string shownFile = sumFile == "-" ? "standard input" : sumFile;
   std::ifstream file;
@@ -360,92 +538,61 @@ int Run::CheckList(const std::string& sumFile) {
       options_.algorithms.empty() ? digestsum::AlgorithmForListName(sumFile) : nullptr;
   std::vector<const hashes::DigestAlgorithm*> told = options_.algorithms;
   if (named) told.push_back(named);
-  std::size_t improper = 0, unreadable = 0, mismatched = 0, verified = 0, lineNumber = 0;
-  bool anyValid = false;
-  std::string line;
-  // Each listed file is checked as a job; what it shows comes in list order.
-  Jobs jobs = MakeJobs();
-  while (!Interrupted() && std::getline(*in, line)) {
-    ++lineNumber;
-    if (digestsum::IsCommentOrBlank(line)) continue;
-    if (!HasDigestLength(line)) {
-      // No digest in it: improper without a parse, and without a job unless -w names it.
-      if (!options_.warn) {
-        ++improper;
-      } else {
-        jobs.AddDone([&, lineNumber] {
-          ++improper;
-          Error(shownFile, std::to_string(lineNumber) + ": " + digestsum::ImproperLine(told));
-        });
+  const ListContext list{shownFile, told, named, sumFile == "-"};
+  CheckCounts totals;
+  // The entries checked so far and their files' bytes, which tell how many
+  // lines the next block takes.
+  std::atomic<std::uint64_t> entriesDone{0}, bytesDone{0};
+  const auto done = [&](const std::shared_ptr<ListBlock>& block) -> Jobs::Show {
+    entriesDone.fetch_add(block->entries, std::memory_order_relaxed);
+    bytesDone.fetch_add(block->bytes, std::memory_order_relaxed);
+    return [&totals, block] {
+      block->shown.Write();
+      totals += block->counts;
+    };
+  };
+  // A line at a time on a terminal (each result as soon as it is there), and
+  // at first; then as many as come to about kBlockWork bytes of files by what
+  // the entries so far came to, and at most twice the entries checked.
+  const auto blockLines = [&]() -> std::size_t {
+    const std::uint64_t entries = entriesDone.load(std::memory_order_relaxed);
+    if (terminal_ || entries == 0) return 1;
+    const std::uint64_t mean =
+        std::max<std::uint64_t>(1, bytesDone.load(std::memory_order_relaxed) / entries);
+    return static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(std::min(kBlockWork / mean, 2 * entries), 1, kMostBlockLines));
+  };
+  Jobs jobs = MakeJobs(kListLookAhead);
+  digestsum::ListBlocks blocks(*in);
+  std::string text;
+  std::size_t count = 0, lineNumber = 1;
+  while (!Interrupted() && blocks.Take(blockLines(), kMostBlockBytes, text, count)) {
+    auto block = std::make_shared<ListBlock>();
+    block->text = std::move(text);
+    block->lineNumber = lineNumber;
+    lineNumber += count;
+    jobs.Add([&, block](road::RoadSlot& slot, bool last) -> Jobs::Outcome {
+      switch (CheckLines(*block, list, slot, last)) {
+        case LinesEnd::kRetry:
+          return {{}, {}, true};
+        case LinesEnd::kDone:
+          return {done(block), {}, false};
+        case LinesEnd::kStream:
+          break;
       }
-      continue;
-    }
-    // The line is parsed by its job too: this thread only reads and shows.
-    jobs.Add(
-        [&, line = std::move(line), lineNumber](road::RoadSlot& slot, bool last) -> Jobs::Outcome {
-          auto entry = digestsum::ParseCheckLine(line, options_.algorithms, named);
-          // A list read from standard input cannot also be hashed from it.
-          const bool stdinTwice = entry && sumFile == "-" && entry->name == "-";
-          if (!entry || stdinTwice) {
-            return {[&, lineNumber] {
-                      ++improper;
-                      if (options_.warn) {
-                        Error(shownFile,
-                              std::to_string(lineNumber) + ": " + digestsum::ImproperLine(told));
-                      }
-                    },
-                    {},
-                    false};
-          }
-          // One copy of the entry, shared by what the job hands on: a long list of
-          // small files is made of such copies.
-          const auto checked = std::make_shared<const digestsum::CheckLine>(std::move(*entry));
-          const auto shows = [&, checked](const digestsum::EntryResult& result) -> Jobs::Show {
-            if (result.state == digestsum::EntryState::kStopped) return {};  // cut short: nothing
-            return [&, checked, result] {
-              const std::string& name = checked->name;
-              anyValid = true;
-              const std::string shown = digestsum::ShownName(name);
-              switch (result.state) {
-                case digestsum::EntryState::kMissing:
-                  if (options_.ignoreMissing) return;
-                  [[fallthrough]];
-                case digestsum::EntryState::kUnreadable:
-                case digestsum::EntryState::kStopped:
-                  Error(name, result.error.message());
-                  ++unreadable;
-                  if (!options_.status) std::cout << shown << ": FAILED open or read\n";
-                  return;
-                case digestsum::EntryState::kOk:
-                case digestsum::EntryState::kFailed:
-                  break;
-              }
-              ++verified;
-              const bool ok = result.state == digestsum::EntryState::kOk;
-              if (!ok) ++mismatched;
-              if (!options_.status && (!ok || !options_.quiet)) {
-                // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
-                std::cout << shown
-                          << (!ok ? ": FAILED\n"
-                              : result.matchIndex > 0
-                                  ? ": OK (" + std::string(result.matched->label) + ")\n"
-                                  : ": OK\n");
-              }
-            };
-          };
-          // By value: for a stream, they run later on the main thread, after this job.
-          const SourcePass pass = [this, shows, checked](const std::string&,
-                                                         platform::ByteSource& source,
-                                                         const road::RoadOptions& road) -> Pass {
-            const auto result = digestsum::CheckEntry(*checked, source, road, interrupt_.Token());
-            return {result.error, shows(result)};
-          };
-          // Called before FileOutcome returns, never kept.
-          const OpenFailed failed = [&shows](const std::string&, std::error_code error) {
-            return shows(digestsum::EntryResultFor(error));
-          };
-          return FileOutcome(checked->name, pass, failed, slot, last);
-        });
+      // A stream is read in its turn on this thread, and the block's other lines after it.
+      return {{},
+              [&, block]() -> Jobs::Show {
+                road::RoadSlot here;
+                while (block->stream) {
+                  const Jobs::Show show = std::exchange(block->stream, nullptr)();
+                  if (show) show();
+                  CheckLines(*block, list, here, true);
+                }
+                return done(block);
+              },
+              false};
+    });
   }
   jobs.Drain();
   if (Interrupted()) return 128 + interrupt_.Signal();
@@ -453,6 +600,7 @@ int Run::CheckList(const std::string& sumFile) {
     Error(shownFile, "read error");
     return 1;
   }
+  const auto& [improper, unreadable, mismatched, verified, anyValid] = totals;
   if (!anyValid) {
     Error(shownFile, "no properly formatted checksum lines found");
     return 1;
