@@ -71,6 +71,15 @@ class InputFile final : public ByteSource {
   // Whether `path` names the file that standard input is, as "/dev/stdin" does.
   static bool IsStandardInput(const std::string& path);
 
+  // A file opened on a thread with a descriptor table of its own
+  // (DescriptorTable.h) goes to the threads of the process's table: a ticket
+  // for it, this thread's descriptor closed; nothing, with the cause, when it
+  // cannot go. TakeHanded, on a thread of the process's table, gives it back,
+  // once per ticket.
+  static std::optional<std::uint64_t> HandToProcess(std::unique_ptr<InputFile> file,
+                                                    std::error_code& error);
+  static std::unique_ptr<InputFile> TakeHanded(std::uint64_t ticket, std::error_code& error);
+
  private:
   InputFile(int fd, bool owned) : fd_(fd), owned_(owned) {}
   int fd_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/DescriptorTable.h"
 #include "platform/UsableCpus.h"
 
 namespace road {
@@ -33,18 +34,43 @@ unsigned WorkerPool::Threads() const {
   return static_cast<unsigned>(threads_.size());
 }
 
+bool WorkerPool::GiveThreadsOwnDescriptorTables() {
+  std::lock_guard lock(mutex_);
+  ownTables_ = threads_.empty() && platform::PrepareOwnDescriptorTables();
+  // Started now, while the process has few files open: each table copies them.
+  if (ownTables_) StartThreadLocked();
+  return ownTables_;
+}
+
 // With the lock held; a failure is remembered, so that a system short of
 // threads is not asked again for every task.
 bool WorkerPool::StartThreadLocked() {
   if (startFailed_ || stopping_ || threads_.size() >= maxThreads_) return false;
+  if (ownTables_ && platform::HasOwnDescriptorTable()) return false;
+  const std::size_t before = threads_.size();
   try {
     threads_.reserve(maxThreads_);
-    threads_.push_back(starter_([this] { Serve(); }));
-    return true;
+    do {
+      threads_.push_back(starter_([this] {
+        if (ownTables_) {
+          platform::TakeOwnDescriptorTable();
+          std::lock_guard lock(tablesMutex_);
+          ++tables_;
+          tablesTaken_.notify_all();
+        }
+        Serve();
+      }));
+    } while (ownTables_ && threads_.size() < maxThreads_);
   } catch (...) {
     startFailed_ = true;
-    return false;
   }
+  if (ownTables_ && threads_.size() > before) {
+    // Each has copied the process's table by now: what only they need goes from it.
+    std::unique_lock lock(tablesMutex_);
+    tablesTaken_.wait(lock, [&] { return tables_ == threads_.size(); });
+    platform::OwnDescriptorTablesTaken();
+  }
+  return threads_.size() > before;
 }
 
 bool WorkerPool::TryHandOff(Task task) {

@@ -38,6 +38,15 @@ class WorkerPool {
   // and cannot start one: the caller then runs it itself.
   bool Submit(Task task);
 
+  // Each thread of the pool takes a descriptor table of its own when it starts
+  // (platform/DescriptorTable.h): many small files side by side then open and
+  // close without a lock in common. A file that a task opens is then its
+  // task's alone (InputFile::HandToProcess passes it on). A thread of its own
+  // table starts no other, which would copy its open files: all of them start
+  // here, on a thread of the process's table, before the first task, when few
+  // files are open. False where the system has no such tables (nothing changes).
+  bool GiveThreadsOwnDescriptorTables();
+
   unsigned MaxThreads() const { return maxThreads_; }
   // Threads started so far: fewer than MaxThreads when a start failed.
   unsigned Threads() const;
@@ -55,6 +64,11 @@ class WorkerPool {
   std::size_t idle_ = 0;
   bool startFailed_ = false;  // no further thread is tried once one failed to start
   bool stopping_ = false;
+  bool ownTables_ = false;
+  // Threads that have taken their own tables, and the wait for all of them.
+  std::mutex tablesMutex_;
+  std::condition_variable tablesTaken_;
+  std::size_t tables_ = 0;
 };
 
 }  // namespace road

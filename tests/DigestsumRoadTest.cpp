@@ -26,6 +26,9 @@ using testing_process::Result;
 
 using DigestsumRoad = testing_process::DigestsumFixture;
 
+constexpr const char* kEmptySha256 =
+    "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855";
+
 // Files of many sizes, missing ones and a folder among them: every -j gives
 // exactly what one file at a time gives, on both outputs, and -c too.
 TEST_F(DigestsumRoad, JobsKeepTheOrderOfArgumentsAndLists) {
@@ -132,6 +135,13 @@ TEST_F(DigestsumRoad, ALongListGivesEachLineInItsPlace) {
     if (number == 2500) {
       list += stdinSum.out.substr(0, 64) + "  -\n";
       out += "-: OK\n";
+      ++number;
+    }
+    if (number == 4000) {
+      // Standard input again, by a name that a slot opens: it is read in its
+      // turn, after "-" took everything, and so is empty.
+      list += std::string(kEmptySha256) + "  /dev/stdin\n";
+      out += "/dev/stdin: OK\n";
       ++number;
     }
   }

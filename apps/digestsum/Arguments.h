@@ -14,9 +14,10 @@ namespace digestsum {
 // Files hashed side by side unless -j says otherwise: 0, one job slot per CPU
 // this process may use, at most kMostDefaultJobs. Measured with
 // bench/road-sizes.sh on 15 CPUs (10 000 files of 1 KiB, 5 000 of 64 KiB, 500
-// of 4 MiB): 8 slots were the fastest or within 7 % of it in each; 15 lost
-// up to half to the contention of one process's threads on its descriptor
-// table; big files share the pool's threads whatever the count.
+// of 4 MiB): 8 slots were the fastest or within 7 % of it in each; big files
+// share the pool's threads whatever the count. With -c every CPU: the slots
+// open and close in descriptor tables of their own (road/WorkerPool.h), and
+// 100 000 entries of 64 B took 112 ms with 8 and 72 ms with 15.
 inline constexpr unsigned kDefaultJobs = 0;
 inline constexpr unsigned kMostDefaultJobs = 8;
 // The most that -j and --threads take.

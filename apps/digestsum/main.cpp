@@ -30,6 +30,7 @@
 #include "hashes/DigestSet.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
+#include "platform/DescriptorTable.h"
 #include "platform/DirectoryWalk.h"
 #include "platform/InterruptWatcher.h"
 #include "platform/ProcessGuard.h"
@@ -37,6 +38,7 @@
 #include "platform/StandardStreams.h"
 #include "platform/UsableCpus.h"
 #include "road/DigestRoad.h"
+#include "road/WorkerPool.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ using digestsum::Jobs;
 using digestsum::Options;
 
 constexpr const char* kProgram = "digestsum";
+// More inputs than this are many files (see main).
+constexpr std::size_t kManyInputs = 16;
 
 int UsageError(const std::string& message) {
   std::cerr << kProgram << ": " << message << "\nTry 'digestsum --help' for more information.\n";
@@ -113,6 +117,21 @@ bool HasDigestLength(std::string_view line) {
   return false;
 }
 
+// A source that fails at once with `error`: what a file that could not be
+// passed between threads reads as.
+class FailedSource final : public platform::ByteSource {
+ public:
+  explicit FailedSource(std::error_code error) : error_(error) {}
+  std::size_t Read(std::uint8_t*, std::size_t, std::error_code& error) override {
+    error = error_;
+    return 0;
+  }
+  void Close(std::error_code& error) override { error.clear(); }
+
+ private:
+  std::error_code error_;
+};
+
 using Algorithms = std::vector<const hashes::DigestAlgorithm*>;
 
 // What one pass over a file came to: the road's error (which tells whether
@@ -180,7 +199,8 @@ struct CheckCounts {
 struct ListBlock {
   std::string text;            // whole lines
   std::size_t at = 0;          // where the first line not checked yet starts
-  std::size_t lineNumber = 1;  // that line's number
+  std::size_t firstLine = 1;   // the number of its first line
+  std::size_t lineNumber = 1;  // that of the first line not checked yet
   Shown shown;
   CheckCounts counts;
   // A listed stream's check, to run on the reading thread in the block's turn.
@@ -220,8 +240,9 @@ class Run {
   // shows nothing (an empty Show): after a signal no job starts, and the
   // results of those that finished still come in order.
   Jobs MakeJobs(std::size_t lookAhead = 0) {
-    const unsigned slots = options_.jobs
-                               ? options_.jobs
+    const unsigned slots = options_.jobs ? options_.jobs
+                           : options_.check
+                               ? platform::UsableCpus()
                                : std::min(digestsum::kMostDefaultJobs, platform::UsableCpus());
     return Jobs(
         slots,
@@ -296,7 +317,24 @@ Jobs::Outcome Run::FileOutcome(const std::string& name, const SourcePass& pass,
   // A regular file has a stamp, unless it is read to its end (size 0, /proc),
   // which the road then looks at again.
   const std::optional<platform::FileStamp> stamp = file->Stamp(error);
-  if (!stamp && file->IsStream()) return inTurn(std::move(file));
+  if (!stamp && file->IsStream()) {
+    if (!platform::HasOwnDescriptorTable()) return inTurn(std::move(file));
+    // Opened in this slot's own descriptor table: the main thread gets it
+    // through the hand-over, held open all the while (a FIFO's writer never
+    // finds itself without a reader).
+    const std::optional<std::uint64_t> ticket =
+        platform::InputFile::HandToProcess(std::move(file), error);
+    if (!ticket) return {failed(name, error), {}, false};
+    return {{},
+            [this, name, pass, ticket = *ticket] {
+              std::error_code lost;
+              std::shared_ptr<platform::ByteSource> stream =
+                  platform::InputFile::TakeHanded(ticket, lost);
+              if (!stream) stream = std::make_shared<FailedSource>(lost);
+              return WithRoad(name, *stream, nullptr, {}, pass).show;
+            },
+            false};
+  }
   Pass result = WithRoad(name, *file, &slot, stamp, pass);
   if (!last && ShortOfResources(result.error)) return {{}, {}, true};
   return {std::move(result.show), {}, false};
@@ -542,8 +580,9 @@ int Run::CheckList(const std::string& sumFile) {
   CheckCounts totals;
   // The entries checked so far and their files' bytes, which tell how many
   // lines the next block takes.
-  std::atomic<std::uint64_t> entriesDone{0}, bytesDone{0};
+  std::atomic<std::uint64_t> linesDone{0}, entriesDone{0}, bytesDone{0};
   const auto done = [&](const std::shared_ptr<ListBlock>& block) -> Jobs::Show {
+    linesDone.fetch_add(block->lineNumber - block->firstLine, std::memory_order_relaxed);
     entriesDone.fetch_add(block->entries, std::memory_order_relaxed);
     bytesDone.fetch_add(block->bytes, std::memory_order_relaxed);
     return [&totals, block] {
@@ -553,14 +592,16 @@ int Run::CheckList(const std::string& sumFile) {
   };
   // A line at a time on a terminal (each result as soon as it is there), and
   // at first; then as many as come to about kBlockWork bytes of files by what
-  // the entries so far came to, and at most twice the entries checked.
+  // the entries so far came to, and at most twice the lines done.
   const auto blockLines = [&]() -> std::size_t {
-    const std::uint64_t entries = entriesDone.load(std::memory_order_relaxed);
-    if (terminal_ || entries == 0) return 1;
+    const std::uint64_t lines = linesDone.load(std::memory_order_relaxed);
+    if (terminal_ || lines == 0) return 1;
+    const std::uint64_t entries =
+        std::max<std::uint64_t>(1, entriesDone.load(std::memory_order_relaxed));
     const std::uint64_t mean =
         std::max<std::uint64_t>(1, bytesDone.load(std::memory_order_relaxed) / entries);
     return static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(std::min(kBlockWork / mean, 2 * entries), 1, kMostBlockLines));
+        std::clamp<std::uint64_t>(std::min(kBlockWork / mean, 2 * lines), 1, kMostBlockLines));
   };
   Jobs jobs = MakeJobs(kListLookAhead);
   digestsum::ListBlocks blocks(*in);
@@ -569,7 +610,7 @@ int Run::CheckList(const std::string& sumFile) {
   while (!Interrupted() && blocks.Take(blockLines(), kMostBlockBytes, text, count)) {
     auto block = std::make_shared<ListBlock>();
     block->text = std::move(text);
-    block->lineNumber = lineNumber;
+    block->firstLine = block->lineNumber = lineNumber;
     lineNumber += count;
     jobs.Add([&, block](road::RoadSlot& slot, bool last) -> Jobs::Outcome {
       switch (CheckLines(*block, list, slot, last)) {
@@ -654,6 +695,12 @@ int main(int argc, char** argv) {
   }
 
   platform::InterruptWatcher interrupt;  // before any other thread starts
+  // Many files side by side (a list, a tree, many names), each slot opening
+  // and closing them in a descriptor table of its own; the threads then all
+  // start at once (about 1.5 ms), which a few files do not pay.
+  if (options.check || options.recursive || options.inputs.size() > kManyInputs) {
+    road::WorkerPool::Shared().GiveThreadsOwnDescriptorTables();
+  }
   digestsum::ProgressLine progress(options.progress);
   Run run(options, interrupt, progress, out.IsTerminal());
   int status = 0;

@@ -1,0 +1,139 @@
+#include "platform/DescriptorTable.h"
+
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/ByteSource.h"
+
+namespace platform {
+
+namespace {
+
+thread_local bool ownTable = false;
+// A datagram pair made on the process's table, so that every table copied
+// from it has both ends: a file goes in at [0] as SCM_RIGHTS, with its ticket,
+// and comes out at [1] into the table of the thread that receives it.
+int handSockets[2] = {-1, -1};
+std::once_flag prepared;
+bool ready = false;
+std::atomic<std::uint64_t> nextTicket{1};
+std::mutex takeMutex;
+std::map<std::uint64_t, int> arrived;  // received, not yet taken
+
+}  // namespace
+
+bool PrepareOwnDescriptorTables() {
+#if defined(__linux__)
+  std::call_once(prepared, [] {
+    ready = ::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, handSockets) == 0;
+  });
+  return ready;
+#else
+  return false;
+#endif
+}
+
+bool TakeOwnDescriptorTable() {
+#if defined(__linux__)
+  if (ownTable) return true;
+  if (!ready || ::unshare(CLONE_FILES) != 0) return false;
+  ownTable = true;
+  ::close(handSockets[1]);  // this table's copy of the receiving end: only the process's receives
+  return true;
+#else
+  return false;
+#endif
+}
+
+void OwnDescriptorTablesTaken() {
+#if defined(__linux__)
+  // The number stays: in the threads' own tables it still names their copies.
+  static std::once_flag closed;
+  if (ready && !ownTable) std::call_once(closed, [] { ::close(handSockets[0]); });
+#endif
+}
+
+bool HasOwnDescriptorTable() {
+  return ownTable;
+}
+
+std::optional<std::uint64_t> InputFile::HandToProcess(std::unique_ptr<InputFile> file,
+                                                      std::error_code& error) {
+  const std::uint64_t ticket = nextTicket.fetch_add(1, std::memory_order_relaxed);
+  std::uint64_t payload = ticket;
+  iovec data{&payload, sizeof payload};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* header = CMSG_FIRSTHDR(&message);
+  header->cmsg_level = SOL_SOCKET;
+  header->cmsg_type = SCM_RIGHTS;
+  header->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(header), &file->fd_, sizeof(int));
+  ssize_t sent;
+  do {
+    sent = ::sendmsg(handSockets[0], &message, MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  if (sent < 0) {
+    error.assign(errno, std::generic_category());
+    return std::nullopt;
+  }
+  error.clear();
+  return ticket;  // the file in flight holds it open; this table's descriptor goes with `file`
+}
+
+std::unique_ptr<InputFile> InputFile::TakeHanded(std::uint64_t ticket, std::error_code& error) {
+  std::lock_guard lock(takeMutex);
+  // Each ticket's file was sent before its ticket was given: it is in the
+  // socket, or already taken out with another's.
+  while (arrived.find(ticket) == arrived.end()) {
+    std::uint64_t payload = 0;
+    iovec data{&payload, sizeof payload};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got;
+    do {
+      got = ::recvmsg(handSockets[1], &message, MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      error.assign(errno, std::generic_category());
+      return nullptr;
+    }
+    const cmsghdr* header = CMSG_FIRSTHDR(&message);
+    int fd = -1;
+    if (header && header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
+      std::memcpy(&fd, CMSG_DATA(header), sizeof(int));
+    }
+    if (fd < 0 || (message.msg_flags & MSG_CTRUNC)) {
+      // No room in this table for it: the file is lost to its ticket.
+      if (payload == ticket) {
+        error = std::make_error_code(std::errc::too_many_files_open);
+        return nullptr;
+      }
+      continue;
+    }
+    arrived[payload] = fd;
+  }
+  const auto found = arrived.find(ticket);
+  const int fd = found->second;
+  arrived.erase(found);
+  error.clear();
+  return std::unique_ptr<InputFile>(new InputFile(fd, true));
+}
+
+}  // namespace platform
