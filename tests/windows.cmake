@@ -21,8 +21,13 @@ function(digestpad_test name)
   target_compile_definitions(${name} PRIVATE
     DIGESTPAD_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     DIGESTPAD_BINARY_DIR="${PROJECT_BINARY_DIR}" UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+  # A test that hangs under wine fails in minutes.
+  set(properties TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS ${ARG_LABELS})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+                       PROPERTIES ${properties})
 endfunction()
 
 digestpad_test(platform_test SOURCES QuoteNameTest.cpp WindowsPlatformTest.cpp
