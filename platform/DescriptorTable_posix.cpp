@@ -30,8 +30,24 @@ std::map<std::uint64_t, int> arrived;  // received, not yet taken
 
 }  // namespace
 
+// ThreadSanitizer follows descriptors by number across the whole process: two
+// threads' own files of one number would read to it as one file raced for.
+#if defined(__SANITIZE_THREAD__)
+#define DIGESTPAD_OWN_TABLES 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DIGESTPAD_OWN_TABLES 0
+#endif
+#endif
+#if !defined(DIGESTPAD_OWN_TABLES) && defined(__linux__)
+#define DIGESTPAD_OWN_TABLES 1
+#endif
+#if !defined(DIGESTPAD_OWN_TABLES)
+#define DIGESTPAD_OWN_TABLES 0
+#endif
+
 bool PrepareOwnDescriptorTables() {
-#if defined(__linux__)
+#if DIGESTPAD_OWN_TABLES
   std::call_once(prepared, [] {
     ready = ::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, handSockets) == 0;
   });
