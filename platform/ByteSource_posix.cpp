@@ -52,16 +52,6 @@ std::unique_ptr<InputFile> InputFile::OpenRegular(const std::string& path, std::
   return std::unique_ptr<InputFile>(new InputFile(fd, true));
 }
 
-std::error_code NotRegularFileError() {
-  class Category final : public std::error_category {
-   public:
-    const char* name() const noexcept override { return "platform.file"; }
-    std::string message(int) const override { return "not a regular file"; }
-  };
-  static const Category category;
-  return {1, category};
-}
-
 std::unique_ptr<InputFile> InputFile::StandardInput() {
   return std::unique_ptr<InputFile>(new InputFile(STDIN_FILENO, false));
 }

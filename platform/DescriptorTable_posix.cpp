@@ -26,7 +26,23 @@ std::once_flag prepared;
 bool ready = false;
 std::atomic<std::uint64_t> nextTicket{1};
 std::mutex takeMutex;
-std::map<std::uint64_t, int> arrived;  // received, not yet taken
+std::map<std::uint64_t, int> arrived;  // received, not yet taken (-1: lost on the way)
+
+// A message of one ticket and room for one descriptor, as both ends use it.
+struct HandMessage {
+  std::uint64_t ticket = 0;
+  iovec data{&ticket, sizeof ticket};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr header{};
+  HandMessage() {
+    header.msg_iov = &data;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+  }
+  HandMessage(const HandMessage&) = delete;
+  HandMessage& operator=(const HandMessage&) = delete;
+};
 
 }  // namespace
 
@@ -84,22 +100,16 @@ bool HasOwnDescriptorTable() {
 std::optional<std::uint64_t> InputFile::HandToProcess(std::unique_ptr<InputFile> file,
                                                       std::error_code& error) {
   const std::uint64_t ticket = nextTicket.fetch_add(1, std::memory_order_relaxed);
-  std::uint64_t payload = ticket;
-  iovec data{&payload, sizeof payload};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  cmsghdr* header = CMSG_FIRSTHDR(&message);
+  HandMessage message;
+  message.ticket = ticket;
+  cmsghdr* header = CMSG_FIRSTHDR(&message.header);
   header->cmsg_level = SOL_SOCKET;
   header->cmsg_type = SCM_RIGHTS;
   header->cmsg_len = CMSG_LEN(sizeof(int));
   std::memcpy(CMSG_DATA(header), &file->fd_, sizeof(int));
   ssize_t sent;
   do {
-    sent = ::sendmsg(handSockets[0], &message, MSG_NOSIGNAL);
+    sent = ::sendmsg(handSockets[0], &message.header, MSG_NOSIGNAL);
   } while (sent < 0 && errno == EINTR);
   if (sent < 0) {
     error.assign(errno, std::generic_category());
@@ -114,40 +124,31 @@ std::unique_ptr<InputFile> InputFile::TakeHanded(std::uint64_t ticket, std::erro
   // Each ticket's file was sent before its ticket was given: it is in the
   // socket, or already taken out with another's.
   while (arrived.find(ticket) == arrived.end()) {
-    std::uint64_t payload = 0;
-    iovec data{&payload, sizeof payload};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    HandMessage message;
     ssize_t got;
     do {
-      got = ::recvmsg(handSockets[1], &message, MSG_CMSG_CLOEXEC);
+      got = ::recvmsg(handSockets[1], &message.header, MSG_CMSG_CLOEXEC);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
       error.assign(errno, std::generic_category());
       return nullptr;
     }
-    const cmsghdr* header = CMSG_FIRSTHDR(&message);
+    const cmsghdr* header = CMSG_FIRSTHDR(&message.header);
     int fd = -1;
     if (header && header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
       std::memcpy(&fd, CMSG_DATA(header), sizeof(int));
     }
-    if (fd < 0 || (message.msg_flags & MSG_CTRUNC)) {
-      // No room in this table for it: the file is lost to its ticket.
-      if (payload == ticket) {
-        error = std::make_error_code(std::errc::too_many_files_open);
-        return nullptr;
-      }
-      continue;
-    }
-    arrived[payload] = fd;
+    // No room in this table for it: the file is lost, and so is its ticket (-1).
+    if (message.header.msg_flags & MSG_CTRUNC) fd = -1;
+    arrived[message.ticket] = fd;
   }
   const auto found = arrived.find(ticket);
   const int fd = found->second;
   arrived.erase(found);
+  if (fd < 0) {
+    error = std::make_error_code(std::errc::too_many_files_open);
+    return nullptr;
+  }
   error.clear();
   return std::unique_ptr<InputFile>(new InputFile(fd, true));
 }
