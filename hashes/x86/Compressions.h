@@ -8,6 +8,8 @@
 
 namespace hashes::x86 {
 
+// HAVAL_avx2.cpp (32-bit x86)
+void HavalCompressAvx2(std::uint32_t* state, const std::uint8_t* block);
 // SHA1_shani.cpp
 void Sha1CompressShaNi(std::uint32_t* state, const std::uint8_t* block);
 void Sha1BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
@@ -23,6 +25,10 @@ void Sha512BlocksAvx2(std::uint64_t* state, std::uint8_t* buffer, const std::uin
 void Sha512CompressAvx512Vl(std::uint64_t* state, const std::uint8_t* block);
 void Sha512BlocksAvx512Vl(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
                           std::size_t count);
+// SHA512_avx512_lanes.cpp (32-bit x86)
+void Sha512CompressAvx512Lanes(std::uint64_t* state, const std::uint8_t* block);
+void Sha512BlocksAvx512Lanes(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                             std::size_t count);
 // RMD128_bmi.cpp, RMD160_bmi.cpp
 void Ripemd128CompressBmi(std::uint32_t* state, const std::uint8_t* block);
 void Ripemd160CompressBmi(std::uint32_t* state, const std::uint8_t* block);

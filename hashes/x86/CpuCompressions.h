@@ -32,6 +32,7 @@ inline constexpr Compression kSha512[] = {
 
 }  // namespace x86
 
+struct HavalTraits;
 struct Ripemd128Traits;
 struct Ripemd160Traits;
 struct Sha1Traits;
@@ -48,11 +49,11 @@ template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha1Traits> = x86::kSha1;
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha256Traits> = x86::kSha256;
-template <>
-inline constexpr std::span<const Compression> kCpuCompressions<Sha384Traits> = x86::kSha512;
-template <>
-inline constexpr std::span<const Compression> kCpuCompressions<Sha512Traits> = x86::kSha512;
-// Tiger's bextr on 64-bit registers: on x86-64 only (TIGER_bmi.cpp).
+// Where the two widths differ: Tiger's bextr takes its bytes from 64-bit
+// registers (TIGER_bmi.cpp, x86-64 only); 32-bit x86, with no 64-bit and only
+// seven general registers, runs SHA-512's rounds in vector lanes
+// (SHA512_avx512_lanes.cpp) and HAVAL's steps on BMI2's rotates
+// (HAVAL_avx2.cpp), each of which lost or ran level on x86-64.
 #if defined(__x86_64__)
 namespace x86 {
 inline constexpr Compression kTiger[] = {
@@ -61,6 +62,28 @@ inline constexpr Compression kTiger[] = {
 }  // namespace x86
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<TigerTraits> = x86::kTiger;
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Sha384Traits> = x86::kSha512;
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Sha512Traits> = x86::kSha512;
+#else
+namespace x86 {
+inline constexpr Compression kHaval[] = {
+    {"avx2", cpu::HasAvx2, Erased<HavalCompressAvx2>, BlocksFromData<HavalCompressAvx2, 128>},
+};
+inline constexpr Compression kSha512Lanes[] = {
+    kSha512[0],
+    kSha512[1],
+    {"avx512vl-lanes", cpu::HasAvx512Vl, Erased<Sha512CompressAvx512Lanes>,
+     ErasedBlocks<Sha512BlocksAvx512Lanes>},
+};
+}  // namespace x86
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<HavalTraits> = x86::kHaval;
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Sha384Traits> = x86::kSha512Lanes;
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Sha512Traits> = x86::kSha512Lanes;
 #endif
 
 }  // namespace hashes
