@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <exception>
-#include <mutex>
 #include <new>
 
 #include "platform/SecureWipe.h"
+#include "platform/Sync.h"
 #include "platform/UsableCpus.h"
 
 namespace road {
@@ -259,8 +258,8 @@ class Ring {
   const std::size_t blockSize_;
   std::size_t maxBlocks_;
   WorkerPool& pool_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  platform::Mutex mutex_;
+  platform::ConditionVariable changed_;
   std::vector<Group> groups_;
   std::deque<Entry> entries_;
   std::uint64_t base_ = 0;       // the number of the first entry

@@ -61,7 +61,7 @@ void OrderedJobs::Push(std::unique_ptr<Entry> entry) {
   Publish(lock);
 }
 
-void OrderedJobs::Publish(std::unique_lock<std::mutex>& lock) {
+void OrderedJobs::Publish(std::unique_lock<platform::Mutex>& lock) {
   ShowReady(lock);
   for (std::size_t i = 0; i < incoming_.size(); ++i) {
     // With those still to come, never more than the look-ahead.
@@ -86,13 +86,13 @@ void OrderedJobs::Drain() {
 }
 
 // Shows the front entries that are done, in order.
-void OrderedJobs::ShowReady(std::unique_lock<std::mutex>& lock) {
+void OrderedJobs::ShowReady(std::unique_lock<platform::Mutex>& lock) {
   while (!held_.empty() && held_.front()->done) ShowFront(lock);
 }
 
 // Waits for the front entry and shows it. When no slot task can run it (none
 // could start, or the front waits to run again), it runs here.
-void OrderedJobs::ShowFront(std::unique_lock<std::mutex>& lock) {
+void OrderedJobs::ShowFront(std::unique_lock<platform::Mutex>& lock) {
   Entry& front = *held_.front();
   while (!front.done) {
     StartSlots(lock);
@@ -145,7 +145,7 @@ void OrderedJobs::ShowFront(std::unique_lock<std::mutex>& lock) {
 
 // Starts slot tasks for the waiting jobs, up to the limit. A pool that cannot
 // take one leaves the job to ShowFront, on this thread.
-void OrderedJobs::StartSlots(std::unique_lock<std::mutex>&) {
+void OrderedJobs::StartSlots(std::unique_lock<platform::Mutex>&) {
   if (alone_) return;
   while (!waiting_.empty() && activeSlots_ < limit_ && activeSlots_ < waiting_.size() &&
          !freeSlots_.empty()) {
@@ -220,7 +220,7 @@ void OrderedJobs::RunSlot(std::size_t slot) {
 // Runs one job with the lock released; on its end a parked job may run again.
 // A job short of a resource while others run is parked until one ends; with
 // none running it runs once more at once, told that it is the last chance.
-void OrderedJobs::Run(Entry& entry, RoadSlot& slot, std::unique_lock<std::mutex>& lock) {
+void OrderedJobs::Run(Entry& entry, RoadSlot& slot, std::unique_lock<platform::Mutex>& lock) {
   Outcome outcome;
   for (bool last = false;;) {
     ++running_;

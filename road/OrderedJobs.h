@@ -4,14 +4,13 @@
 // bounded, so that an endless list runs in constant memory.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "platform/Sync.h"
 #include "road/DigestRoad.h"
 #include "road/WorkerPool.h"
 
@@ -61,22 +60,22 @@ class OrderedJobs {
  private:
   struct Entry;
   void Push(std::unique_ptr<Entry> entry);
-  void Publish(std::unique_lock<std::mutex>& lock);
+  void Publish(std::unique_lock<platform::Mutex>& lock);
   static Outcome Attempt(Entry& entry, RoadSlot& slot, bool last);
   void Complete(Entry& entry, Outcome outcome);
-  void ShowReady(std::unique_lock<std::mutex>& lock);
-  void ShowFront(std::unique_lock<std::mutex>& lock);
-  void StartSlots(std::unique_lock<std::mutex>& lock);
+  void ShowReady(std::unique_lock<platform::Mutex>& lock);
+  void ShowFront(std::unique_lock<platform::Mutex>& lock);
+  void StartSlots(std::unique_lock<platform::Mutex>& lock);
   void RunSlot(std::size_t slot);
-  void Run(Entry& entry, RoadSlot& slot, std::unique_lock<std::mutex>& lock);
+  void Run(Entry& entry, RoadSlot& slot, std::unique_lock<platform::Mutex>& lock);
 
   const std::size_t lookAhead_;
   const std::size_t batch_;
   const std::size_t publishAt_;  // incoming entries that make a group
   std::function<void(const Show&)> present_;
   WorkerPool& pool_;
-  mutable std::mutex mutex_;
-  std::condition_variable frontDone_, slotsIdle_;
+  mutable platform::Mutex mutex_;
+  platform::ConditionVariable frontDone_, slotsIdle_;
   // Entries go to the slots in groups of at most this many.
   static constexpr std::size_t kGroup = 128;
   std::vector<std::unique_ptr<Entry>> incoming_;  // the adding thread's, not yet held

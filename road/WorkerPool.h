@@ -3,13 +3,13 @@
 // thread of its own.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/Sync.h"
 
 namespace road {
 
@@ -57,8 +57,8 @@ class WorkerPool {
 
   const unsigned maxThreads_;
   ThreadStarter starter_;
-  mutable std::mutex mutex_;
-  std::condition_variable work_;
+  mutable platform::Mutex mutex_;
+  platform::ConditionVariable work_;
   std::deque<Task> queue_;
   std::vector<std::thread> threads_;
   std::size_t idle_ = 0;
@@ -66,8 +66,8 @@ class WorkerPool {
   bool stopping_ = false;
   bool ownTables_ = false;
   // Threads that have taken their own tables, and the wait for all of them.
-  std::mutex tablesMutex_;
-  std::condition_variable tablesTaken_;
+  platform::Mutex tablesMutex_;
+  platform::ConditionVariable tablesTaken_;
   std::size_t tables_ = 0;
 };
 

@@ -30,7 +30,7 @@ function(digestpad_test name)
                        PROPERTIES ${properties})
 endfunction()
 
-digestpad_test(platform_test SOURCES QuoteNameTest.cpp WindowsPlatformTest.cpp
+digestpad_test(platform_test SOURCES QuoteNameTest.cpp WindowsPlatformTest.cpp SyncTest.cpp
   LIBS digestpad::platform)
 
 add_library(digestpad_test_vectors STATIC VecFile.cpp)
