@@ -32,6 +32,9 @@ void Sha512BlocksAvx512Lanes(std::uint64_t* state, std::uint8_t* buffer, const s
 // RMD128_bmi.cpp, RMD160_bmi.cpp
 void Ripemd128CompressBmi(std::uint32_t* state, const std::uint8_t* block);
 void Ripemd160CompressBmi(std::uint32_t* state, const std::uint8_t* block);
+// RMD128_avx2.cpp, RMD160_avx2.cpp (32-bit x86)
+void Ripemd128CompressAvx2(std::uint32_t* state, const std::uint8_t* block);
+void Ripemd160CompressAvx2(std::uint32_t* state, const std::uint8_t* block);
 // TIGER_bmi.cpp
 void TigerCompressBmi(std::uint64_t* state, const std::uint8_t* block);
 

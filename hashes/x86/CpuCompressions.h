@@ -42,18 +42,15 @@ struct Sha512Traits;
 struct TigerTraits;
 
 template <>
-inline constexpr std::span<const Compression> kCpuCompressions<Ripemd128Traits> = x86::kRipemd128;
-template <>
-inline constexpr std::span<const Compression> kCpuCompressions<Ripemd160Traits> = x86::kRipemd160;
-template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha1Traits> = x86::kSha1;
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha256Traits> = x86::kSha256;
 // Where the two widths differ: Tiger's bextr takes its bytes from 64-bit
 // registers (TIGER_bmi.cpp, x86-64 only); 32-bit x86, with no 64-bit and only
 // seven general registers, runs SHA-512's rounds in vector lanes
-// (SHA512_avx512_lanes.cpp) and HAVAL's steps on BMI2's rotates
-// (HAVAL_avx2.cpp), each of which lost or ran level on x86-64.
+// (SHA512_avx512_lanes.cpp), and HAVAL's steps and RIPEMD's built for AVX2 and
+// BMI2 (HAVAL_avx2.cpp, RMD128_avx2.cpp, RMD160_avx2.cpp), each of which lost
+// or ran level on x86-64.
 #if defined(__x86_64__)
 namespace x86 {
 inline constexpr Compression kTiger[] = {
@@ -63,11 +60,28 @@ inline constexpr Compression kTiger[] = {
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<TigerTraits> = x86::kTiger;
 template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Ripemd128Traits> = x86::kRipemd128;
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Ripemd160Traits> = x86::kRipemd160;
+template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha384Traits> = x86::kSha512;
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha512Traits> = x86::kSha512;
 #else
 namespace x86 {
+inline bool HasAvx2AndBmi() {
+  return cpu::HasAvx2() && cpu::HasBmi();
+}
+inline constexpr Compression kRipemd128Wide[] = {
+    kRipemd128[0],
+    {"avx2", HasAvx2AndBmi, Erased<Ripemd128CompressAvx2>,
+     BlocksFromData<Ripemd128CompressAvx2, 64>},
+};
+inline constexpr Compression kRipemd160Wide[] = {
+    kRipemd160[0],
+    {"avx2", HasAvx2AndBmi, Erased<Ripemd160CompressAvx2>,
+     BlocksFromData<Ripemd160CompressAvx2, 64>},
+};
 inline constexpr Compression kHaval[] = {
     {"avx2", cpu::HasAvx2, Erased<HavalCompressAvx2>, BlocksFromData<HavalCompressAvx2, 128>},
 };
@@ -80,6 +94,12 @@ inline constexpr Compression kSha512Lanes[] = {
 }  // namespace x86
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<HavalTraits> = x86::kHaval;
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Ripemd128Traits> =
+    x86::kRipemd128Wide;
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Ripemd160Traits> =
+    x86::kRipemd160Wide;
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha384Traits> = x86::kSha512Lanes;
 template <>
