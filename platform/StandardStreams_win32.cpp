@@ -13,9 +13,6 @@
 #include "platform/StandardStreams.h"
 #include "platform/Win32_win32.h"
 
-// After windows.h, which it builds on.
-#include <shellapi.h>
-
 namespace platform {
 
 namespace win32 {
@@ -115,14 +112,27 @@ bool IsTerminal(StandardStream stream) {
   return win32::IsConsole(::GetStdHandle(kHandles[static_cast<int>(stream)]));
 }
 
+// The C run-time's own split of the UTF-16 command line, the one its main's
+// argv comes from (the same rules for quotes and backslashes), in place of
+// shell32's CommandLineToArgvW: shell32 would load user32, gdi32 and more
+// into every command-line program (under wine, a tenth of a second).
+extern "C" {
+struct _startupinfo;
+int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expandWildcards,
+                   _startupinfo* startup);
+}
+
 std::vector<std::string> Arguments(int argc, char** argv) {
   int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (!wide)
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  int startup[1] = {0};  // _startupinfo: the new-handler mode, left as it is
+  if (__wgetmainargs(&count, &wide, &environment, 0, reinterpret_cast<_startupinfo*>(startup)) <
+          0 ||
+      !wide)
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
   std::vector<std::string> arguments;
   for (int i = 1; i < count; ++i) arguments.push_back(win32::Narrow(wide[i]));
-  ::LocalFree(wide);
   return arguments;
 }
 

@@ -168,6 +168,22 @@ TEST_F(WindowsTools, DigestsumWalksTreesAsOnLinux) {
   EXPECT_EQ(backslashes.out, DigestLines("c", "t\\b\\" + kWideName, "md5"));
 }
 
+// Arguments that the command line must quote (spaces; a backslash before the
+// closing quote, which the quoting doubles) arrive as given, split by the C
+// run-time's rules, the ones its argv follows.
+TEST_F(WindowsTools, ArgumentsThatNeedQuotingArriveAsGiven) {
+  fs::create_directories(dir_ / "sub dir");
+  Write("two words", "a");
+  Write("sub dir/f", "b");
+  const Result named = Digestsum({"-a", "md5", "two words", "sub dir\\f"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out,
+            DigestLines("a", "two words", "md5") + DigestLines("b", "sub dir\\f", "md5"));
+  const Result walked = Digestsum({"-r", "-a", "md5", "sub dir\\"});
+  EXPECT_EQ(walked.status, 0) << walked.err;
+  EXPECT_EQ(walked.out, DigestLines("b", "sub dir\\f", "md5"));
+}
+
 TEST_F(WindowsTools, DigestsumReportsLockedFilesAndReadsFilesBeingWritten) {
   Write("locked", "data");
   const HANDLE holder =
