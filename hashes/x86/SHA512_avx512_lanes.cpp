@@ -88,26 +88,12 @@ std::uint64_t Value(__m128i v) {
 }  // namespace
 
 void Sha512CompressAvx512Lanes(std::uint64_t* state, const std::uint8_t* block) {
-  alignas(32) std::uint64_t wk[80];
-  std::uint64_t s[8];
-  std::memcpy(s, state, sizeof s);
-  LaneRounds(s, block, wk);
-  std::memcpy(state, s, sizeof s);
-  platform::SecureWipe(wk, sizeof wk);
+  Sha512Block<LaneRounds>(state, block);
 }
 
 void Sha512BlocksAvx512Lanes(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
                              std::size_t count) {
-  alignas(32) std::uint64_t wk[80];
-  std::uint64_t s[8];
-  std::memcpy(s, state, sizeof s);
-  for (; count > 0; --count, data += 128) {
-    std::memcpy(buffer, data, 128);
-    LaneRounds(s, data, wk);
-  }
-  std::memcpy(state, s, sizeof s);
-  platform::SecureWipe(wk, sizeof wk);
-  platform::SecureWipe(buffer, 128);
+  Sha512Blocks<LaneRounds>(state, buffer, data, count);
 }
 
 }  // namespace hashes::x86

@@ -342,12 +342,17 @@ template <class W>
                    ValueOf(g), ValueOf(h));
 }
 
+// A block's rounds into the working variables, with the schedule's scratch:
+// Sha512Rounds above, or another file's on the same schedule.
+using RoundsFn = void (*)(std::uint64_t (&)[8], const std::uint8_t*, std::uint64_t*);
+
+template <RoundsFn Rounds = Sha512Rounds>
 inline void Sha512Block(std::uint64_t* state, const std::uint8_t* block) {
   alignas(32) std::uint64_t wk[81];  // one word to spare for LoadWk
   wk[80] = 0;
   std::uint64_t s[8];
   std::memcpy(s, state, sizeof s);
-  Sha512Rounds(s, block, wk);
+  Rounds(s, block, wk);
   std::memcpy(state, s, sizeof s);
   platform::SecureWipe(wk, sizeof wk);
 }
@@ -357,6 +362,7 @@ inline void Sha512Block(std::uint64_t* state, const std::uint8_t* block) {
 // registers between blocks. The engine's loop (the copy, then the block
 // loaded back from the buffer, which lies 8 bytes off a 16-byte boundary)
 // made the schedule's loads wait for the copy's stores: 7 % slower.
+template <RoundsFn Rounds = Sha512Rounds>
 inline void Sha512Blocks(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
                          std::size_t count) {
   alignas(32) std::uint64_t wk[81];  // one word to spare for LoadWk
@@ -365,7 +371,7 @@ inline void Sha512Blocks(std::uint64_t* state, std::uint8_t* buffer, const std::
   std::memcpy(s, state, sizeof s);
   for (; count > 0; --count, data += 128) {
     std::memcpy(buffer, data, 128);
-    Sha512Rounds(s, data, wk);
+    Rounds(s, data, wk);
   }
   std::memcpy(state, s, sizeof s);
   platform::SecureWipe(wk, sizeof wk);
