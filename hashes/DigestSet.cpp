@@ -21,6 +21,10 @@ std::span<const DigestAlgorithm> DisplayOrder() {
   return kAlgorithms;
 }
 
+std::span<const DigestAlgorithm> DefaultSet() {
+  return std::span(kAlgorithms).first(kDefaultSetSize);
+}
+
 const DigestAlgorithm* FindAlgorithm(std::string_view name) {
   for (const auto& algorithm : kAlgorithms) {
     if (EqualsIgnoringCase(algorithm.name, name)) return &algorithm;

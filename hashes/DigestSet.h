@@ -115,6 +115,9 @@ struct DigestAlgorithm {
   // bench/hash_bench (16 MiB, release build, AMD EPYC): for sharing out work
   // between threads, not a promise of speed.
   double nsPerByte = 0;
+  // Past the first ten: offered by name (and by "-a all") but not among the
+  // digests that digestsum prints without -a and Digestpad shows by default.
+  bool extra = false;
 
   // From its type:
   std::size_t digestSize = 0;
@@ -128,6 +131,9 @@ struct DigestAlgorithm {
 
 // Every algorithm, in the window's display order.
 std::span<const DigestAlgorithm> DisplayOrder();
+// The first ten of DisplayOrder(), the rows that are not `extra`: what digestsum
+// computes without -a and the window shows by default.
+std::span<const DigestAlgorithm> DefaultSet();
 // Finds an algorithm by its command-line name, ignoring case; null if unknown.
 const DigestAlgorithm* FindAlgorithm(std::string_view name);
 // "md4=portable sha1=sha-ni ...": the chosen compression of every digest, in

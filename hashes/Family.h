@@ -118,6 +118,19 @@ inline constexpr std::size_t kFamilySize = std::tuple_size_v<decltype(kFamily)>;
 inline constexpr std::array<DigestAlgorithm, kFamilySize> kAlgorithms =
     std::apply([](const auto&... member) { return std::array{member.algorithm...}; }, kFamily);
 
+// How many rows lead the family before the first `extra` one; the extra rows
+// all come after them.
+inline constexpr std::size_t kDefaultSetSize = [] {
+  std::size_t n = 0;
+  while (n < kFamilySize && !kAlgorithms[n].extra) ++n;
+  return n;
+}();
+static_assert([] {
+  for (std::size_t i = kDefaultSetSize; i < kFamilySize; ++i)
+    if (!kAlgorithms[i].extra) return false;
+  return true;
+}(), "the extra rows of the family come after the default ones");
+
 // The position of a hash type in the family; a type outside it does not compile.
 template <class Hash>
 constexpr std::size_t IndexOf() {
