@@ -125,11 +125,13 @@ inline constexpr std::size_t kDefaultSetSize = [] {
   while (n < kFamilySize && !kAlgorithms[n].extra) ++n;
   return n;
 }();
-static_assert([] {
-  for (std::size_t i = kDefaultSetSize; i < kFamilySize; ++i)
-    if (!kAlgorithms[i].extra) return false;
-  return true;
-}(), "the extra rows of the family come after the default ones");
+static_assert(
+    [] {
+      for (std::size_t i = kDefaultSetSize; i < kFamilySize; ++i)
+        if (!kAlgorithms[i].extra) return false;
+      return true;
+    }(),
+    "the extra rows of the family come after the default ones");
 
 // The position of a hash type in the family; a type outside it does not compile.
 template <class Hash>
