@@ -10,6 +10,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "hashes/BLAKE2.h"
 #include "hashes/DigestSet.h"
 #include "hashes/HAVAL.h"
 #include "hashes/MD4.h"
@@ -19,6 +20,7 @@
 #include "hashes/SHA1.h"
 #include "hashes/SHA224.h"
 #include "hashes/SHA256.h"
+#include "hashes/SHA3.h"
 #include "hashes/SHA384.h"
 #include "hashes/SHA512.h"
 #include "hashes/TIGER.h"
@@ -118,6 +120,36 @@ inline constexpr std::tuple kFamily = {
         .defaultForLength = true,
         .listNames = "*.sha224 SHA224SUMS",
         .nsPerByte = 2.48, .extra = true}),
+    Member<Sha3_224Hash, NewSha3_224Hash>({
+        .name = "sha3-224", .label = "SHA3-224",
+        .tags = "SHA3-224",
+        .listNames = "*.sha3-224",
+        .nsPerByte = 1.9, .extra = true}),
+    Member<Sha3_256Hash, NewSha3_256Hash>({
+        .name = "sha3-256", .label = "SHA3-256",
+        .tags = "SHA3-256",
+        .listNames = "*.sha3-256",
+        .nsPerByte = 2.0, .extra = true}),
+    Member<Sha3_384Hash, NewSha3_384Hash>({
+        .name = "sha3-384", .label = "SHA3-384",
+        .tags = "SHA3-384",
+        .listNames = "*.sha3-384",
+        .nsPerByte = 2.6, .extra = true}),
+    Member<Sha3_512Hash, NewSha3_512Hash>({
+        .name = "sha3-512", .label = "SHA3-512",
+        .tags = "SHA3-512",
+        .listNames = "*.sha3-512",
+        .nsPerByte = 3.8, .extra = true}),
+    Member<Blake2bHash, NewBlake2bHash>({
+        .name = "blake2b", .label = "BLAKE2b",
+        .tags = "BLAKE2b BLAKE2b-512",
+        .listNames = "*.blake2b *.b2 B2SUMS",
+        .nsPerByte = 0.9, .extra = true}),
+    Member<Blake2sHash, NewBlake2sHash>({
+        .name = "blake2s", .label = "BLAKE2s",
+        .tags = "BLAKE2s BLAKE2s-256",
+        .listNames = "*.blake2s",
+        .nsPerByte = 1.5, .extra = true}),
 };
 // clang-format on
 
