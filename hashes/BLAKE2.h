@@ -66,8 +66,7 @@ struct Blake2sTraits {
 };
 
 template <class Traits>
-class alignas(kHashObjectAlignment) Blake2Engine : public platform::Object,
-                                                   public Traits::Fields {
+class alignas(kHashObjectAlignment) Blake2Engine : public platform::Object, public Traits::Fields {
  public:
   using TraitsType = Traits;
   using Fields = typename Traits::Fields;
@@ -77,7 +76,11 @@ class alignas(kHashObjectAlignment) Blake2Engine : public platform::Object,
   static constexpr auto kCompressions = CompressionList<Traits>();
   static constinit inline CompressionChoice choice{kCompressions};
 
-  Blake2Engine() { static_cast<void>(kChosen); }
+  // Zero-filled, the padding between the fields too, as a burnt object is.
+  Blake2Engine() {
+    static_cast<void>(kChosen);
+    Burn();
+  }
   ~Blake2Engine() override {
     if (this->initialized) Burn();
   }

@@ -20,12 +20,12 @@ template void KeccakAbsorb<136>(std::uint64_t*, const std::uint8_t*);
 template void KeccakAbsorb<104>(std::uint64_t*, const std::uint8_t*);
 template void KeccakAbsorb<72>(std::uint64_t*, const std::uint8_t*);
 template void KeccakAbsorbBlocks<144>(std::uint64_t*, std::uint8_t*, const std::uint8_t*,
-                                        std::size_t);
+                                      std::size_t);
 template void KeccakAbsorbBlocks<136>(std::uint64_t*, std::uint8_t*, const std::uint8_t*,
-                                        std::size_t);
+                                      std::size_t);
 template void KeccakAbsorbBlocks<104>(std::uint64_t*, std::uint8_t*, const std::uint8_t*,
-                                        std::size_t);
+                                      std::size_t);
 template void KeccakAbsorbBlocks<72>(std::uint64_t*, std::uint8_t*, const std::uint8_t*,
-                                        std::size_t);
+                                     std::size_t);
 
 }  // namespace hashes

@@ -52,8 +52,7 @@ struct Sha3Traits {
 };
 
 template <class Traits>
-class alignas(kHashObjectAlignment) SpongeEngine : public platform::Object,
-                                                   public Traits::Fields {
+class alignas(kHashObjectAlignment) SpongeEngine : public platform::Object, public Traits::Fields {
  public:
   using TraitsType = Traits;
   using Fields = typename Traits::Fields;
@@ -63,7 +62,11 @@ class alignas(kHashObjectAlignment) SpongeEngine : public platform::Object,
   static constexpr auto kCompressions = CompressionList<Traits>();
   static constinit inline CompressionChoice choice{kCompressions};
 
-  SpongeEngine() { static_cast<void>(kChosen); }
+  // Zero-filled, the padding between the fields too, as a burnt object is.
+  SpongeEngine() {
+    static_cast<void>(kChosen);
+    Burn();
+  }
   ~SpongeEngine() override {
     if (this->initialized) Burn();
   }

@@ -32,11 +32,11 @@ struct EngineRows<std::tuple<Row, Rest...>, std::tuple<Found...>> {
       std::conditional_t<kOnEngine, std::tuple<Found..., Row>, std::tuple<Found...>>>::Type;
 };
 
-// Each case has `Type`, the hash type, and `New()`, its factory: the rows on
-// the buffered block engine of the ten (HashEngine.h), whose fields and
-// padding these cases look into. The sponge and BLAKE2 rows have batteries of
-// their own.
-using AllHashCases =
+// Each case has `Type`, the hash type, and `New()`, its factory: every row.
+using AllHashCases = CasesOf<decltype(hashes::kFamily)>::Type;
+// The rows on the buffered block engine of the ten (HashEngine.h), for the
+// cases that look into its bit counter and padding.
+using EngineHashCases =
     CasesOf<const typename EngineRows<std::remove_const_t<decltype(hashes::kFamily)>>::Type>::Type;
 
 }  // namespace testing_hashes
