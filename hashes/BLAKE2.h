@@ -42,6 +42,12 @@ struct Blake2Fields {
 // counter, then compresses the block with the flags as they stand.
 void Blake2bCompress(std::uint64_t* state, const std::uint8_t* block);
 void Blake2sCompress(std::uint32_t* state, const std::uint8_t* block);
+// The same over whole blocks of the caller's data, h in registers between them
+// (the portable path's `blocks`, Compression.h).
+void Blake2bBlocks(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                   std::size_t count);
+void Blake2sBlocks(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                   std::size_t count);
 
 // RFC 7693 section 2.6: BLAKE2b's IV is SHA-512's initial value, BLAKE2s's SHA-256's.
 struct Blake2bTraits {
@@ -53,6 +59,10 @@ struct Blake2bTraits {
   static void Compress(std::uint64_t* state, const std::uint8_t* block) {
     Blake2bCompress(state, block);
   }
+  static void Blocks(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                     std::size_t count) {
+    Blake2bBlocks(state, buffer, data, count);
+  }
 };
 
 struct Blake2sTraits {
@@ -62,6 +72,10 @@ struct Blake2sTraits {
                                            0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
   static void Compress(std::uint32_t* state, const std::uint8_t* block) {
     Blake2sCompress(state, block);
+  }
+  static void Blocks(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                     std::size_t count) {
+    Blake2sBlocks(state, buffer, data, count);
   }
 };
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Endian.h"
 #include "platform/SecureWipe.h"
@@ -39,48 +40,61 @@ struct Parameters<std::uint32_t> {
 template <class Word>
 inline void G(Word& a, Word& b, Word& c, Word& d, Word x, Word y) {
   using P = Parameters<Word>;
-  a = a + b + x;
+  // The message word first: a + x does not wait for b.
+  a = (a + x) + b;
   d = std::rotr(d ^ a, P::kR1);
   c = c + d;
   b = std::rotr(b ^ c, P::kR2);
-  a = a + b + y;
+  a = (a + y) + b;
   d = std::rotr(d ^ a, P::kR3);
   c = c + d;
   b = std::rotr(b ^ c, P::kR4);
 }
 
-// F: adds the block size to the counter state[8..9], then compresses the block
-// into h = state[0..7] with the flags state[10..11].
+// F over `count` blocks (one when `buffer` is null): before each, the block
+// size is added to the counter state[8..9]; then the block is compressed into
+// h = state[0..7] with the flags state[10..11]. With `buffer`, each block is
+// also copied through it, as the engine's other loops do, and it is zero at the end.
 template <class Word, const Word (&kIv)[8]>
-inline void Compress(Word* state, const std::uint8_t* block) {
+inline void Blocks(Word* state, std::uint8_t* buffer, const std::uint8_t* data, std::size_t count) {
   constexpr Word kBlockBytes = 16 * sizeof(Word);
-  state[8] += kBlockBytes;
-  if (state[8] < kBlockBytes) ++state[9];
-  Word m[16], v[16];
-  for (int i = 0; i < 16; ++i) m[i] = platform::LoadLe<Word>(block + sizeof(Word) * i);
-  for (int i = 0; i < 8; ++i) {
-    v[i] = state[i];
-    v[i + 8] = kIv[i];
-  }
-  v[12] ^= state[8];
-  v[13] ^= state[9];
-  v[14] ^= state[10];
-  v[15] ^= state[11];
+  Word h[8], m[16], v[16];
+  Word t0 = state[8], t1 = state[9];
+  for (int i = 0; i < 8; ++i) h[i] = state[i];
+  for (; count > 0; --count, data += kBlockBytes) {
+    if (buffer) std::memcpy(buffer, data, kBlockBytes);
+    t0 += kBlockBytes;
+    if (t0 < kBlockBytes) ++t1;
+    for (int i = 0; i < 16; ++i) m[i] = platform::LoadLe<Word>(data + sizeof(Word) * i);
+    for (int i = 0; i < 8; ++i) {
+      v[i] = h[i];
+      v[i + 8] = kIv[i];
+    }
+    v[12] ^= t0;
+    v[13] ^= t1;
+    v[14] ^= state[10];
+    v[15] ^= state[11];
 #pragma GCC unroll 12
-  for (int r = 0; r < Parameters<Word>::kRounds; ++r) {
-    const std::uint8_t* s = kSigma[r % 10];
-    G(v[0], v[4], v[8], v[12], m[s[0]], m[s[1]]);
-    G(v[1], v[5], v[9], v[13], m[s[2]], m[s[3]]);
-    G(v[2], v[6], v[10], v[14], m[s[4]], m[s[5]]);
-    G(v[3], v[7], v[11], v[15], m[s[6]], m[s[7]]);
-    G(v[0], v[5], v[10], v[15], m[s[8]], m[s[9]]);
-    G(v[1], v[6], v[11], v[12], m[s[10]], m[s[11]]);
-    G(v[2], v[7], v[8], v[13], m[s[12]], m[s[13]]);
-    G(v[3], v[4], v[9], v[14], m[s[14]], m[s[15]]);
+    for (int r = 0; r < Parameters<Word>::kRounds; ++r) {
+      const std::uint8_t* s = kSigma[r % 10];
+      G(v[0], v[4], v[8], v[12], m[s[0]], m[s[1]]);
+      G(v[1], v[5], v[9], v[13], m[s[2]], m[s[3]]);
+      G(v[2], v[6], v[10], v[14], m[s[4]], m[s[5]]);
+      G(v[3], v[7], v[11], v[15], m[s[6]], m[s[7]]);
+      G(v[0], v[5], v[10], v[15], m[s[8]], m[s[9]]);
+      G(v[1], v[6], v[11], v[12], m[s[10]], m[s[11]]);
+      G(v[2], v[7], v[8], v[13], m[s[12]], m[s[13]]);
+      G(v[3], v[4], v[9], v[14], m[s[14]], m[s[15]]);
+    }
+    for (int i = 0; i < 8; ++i) h[i] ^= v[i] ^ v[i + 8];
   }
-  for (int i = 0; i < 8; ++i) state[i] ^= v[i] ^ v[i + 8];
+  for (int i = 0; i < 8; ++i) state[i] = h[i];
+  state[8] = t0;
+  state[9] = t1;
+  platform::SecureWipe(h, sizeof h);
   platform::SecureWipe(m, sizeof m);
   platform::SecureWipe(v, sizeof v);
+  if (buffer) platform::SecureWipe(buffer, kBlockBytes);
 }
 
 }  // namespace hashes::blake2
