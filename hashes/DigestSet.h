@@ -37,12 +37,12 @@ inline constexpr HashOps kHashOps = {
     [](void* h) { static_cast<Hash*>(h)->Burn(); },
 };
 
-// A non-owning handle on one hash object of any of the ten types.
+// A non-owning handle on one hash object of any type of the family (or an HMAC on one).
 class HashRef {
  public:
   template <class Hash>
   explicit HashRef(Hash& hash)
-      : object_(&hash), ops_(&kHashOps<Hash>), digestSize_(Hash::kDigestSize) {}
+      : object_(&hash), ops_(&kHashOps<Hash>), digestSize_(DigestSizeOf(hash)) {}
 
   void Init() const { ops_->init(object_); }
   void Update(const std::uint8_t* data, std::uint32_t size) const {
@@ -54,6 +54,15 @@ class HashRef {
   std::size_t DigestSize() const { return digestSize_; }
 
  private:
+  // The type's digest size, or the object's where only it knows (HMAC's, HMAC.h).
+  template <class Hash>
+  static std::size_t DigestSizeOf(const Hash& hash) {
+    if constexpr (requires { Hash::kDigestSize; })
+      return Hash::kDigestSize;
+    else
+      return hash.DigestSize();
+  }
+
   void* object_;
   const HashOps* ops_;
   std::size_t digestSize_;

@@ -13,6 +13,7 @@
 #include "hashes/BLAKE2.h"
 #include "hashes/DigestSet.h"
 #include "hashes/HAVAL.h"
+#include "hashes/HMAC.h"
 #include "hashes/MD4.h"
 #include "hashes/MD5.h"
 #include "hashes/RMD128.h"
@@ -26,17 +27,6 @@
 #include "hashes/TIGER.h"
 
 namespace hashes {
-
-namespace family {
-
-template <auto Factory>
-OwnedHash Create() {
-  auto hash = Factory();
-  HashRef ref(*hash);
-  return {std::move(hash), ref};
-}
-
-}  // namespace family
 
 // One row of the family: the hash type, its factory and its description.
 template <class Hash, auto Factory>
@@ -53,7 +43,7 @@ constexpr FamilyMember<Hash, Factory> Member(DigestAlgorithm described) {
   described.digestSize = Hash::kDigestSize;
   described.blockSize = Hash::kBlockSize;
   described.ops = &kHashOps<Hash>;
-  described.create = &family::Create<Factory>;
+  described.create = &family::Create<Hash, Factory>;
   described.choice = &Hash::choice;
   return {described};
 }
@@ -120,6 +110,11 @@ inline constexpr std::tuple kFamily = {
         .defaultForLength = true,
         .listNames = "*.sha224 SHA224SUMS",
         .nsPerByte = 2.48, .extra = true}),
+    Member<Blake2bHash, NewBlake2bHash>({
+        .name = "blake2b", .label = "BLAKE2b",
+        .tags = "BLAKE2b BLAKE2b-512",
+        .listNames = "*.blake2b *.b2 B2SUMS",
+        .nsPerByte = 0.9, .extra = true}),
     Member<Sha3_224Hash, NewSha3_224Hash>({
         .name = "sha3-224", .label = "SHA3-224",
         .tags = "SHA3-224",
@@ -140,11 +135,6 @@ inline constexpr std::tuple kFamily = {
         .tags = "SHA3-512",
         .listNames = "*.sha3-512",
         .nsPerByte = 3.8, .extra = true}),
-    Member<Blake2bHash, NewBlake2bHash>({
-        .name = "blake2b", .label = "BLAKE2b",
-        .tags = "BLAKE2b BLAKE2b-512",
-        .listNames = "*.blake2b *.b2 B2SUMS",
-        .nsPerByte = 0.9, .extra = true}),
     Member<Blake2sHash, NewBlake2sHash>({
         .name = "blake2s", .label = "BLAKE2s",
         .tags = "BLAKE2s BLAKE2s-256",

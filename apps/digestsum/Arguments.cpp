@@ -26,6 +26,10 @@ const char kHelp[] =
     "                         utf-8 for TEXT's bytes as given\n"
     "  -b, --binary, -t, --text\n"
     "                         accepted as in coreutils; files are always read as bytes\n"
+    "      --hmac-key-file=FILE\n"
+    "                         HMAC (RFC 2104) of each digest, keyed with the bytes\n"
+    "                         of FILE (see SECURITY in the manual); with -c, check\n"
+    "                         lists of them\n"
     "  -c, --check            read digests from the SUMFILEs and check them\n"
     "  -j, --jobs=N           hash up to N files side by side (default: one per CPU,\n"
     "                         at most 8, or every CPU with -c; 1: one at a time);\n"
@@ -57,8 +61,9 @@ const char kHelp[] =
     "SIGHUP (129) stopped it; the lines of the files finished before it are written.\n";
 
 // The options that take a value ("--message=TEXT", "-m TEXT"...).
-const char* const kValueOptions[] = {"-a",        "--algorithm", "-j",        "--jobs",
-                                     "--threads", "-m",          "--message", "--encoding"};
+const char* const kValueOptions[] = {"-a",        "--algorithm", "-j",
+                                     "--jobs",    "--threads",   "-m",
+                                     "--message", "--encoding",  "--hmac-key-file"};
 
 Parsed Usage(std::string message) {
   return {Parsed::kUsage, std::move(message)};
@@ -200,6 +205,8 @@ Parsed ParseArguments(std::span<const std::string_view> args, Options& options) 
       } else {
         error = "unknown encoding '" + *encoding + "' (cp1251 or utf-8)";
       }
+    } else if (auto keyFile = value("--hmac-key-file", nullptr)) {
+      options.hmacKeyFile = *keyFile;
     } else if (arg == "-t" || arg == "--text" || arg == "-b" || arg == "--binary") {
       // As in coreutils on this platform: text and binary reads are the same.
     } else if (arg == "--tag") {

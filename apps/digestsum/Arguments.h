@@ -2,6 +2,7 @@
 // or why not; and the help that describes it.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,8 +41,9 @@ struct Options {
   bool followLinks = false;      // -L: and links to directories in them followed
   bool verbose = false;          // -v: a note for each file a walk leaves out
   bool progress = false;
-  unsigned threads = 0;       // --threads: at most this many workers per file (0: no cap)
-  std::vector<Input> inputs;  // in the order given; standard input when none is
+  unsigned threads = 0;  // --threads: at most this many workers per file (0: no cap)
+  std::optional<std::string> hmacKeyFile;  // --hmac-key-file: every digest an HMAC with its key
+  std::vector<Input> inputs;               // in the order given; standard input when none is
 };
 
 struct Parsed {
