@@ -121,3 +121,55 @@ TEST_F(PeerLists, ThePeersCheckDigestsumsLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// --hmac-key-file: OpenSSL's HMACs, lists of them checked both ways, and the
+// key file's faults.
+TEST_F(PeerLists, HmacWithAKeyFileMatchesOpenSslAndChecksItsLists) {
+  Write("ключ", std::string("Jefe\0\n\xff", 7));  // any bytes, a NUL and a line end too
+  const std::vector<std::string> digests = {"sha256", "sha1", "md5", "sha3-256", "blake2b"};
+  const std::vector<std::string> openssl = {"-sha256", "-sha1", "-md5", "-sha3-256", "-blake2b512"};
+  std::string list;
+  for (std::size_t i = 0; i < digests.size(); ++i) {
+    const Result ours = Run({"--hmac-key-file", "ключ", "-a", digests[i], "--lower", "a", kWide});
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    // OpenSSL takes the key in hex, as no file holds it there.
+    const std::string theirs = Peer("openssl", {"dgst", openssl[i], "-mac", "HMAC", "-macopt",
+                                                "hexkey:4a656665000aff", "a", kWide});
+    if (theirs.empty()) GTEST_SKIP() << "no openssl";
+    // "HMAC-SHA2-256(a)= hex": the hex digests in the same order as ours.
+    std::size_t at = 0;
+    for (std::size_t from = 0; (from = theirs.find("= ", from)) != std::string::npos; from += 2) {
+      const std::string hex = theirs.substr(from + 2, theirs.find('\n', from) - from - 2);
+      at = ours.out.find(hex, at);
+      EXPECT_NE(at, std::string::npos) << digests[i] << ": " << hex << "\n" << ours.out;
+    }
+    list += theirs;
+  }
+  Write("hmacs", list);
+  const Result check = Run({"-c", "--hmac-key-file", "ключ", "hmacs"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_EQ(check.out.find("FAILED"), std::string::npos) << check.out;
+  // Our own tagged list of HMACs, and the same list under another key.
+  Write("ours", Run({"--hmac-key-file", "ключ", "-a", "sha224,blake2s", "a", kWide}).out);
+  EXPECT_EQ(Run({"-c", "--hmac-key-file", "ключ", "ours"}).out,
+            "a: OK\na: OK\n" + std::string(kWide) + ": OK\n" + kWide + ": OK\n");
+  Write("other", "Jefe");
+  const Result wrong = Run({"-c", "--hmac-key-file", "other", "ours"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.out.find("a: FAILED"), std::string::npos) << wrong.out;
+  // Without the key the HMAC- lines are not digests of ours.
+  EXPECT_NE(Run({"-c", "hmacs"}).status, 0);
+
+  Write("empty key", "");
+  const Result empty = Run({"--hmac-key-file", "empty key", "a"});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err, "digestsum: key file 'empty key' is empty\n");
+  const Result missing = Run({"--hmac-key-file", "nokey", "a"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "digestsum: key file nokey: No such file or directory\n");
+}
+
+}  // namespace
