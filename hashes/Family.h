@@ -114,32 +114,32 @@ inline constexpr std::tuple kFamily = {
         .name = "blake2b", .label = "BLAKE2b",
         .tags = "BLAKE2b BLAKE2b-512",
         .listNames = "*.blake2b *.b2 B2SUMS",
-        .nsPerByte = 0.9, .extra = true}),
+        .nsPerByte = 0.80, .extra = true}),
     Member<Sha3_224Hash, NewSha3_224Hash>({
         .name = "sha3-224", .label = "SHA3-224",
         .tags = "SHA3-224",
         .listNames = "*.sha3-224",
-        .nsPerByte = 1.9, .extra = true}),
+        .nsPerByte = 2.17, .extra = true}),
     Member<Sha3_256Hash, NewSha3_256Hash>({
         .name = "sha3-256", .label = "SHA3-256",
         .tags = "SHA3-256",
         .listNames = "*.sha3-256",
-        .nsPerByte = 2.0, .extra = true}),
+        .nsPerByte = 2.30, .extra = true}),
     Member<Sha3_384Hash, NewSha3_384Hash>({
         .name = "sha3-384", .label = "SHA3-384",
         .tags = "SHA3-384",
         .listNames = "*.sha3-384",
-        .nsPerByte = 2.6, .extra = true}),
+        .nsPerByte = 3.01, .extra = true}),
     Member<Sha3_512Hash, NewSha3_512Hash>({
         .name = "sha3-512", .label = "SHA3-512",
         .tags = "SHA3-512",
         .listNames = "*.sha3-512",
-        .nsPerByte = 3.8, .extra = true}),
+        .nsPerByte = 4.34, .extra = true}),
     Member<Blake2sHash, NewBlake2sHash>({
         .name = "blake2s", .label = "BLAKE2s",
         .tags = "BLAKE2s BLAKE2s-256",
         .listNames = "*.blake2s",
-        .nsPerByte = 1.5, .extra = true}),
+        .nsPerByte = 1.34, .extra = true}),
 };
 // clang-format on
 

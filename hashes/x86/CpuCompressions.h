@@ -32,7 +32,8 @@ inline constexpr Compression kSha512[] = {
 
 template <std::size_t kRate>
 inline constexpr Compression kKeccak[] = {
-    {"bmi", cpu::HasBmi2, Erased<KeccakAbsorbBmi<kRate>>, ErasedBlocks<KeccakBlocksBmi<kRate>>},
+    {"bmi", cpu::HasBmi2, Erased<KeccakAbsorbBmi<kRate>>, ErasedBlocks<KeccakBlocksBmi<kRate>>,
+     2.0 * 136 / kRate},
 };
 
 }  // namespace x86
