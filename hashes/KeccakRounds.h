@@ -4,6 +4,7 @@
 // it with CPU extensions (x86/SHA3_bmi.cpp: chi's and-not is one andn there).
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -32,55 +33,74 @@ inline constexpr int kRho[25] = {
     18, 2,  61, 56, 14,  // y = 4
 };
 
-// pi: lane (x, y) moves to (y, 2x + 3y mod 5).
+// pi: lane (x, y) moves to (y, 2x + 3y mod 5); kPiSource[j] is the lane that lands on j.
 constexpr int PiTarget(int i) {
   const int x = i % 5, y = i / 5;
   return y + 5 * ((2 * x + 3 * y) % 5);
 }
+inline constexpr auto kPiSource = [] {
+  std::array<int, 25> source{};
+  for (int i = 0; i < 25; ++i) source[PiTarget(i)] = i;
+  return source;
+}();
 
-// One round on the lanes in `a` (an array the compiler keeps in registers once
-// every loop here is unrolled).
-inline void Round(std::uint64_t (&a)[25], std::uint64_t roundConstant) {
-  std::uint64_t c[5], b[25];
+// One round from the lanes `in` to the lanes `out`, one output row at a time:
+// its five lanes gathered through theta, rho and pi, then chi and iota. `c`
+// holds the parities of in's columns and returns those of out's, summed as
+// chi writes each lane. The lanes stay in memory (two arrays that the rounds
+// pass between them) and only a row and the parities in registers: with 25
+// lanes in 16 registers the compiler's own spills cost more (this ran at 0.92
+// of the time of the rounds on local lanes, bench/table.py).
+inline void Round(const std::uint64_t* __restrict in, std::uint64_t* __restrict out,
+                  std::uint64_t (&c)[5], std::uint64_t roundConstant) {
+  std::uint64_t d[5];
 #pragma GCC unroll 5
-  for (int x = 0; x < 5; ++x) c[x] = a[x] ^ a[x + 5] ^ a[x + 10] ^ a[x + 15] ^ a[x + 20];
-#pragma GCC unroll 25
-  for (int i = 0; i < 25; ++i) {
-    const int x = i % 5;
-    const std::uint64_t d = c[(x + 4) % 5] ^ std::rotl(c[(x + 1) % 5], 1);
-    b[PiTarget(i)] = std::rotl(a[i] ^ d, kRho[i]);
+  for (int x = 0; x < 5; ++x) d[x] = c[(x + 4) % 5] ^ std::rotl(c[(x + 1) % 5], 1);
+#pragma GCC unroll 5
+  for (int x = 0; x < 5; ++x) c[x] = 0;
+#pragma GCC unroll 5
+  for (int y = 0; y < 5; ++y) {
+    std::uint64_t b[5];
+#pragma GCC unroll 5
+    for (int x = 0; x < 5; ++x) {
+      const int source = kPiSource[x + 5 * y];
+      b[x] = std::rotl(in[source] ^ d[source % 5], kRho[source]);
+    }
+#pragma GCC unroll 5
+    for (int x = 0; x < 5; ++x) {
+      std::uint64_t lane = b[x] ^ (~b[(x + 1) % 5] & b[(x + 2) % 5]);
+      if (y == 0 && x == 0) lane ^= roundConstant;
+      out[x + 5 * y] = lane;
+      c[x] ^= lane;
+    }
   }
-#pragma GCC unroll 25
-  for (int i = 0; i < 25; ++i) {
-    const int x = i % 5, row = i - x;
-    a[i] = b[i] ^ (~b[row + (x + 1) % 5] & b[row + (x + 2) % 5]);
-  }
-  a[0] ^= roundConstant;
 }
 
-inline void Permute(std::uint64_t (&a)[25]) {
-#pragma GCC unroll 2
-  for (int round = 0; round < 24; ++round) Round(a, kRoundConstants[round]);
-}
-
-// Absorbs `count` blocks of kRate bytes: each block's lanes, read
-// little-endian, XORed into the state, then the permutation. With `buffer`,
-// each block is also copied through it as the engine's other loops do, and the
-// buffer is zero at the end.
+// Absorbs `count` blocks of kRate bytes into the 25 lanes at `state`: each
+// block's lanes, read little-endian, XORed in, then the permutation. With
+// `buffer`, each block is also copied through it as the engine's other loops
+// do, and the buffer is zero at the end.
 template <std::size_t kRate>
 inline void AbsorbBlocks(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
                          std::size_t count) {
   static_assert(kRate % 8 == 0 && kRate < 200);
-  std::uint64_t a[25];
-  std::memcpy(a, state, sizeof a);
+  std::uint64_t other[25], c[5];
   for (; count > 0; --count, data += kRate) {
     if (buffer) std::memcpy(buffer, data, kRate);
 #pragma GCC unroll 25
-    for (std::size_t i = 0; i < kRate / 8; ++i) a[i] ^= platform::LoadLe64(data + 8 * i);
-    Permute(a);
+    for (std::size_t i = 0; i < kRate / 8; ++i) state[i] ^= platform::LoadLe64(data + 8 * i);
+#pragma GCC unroll 5
+    for (int x = 0; x < 5; ++x) {
+      c[x] = state[x] ^ state[x + 5] ^ state[x + 10] ^ state[x + 15] ^ state[x + 20];
+    }
+#pragma GCC unroll 1
+    for (int round = 0; round < 24; round += 2) {
+      Round(state, other, c, kRoundConstants[round]);
+      Round(other, state, c, kRoundConstants[round + 1]);
+    }
   }
-  std::memcpy(state, a, sizeof a);
-  platform::SecureWipe(a, sizeof a);
+  platform::SecureWipe(other, sizeof other);
+  platform::SecureWipe(c, sizeof c);
   if (buffer) platform::SecureWipe(buffer, kRate);
 }
 
