@@ -58,14 +58,16 @@ inline void G(Word& a, Word& b, Word& c, Word& d, Word x, Word y) {
 template <class Word, const Word (&kIv)[8]>
 inline void Blocks(Word* state, std::uint8_t* buffer, const std::uint8_t* data, std::size_t count) {
   constexpr Word kBlockBytes = 16 * sizeof(Word);
-  Word h[8], m[16], v[16];
+  Word h[8], v[16];
   Word t0 = state[8], t1 = state[9];
   for (int i = 0; i < 8; ++i) h[i] = state[i];
   for (; count > 0; --count, data += kBlockBytes) {
     if (buffer) std::memcpy(buffer, data, kBlockBytes);
     t0 += kBlockBytes;
     if (t0 < kBlockBytes) ++t1;
-    for (int i = 0; i < 16; ++i) m[i] = platform::LoadLe<Word>(data + sizeof(Word) * i);
+    // The message words straight from the block: on a little-endian machine each
+    // is an operand of its add, with no copy to wipe.
+    const auto m = [data](int i) { return platform::LoadLe<Word>(data + sizeof(Word) * i); };
     for (int i = 0; i < 8; ++i) {
       v[i] = h[i];
       v[i + 8] = kIv[i];
@@ -77,14 +79,14 @@ inline void Blocks(Word* state, std::uint8_t* buffer, const std::uint8_t* data, 
 #pragma GCC unroll 12
     for (int r = 0; r < Parameters<Word>::kRounds; ++r) {
       const std::uint8_t* s = kSigma[r % 10];
-      G(v[0], v[4], v[8], v[12], m[s[0]], m[s[1]]);
-      G(v[1], v[5], v[9], v[13], m[s[2]], m[s[3]]);
-      G(v[2], v[6], v[10], v[14], m[s[4]], m[s[5]]);
-      G(v[3], v[7], v[11], v[15], m[s[6]], m[s[7]]);
-      G(v[0], v[5], v[10], v[15], m[s[8]], m[s[9]]);
-      G(v[1], v[6], v[11], v[12], m[s[10]], m[s[11]]);
-      G(v[2], v[7], v[8], v[13], m[s[12]], m[s[13]]);
-      G(v[3], v[4], v[9], v[14], m[s[14]], m[s[15]]);
+      G(v[0], v[4], v[8], v[12], m(s[0]), m(s[1]));
+      G(v[1], v[5], v[9], v[13], m(s[2]), m(s[3]));
+      G(v[2], v[6], v[10], v[14], m(s[4]), m(s[5]));
+      G(v[3], v[7], v[11], v[15], m(s[6]), m(s[7]));
+      G(v[0], v[5], v[10], v[15], m(s[8]), m(s[9]));
+      G(v[1], v[6], v[11], v[12], m(s[10]), m(s[11]));
+      G(v[2], v[7], v[8], v[13], m(s[12]), m(s[13]));
+      G(v[3], v[4], v[9], v[14], m(s[14]), m(s[15]));
     }
     for (int i = 0; i < 8; ++i) h[i] ^= v[i] ^ v[i + 8];
   }
@@ -92,7 +94,6 @@ inline void Blocks(Word* state, std::uint8_t* buffer, const std::uint8_t* data, 
   state[8] = t0;
   state[9] = t1;
   platform::SecureWipe(h, sizeof h);
-  platform::SecureWipe(m, sizeof m);
   platform::SecureWipe(v, sizeof v);
   if (buffer) platform::SecureWipe(buffer, kBlockBytes);
 }
