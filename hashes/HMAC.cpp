@@ -1,6 +1,7 @@
 // HMAC, RFC 2104 section 2; see HMAC.h.
 #include "hashes/HMAC.h"
 
+#include <cstring>
 #include <memory>
 #include <utility>
 
