@@ -115,7 +115,8 @@ struct DigestAlgorithm {
   // compared in uppercase without '-', '_', '/' and ',': "SHA-256" is "SHA256".
   WordList tags = {};
   // Whether an untagged checksum line with its digest length is read as it when
-  // other algorithms have that length too: what md5sum, sha1sum and sha256sum write.
+  // other algorithms have that length too: what md5sum, sha1sum, sha224sum and
+  // sha256sum write. The others of a length are tried in display order.
   bool defaultForLength = false;
   // Names of checksum list files that hold its digests, as rhash guesses the
   // algorithm of a list from its name ("*.sha256", "SHA256SUMS").
