@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,8 @@ class Win32DigestpadTest : public ::testing::Test {
   std::array<std::wstring, 10> Shown() {
     std::array<std::wstring, 10> shown;
     const auto rows = form->DisplayRows();
-    for (std::size_t i = 0; i < rows.size(); ++i) shown[i] = Text(Handle(*rows[i].box));
+    // The ten lead the rows; the family's rows past them follow.
+    for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = Text(Handle(*rows[i].box));
     return shown;
   }
 };
@@ -55,7 +57,7 @@ TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
   RECT client{};
   ::GetClientRect(window, &client);
   EXPECT_EQ(client.right, 495);
-  EXPECT_EQ(client.bottom, 352);
+  EXPECT_EQ(client.bottom, 352 + 24 * static_cast<int>(hashes::kFamilySize - 10));
   const auto style = ::GetWindowLongPtrW(window, GWL_STYLE);
   EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
   EXPECT_EQ(style & WS_THICKFRAME, 0);
@@ -65,10 +67,13 @@ TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
     gui::Control control;
     int left, top, width;
   };
+  // The family's rows past the ten move what is below the digests down by one row each.
+  const int more = 24 * static_cast<int>(hashes::kFamilySize - 10);
   for (const Place& place :
        {Place{form->havalEdit, 64, 8, 425}, Place{form->sha512Edit, 64, 200, 425},
-        Place{form->textEdit, 63, 256, 354}, Place{form->computeButton, 424, 256, 64},
-        Place{form->fileButton, 63, 288, 354}, Place{form->checkEdit, 63, 320, 425}}) {
+        Place{form->textEdit, 63, 256 + more, 354}, Place{form->computeButton, 424, 256 + more, 64},
+        Place{form->fileButton, 63, 288 + more, 354},
+        Place{form->checkEdit, 63, 320 + more, 425}}) {
     const RECT at = ClientRect(Handle(place.control));
     EXPECT_EQ(at.left, place.left);
     EXPECT_EQ(at.top, place.top);
@@ -151,19 +156,24 @@ TEST_F(Win32DigestpadTest, CopyAllPutsTheTenTaggedLinesOnTheClipboard) {
   for (std::size_t at = text.find(L"\r\n"); at != std::wstring::npos;
        at = text.find(L"\r\n", at + 2))
     ++lines;
-  EXPECT_EQ(lines, 10u);
+  EXPECT_EQ(lines, hashes::kFamilySize);
   EXPECT_EQ(text.rfind(L"HAVAL (\"Тестовая строка для расчета различных хешей\") = F38B", 0), 0u);
 }
 
 TEST_F(Win32DigestpadTest, TabRunsTopToBottom) {
   HWND top = Handle(*form->form);
-  const gui::Control order[] = {form->havalEdit,     form->md4Edit,       form->md5Edit,
-                                form->ripemd128Edit, form->ripemd160Edit, form->sha1Edit,
-                                form->sha256Edit,    form->sha384Edit,    form->sha512Edit,
-                                form->tigerEdit,     form->textEdit,      form->computeButton,
-                                form->fileButton,    form->checkEdit,     form->havalEdit};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-    EXPECT_EQ(::GetNextDlgTabItem(top, Handle(order[i]), FALSE), Handle(order[i + 1])) << i;
+  std::vector<HWND> order;
+  for (const auto& row : form->DisplayRows()) order.push_back(Handle(*row.box));
+  ASSERT_EQ(order[0], Handle(form->havalEdit));
+  ASSERT_EQ(order[9], Handle(form->tigerEdit));
+  for (const gui::Control* control : {static_cast<const gui::Control*>(&form->textEdit),
+                                      static_cast<const gui::Control*>(&form->computeButton),
+                                      static_cast<const gui::Control*>(&form->fileButton),
+                                      static_cast<const gui::Control*>(&form->checkEdit),
+                                      static_cast<const gui::Control*>(&form->havalEdit)})
+    order.push_back(Handle(*control));
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    EXPECT_EQ(::GetNextDlgTabItem(top, order[i], FALSE), order[i + 1]) << i;
   }
 }
 
