@@ -12,6 +12,7 @@
 
 #include "platform/StandardStreams.h"
 #include "platform/Win32_win32.h"
+#include "platform/WriteAll.h"
 
 namespace platform {
 
@@ -65,8 +66,10 @@ std::error_code WriteConsoleUtf8(HANDLE handle, int stream, const char* data, st
 
 namespace {
 
-// std::cerr on a console: every write goes out at once, as UTF-16.
-class ConsoleErrorBuffer final : public std::streambuf {
+// std::cerr: every write goes out at once through the one write path that
+// standard output takes too (UTF-16 on a console, the bytes as they are to a
+// file or a pipe).
+class ErrorBuffer final : public std::streambuf {
  protected:
   int_type overflow(int_type c) override {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
@@ -74,8 +77,7 @@ class ConsoleErrorBuffer final : public std::streambuf {
     return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
   }
   std::streamsize xsputn(const char* data, std::streamsize size) override {
-    const auto error = win32::WriteConsoleUtf8(::GetStdHandle(STD_ERROR_HANDLE), 2, data,
-                                               static_cast<std::size_t>(size));
+    const auto error = WriteAll(kStandardError, data, static_cast<std::size_t>(size));
     return error ? 0 : size;
   }
 };
@@ -83,8 +85,12 @@ class ConsoleErrorBuffer final : public std::streambuf {
 DWORD gSavedErrorMode = 0;
 bool gErrorModeChanged = false;
 
+HANDLE ErrorHandle() {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(kStandardError));
+}
+
 void RestoreConsole() {
-  if (gErrorModeChanged) ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), gSavedErrorMode);
+  if (gErrorModeChanged) ::SetConsoleMode(ErrorHandle(), gSavedErrorMode);
 }
 
 }  // namespace
@@ -93,10 +99,12 @@ void PrepareStandardStreams() {
   ::_setmode(0, _O_BINARY);
   ::_setmode(1, _O_BINARY);
   ::_setmode(2, _O_BINARY);
-  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (!win32::IsConsole(error)) return;
-  static ConsoleErrorBuffer buffer;
+  // The C run-time's stderr, the handle that WriteAll writes to: under wine
+  // GetStdHandle's may be another one, that is not taken for the console.
+  static ErrorBuffer buffer;
   std::cerr.rdbuf(&buffer);
+  const HANDLE error = ErrorHandle();
+  if (!win32::IsConsole(error)) return;
   // The progress line rewrites itself with the terminal's escape sequences,
   // which consoles since Windows 10 take when asked to.
   if (::GetConsoleMode(error, &gSavedErrorMode) &&
