@@ -26,6 +26,12 @@ std::vector<std::string> Arguments(int argc, char** argv);
 
 // The file-system path that a UTF-8 name stands for (for the standard
 // library's streams and std::filesystem).
+// Every std::filesystem::path of the programs is made here (a check of the
+// tests, tests/check-names.sh, finds any other): on Windows the standard
+// library would read a narrow string in the ANSI code page, which holds
+// neither Cyrillic beside Latin nor any emoji.
 std::filesystem::path PathFromUtf8(const std::string& name);
+// The UTF-8 name of `path`, the inverse of PathFromUtf8.
+std::string Utf8FromPath(const std::filesystem::path& path);
 
 }  // namespace platform

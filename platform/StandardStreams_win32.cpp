@@ -148,4 +148,8 @@ std::filesystem::path PathFromUtf8(const std::string& name) {
   return std::filesystem::path(win32::SystemPath(name));
 }
 
+std::string Utf8FromPath(const std::filesystem::path& path) {
+  return win32::Narrow(path.native());
+}
+
 }  // namespace platform

@@ -458,7 +458,7 @@ int Run::Digest() {
     }
     std::error_code notFolder;
     if (options_.recursive && input.value != "-" &&
-        std::filesystem::is_directory(input.value, notFolder)) {
+        std::filesystem::is_directory(platform::PathFromUtf8(input.value), notFolder)) {
       Walk(input.value, jobs, addFile, status);
       continue;
     }
