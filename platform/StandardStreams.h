@@ -21,7 +21,9 @@ void PrepareStandardStreams();
 bool IsTerminal(StandardStream stream);
 
 // The program's arguments after its name, in UTF-8 (on Windows from the
-// UTF-16 command line, so that any name comes through; elsewhere as given).
+// UTF-16 command line, so that any name comes through, and with * and ? in
+// an argument that was not quoted expanded to the names they match, sorted
+// ignoring case, as a POSIX shell would have done; elsewhere as given).
 std::vector<std::string> Arguments(int argc, char** argv);
 
 // The file-system path that a UTF-8 name stands for (for the standard

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -130,6 +132,84 @@ int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expandWildcar
                    _startupinfo* startup);
 }
 
+namespace {
+
+// The arguments of `line` after the program's name, split as the C run-time
+// splits them, each with whether any part of it was in quotes.
+struct Piece {
+  std::wstring text;
+  bool quoted = false;
+};
+
+std::vector<Piece> SplitCommandLine(const wchar_t* line) {
+  std::vector<Piece> pieces;
+  const wchar_t* p = line;
+  // The program's name: up to a space outside quotes, with no escapes.
+  for (bool inQuotes = false; *p && (inQuotes || (*p != L' ' && *p != L'\t')); ++p) {
+    if (*p == L'"') inQuotes = !inQuotes;
+  }
+  for (;;) {
+    while (*p == L' ' || *p == L'\t') ++p;
+    if (!*p) break;
+    Piece piece;
+    bool inQuotes = false;
+    while (*p && (inQuotes || (*p != L' ' && *p != L'\t'))) {
+      std::size_t backslashes = 0;
+      while (*p == L'\\') {
+        ++backslashes;
+        ++p;
+      }
+      if (*p == L'"') {
+        piece.text.append(backslashes / 2, L'\\');
+        if (backslashes % 2 == 1) {
+          piece.text += L'"';  // \" is a quote character
+        } else if (inQuotes && p[1] == L'"') {
+          piece.text += L'"';  // "" in quotes: one quote character, still in quotes
+          ++p;
+        } else {
+          inQuotes = !inQuotes;
+          piece.quoted = true;
+        }
+        ++p;
+      } else {
+        piece.text.append(backslashes, L'\\');
+        if (*p && (inQuotes || (*p != L' ' && *p != L'\t'))) piece.text += *p++;
+      }
+    }
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// The names that `pattern` (with * or ? in its last part) matches, sorted as
+// Windows compares names, ignoring case; the folder part as it was typed.
+// Nothing when the pattern matches nothing or has wildcards in a folder.
+std::vector<std::wstring> Expand(const std::wstring& pattern) {
+  const std::size_t slash = pattern.find_last_of(L"\\/:");
+  const std::size_t folderEnd = slash == std::wstring::npos ? 0 : slash + 1;
+  if (pattern.find_first_of(L"*?") < folderEnd) return {};
+  WIN32_FIND_DATAW found;
+  const HANDLE find =
+      ::FindFirstFileExW(win32::SystemPath(win32::Narrow(pattern)).c_str(), FindExInfoBasic, &found,
+                         FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return {};
+  std::vector<std::wstring> names;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    names.push_back(pattern.substr(0, folderEnd) + found.cFileName);
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+  std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+    const int order = ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                             static_cast<int>(b.size()), TRUE);
+    return order == CSTR_LESS_THAN || (order == CSTR_EQUAL && a < b);
+  });
+  return names;
+}
+
+}  // namespace
+
 std::vector<std::string> Arguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = nullptr;
@@ -139,8 +219,24 @@ std::vector<std::string> Arguments(int argc, char** argv) {
           0 ||
       !wide)
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+  // Which arguments had quotes, from the same split of the command line; a
+  // run-time whose rules differ from it leaves every argument as it is.
+  const std::vector<Piece> pieces = SplitCommandLine(::GetCommandLineW());
+  bool same = pieces.size() + 1 == static_cast<std::size_t>(count);
+  for (std::size_t i = 0; same && i < pieces.size(); ++i) same = pieces[i].text == wide[i + 1];
   std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(win32::Narrow(wide[i]));
+  for (int i = 1; i < count; ++i) {
+    const std::wstring_view argument = wide[i];
+    // A wildcard that was not quoted stands for the names it matches, as the
+    // C run-times' wildcard option and Git for Windows' tools expand it; one
+    // that matches nothing stays as it was typed.
+    if (same && !pieces[i - 1].quoted && argument.find_first_of(L"*?") != argument.npos) {
+      const std::vector<std::wstring> names = Expand(std::wstring(argument));
+      for (const auto& name : names) arguments.push_back(win32::Narrow(name));
+      if (!names.empty()) continue;
+    }
+    arguments.push_back(win32::Narrow(argument));
+  }
   return arguments;
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "apps/digestpad/DigestForm.h"
 #include "gui/win32/Peers.h"
 #include "gui/win32/Windows.h"
+#include "hashes/DigestSet.h"
 #include "tests/Win32Support.h"
 
 namespace {
@@ -165,6 +167,60 @@ TEST_F(Win32DigestpadTest, TabRunsTopToBottom) {
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     EXPECT_EQ(::GetNextDlgTabItem(top, Handle(order[i]), FALSE), Handle(order[i + 1])) << i;
   }
+}
+
+// The SHA-256 of `data` in lowercase hex, as sha256sum writes it.
+std::string Sha256Hex(const std::string& data) {
+  const hashes::DigestAlgorithm* sha256 = hashes::FindAlgorithm("sha256");
+  auto hash = sha256->create();
+  hash.ref.Init();
+  hash.ref.Update(reinterpret_cast<const std::uint8_t*>(data.data()),
+                  static_cast<std::uint32_t>(data.size()));
+  hashes::Digest digest(sha256->digestSize);
+  hash.ref.Final(digest.data());
+  std::string hex = hashes::DigestToHex(digest);
+  for (auto& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return hex;
+}
+
+TEST_F(Win32DigestpadTest, AListOverCyrillicAndEmojiNamesInACyrillicFolderIsCheckedByItsNames) {
+  namespace fs = std::filesystem;
+  wchar_t temp[MAX_PATH + 1] = {};
+  ::GetTempPathW(MAX_PATH + 1, temp);
+  const fs::path folder = fs::path(temp) / L"папка списка \U0001F600";
+  fs::remove_all(folder);
+  fs::create_directories(folder / L"подпапка");
+  const auto write = [&](const fs::path& name, const std::string& content) {
+    std::ofstream(folder / name, std::ios::binary) << content;
+  };
+  write(L"файл1.dat", "one");
+  write(L"a.txt", "a");
+  write(L"подпапка/вложенный.txt", "nested");
+  write(L"\U0001F600.txt", "changed");
+  // The names in UTF-8, as sha256sum writes them on any system.
+  std::string list =
+      Sha256Hex("one") +
+      "  \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB"
+      "1.dat\n" +
+      Sha256Hex("a") + "  a.txt\n" + Sha256Hex("nested") +
+      "  \xD0\xBF\xD0\xBE\xD0\xB4\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0/"
+      "\xD0\xB2\xD0\xBB\xD0\xBE\xD0\xB6\xD0\xB5\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB9.txt\n" +
+      Sha256Hex("before") + "  \xF0\x9F\x98\x80.txt\n" + Sha256Hex("gone") +
+      "  \xD0\xBD\xD0\xB5\xD1\x82.txt\n";
+  write(L"Привет мир.sha256", list);
+  const std::u8string path = (folder / L"Привет мир.sha256").u8string();
+  form->CheckList(std::string(path.begin(), path.end()));
+  ASSERT_NE(form->listCheck, nullptr);
+  auto& window = **form->listCheck;
+  bool ended = !window.Running();
+  window.checkRunEnded = [&] { ended = true; };
+  testing_win32::RunUntil([&] { return ended; });
+  window.checkRunEnded = nullptr;
+  EXPECT_EQ(window.Summary(), "3 верно, 1 не совпадает, 1 отсутствует") << window.Report();
+  const std::wstring caption = Text(Handle(*window.form));
+  EXPECT_EQ(caption.rfind(L"Привет мир.sha256 — ", 0), 0u) << testing::PrintToString(caption);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
 }
 
 }  // namespace
