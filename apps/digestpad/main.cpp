@@ -2,9 +2,12 @@
 // "digestpad FILE" opens with the digests of FILE.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "apps/digestpad/DigestForm.h"
 #include "gui/MainWindow.h"
+#include "platform/StandardStreams.h"
 
 namespace {
 
@@ -34,7 +37,10 @@ int main(int argc, char* argv[]) {
   }
   const auto form = digestpad::NewDigestForm();
   form->form->SetIcon("digestpad");
-  const std::string file = argc == 2 ? argv[1] : "";
+  // The name in UTF-8 whatever main's argv holds (on Windows, the ANSI code
+  // page's form of it: Explorer's menu hands over names in any script).
+  const std::vector<std::string> arguments = platform::Arguments(argc, argv);
+  const std::string file = arguments.size() == 1 ? arguments[0] : "";
   return application.Run(*form->form, [&form, &file] {
     if (!file.empty()) form->ComputeFile(file);
   });
