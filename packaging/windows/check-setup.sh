@@ -25,12 +25,26 @@ export WINEPREFIX="$work/wine"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 wineboot --init </dev/null >/dev/null 2>&1
-wineserver -p </dev/null >/dev/null 2>&1  # one server for every step
+wineserver -p </dev/null >/dev/null 2>&1 || true  # one server for every step (it may be up)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 w() { wine "$@" </dev/null; }
 echo_env() { w cmd /c echo "%$1%" | tr -d '\r'; }
+# The registry by reg export, in UTF-16 (reg query prints in the console's
+# code page, which has no Cyrillic here).
+reg_entry() {  # reg_entry KEY LEFT: the data of the line LEFT=... of KEY's own values
+  rm -f key.reg
+  w reg export "$1" key.reg /y >/dev/null 2>&1 || return 0
+  iconv -f UTF-16 -t UTF-8 key.reg | tr -d '\r' |
+    KEY="[HKEY_CURRENT_USER${1#HKCU}]" LEFT="$2=" awk '
+      /^\[/ { own = (toupper($0) == toupper(ENVIRON["KEY"])) }
+      own && index($0, ENVIRON["LEFT"]) == 1 { print substr($0, length(ENVIRON["LEFT"]) + 1) }' |
+    sed 's/^"\(.*\)"$/\1/; s/^dword://; s/\\"/"/g; s/\\\\/\\/g'
+}
 reg_value() {  # reg_value KEY NAME: the value's data, or nothing
-  w reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+  reg_entry "$1" "\"$2\""
+}
+reg_default() {  # reg_default KEY: the data of the key's default value
+  reg_entry "$1" @
 }
 menu='HKCU\Software\Classes\*\shell\Digestpad'
 uninstall='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Digestpad'
@@ -57,8 +71,8 @@ installed() {  # installed WINDOWS-FOLDER: everything a silent install makes
   [ "$(reg_value "$uninstall" DisplayIcon)" = "$1\\Digestpad.exe,0" ] || fail "no icon"
   [ "$(reg_value "$uninstall" QuietUninstallString)" = "\"$1\\uninstall.exe\" /S" ] ||
     fail "no silent uninstall"
-  [ "$(reg_value "$menu\\command" '(Default)')" = "\"$1\\Digestpad.exe\" \"%1\"" ] ||
-    [ "$(w reg query "$menu\\command" /ve | tr -d '\r' | grep -c "\"$1\\\\Digestpad.exe\" \"%1\"")" = 1 ] ||
+  [ "$(reg_default "$menu")" = Digestpad ] || fail "no Explorer menu entry"
+  [ "$(reg_default "$menu\\command")" = "\"$1\\Digestpad.exe\" \"%1\"" ] ||
     fail "no Explorer menu command"
   case "$(reg_value 'HKCU\Environment' Path)" in
     *"$1"*) fail "put on PATH unasked" ;;
