@@ -323,6 +323,7 @@ std::string ValidUtf8(const std::string& text) {
 
 SettingLookup FindSetting(std::string_view file, std::string_view key) {
   if (StartsWith(file, "\xEF\xBB\xBF")) file.remove_prefix(3);
+  if (ValidUtf8(std::string(file)) != file) return {SettingStatus::kNotUtf8, {}};
   bool unparsable = false;
   const std::string general = GeneralSection(file, unparsable);
 

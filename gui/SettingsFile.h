@@ -13,7 +13,7 @@ namespace gui {
 
 // What the file's text says of one key.
 struct SettingLookup {
-  // kFound, kAbsent, kUnparsable or kNotOneText (see SettingStatus).
+  // kFound, kAbsent, kUnparsable, kNotUtf8 or kNotOneText (see SettingStatus).
   SettingStatus status = SettingStatus::kAbsent;
   std::string text;  // UTF-8, when kFound; the caller wipes it where it is secret
 };
@@ -25,7 +25,8 @@ struct SettingLookup {
 // value written "@Type(...)" is another type than text, except "@String(...)"
 // and "@@..." ("@..."). A line of the general section without "=" that is not
 // a comment, an empty key, or a section header without "]" makes the file
-// unparsable, as QSettings' status tells it.
+// unparsable, as QSettings' status tells it. A file that is not UTF-8 is
+// kNotUtf8, whatever it holds.
 SettingLookup FindSetting(std::string_view file, std::string_view key);
 
 // `file` with the general section's `key` set to the text `value`: its line

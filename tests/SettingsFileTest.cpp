@@ -48,6 +48,10 @@ TEST(SettingsFile, ReadsTheGeneralSectionAsQSettingsDoes) {
       {"[General]\njust words\npassphrase=x\n", SettingStatus::kUnparsable, ""},
       {"[General\npassphrase=x\n", SettingStatus::kUnparsable, ""},
       {"#passphrase\npassphrase=x\n", SettingStatus::kUnparsable, ""},
+      // "Ёлка" in Windows-1251, as Notepad saved it on a Russian Windows; and
+      // a byte that no encoding of text would write, after a good setting.
+      {"[General]\npassphrase=\xA8\xEB\xEA\xE0\n", SettingStatus::kNotUtf8, ""},
+      {"[General]\npassphrase=x\n[Other]\nnote=\xFF\n", SettingStatus::kNotUtf8, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -517,7 +517,10 @@ void DigestForm::SetLineEncoding(bool utf8) {
   utf8Line = utf8;
   cp1251Choice.SetChecked(!utf8);
   utf8Choice.SetChecked(utf8);
-  gui::WriteSetting(kEncodingSetting, utf8 ? "utf-8" : "windows-1251");
+  if (!gui::WriteSetting(kEncodingSetting, utf8 ? "utf-8" : "windows-1251")) {
+    gui::ShowError(*form, "Не удалось сохранить выбор кодировки в файле настроек «" +
+                              gui::SettingsFileName() + "».");
+  }
   if (!Running()) UpdateCaption();
 }
 
