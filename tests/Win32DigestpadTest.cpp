@@ -70,18 +70,21 @@ TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
   for (const Place& place :
        {Place{form->havalEdit, 64, 8, 425}, Place{form->sha512Edit, 64, 200, 425},
         Place{form->textEdit, 63, 256, 354}, Place{form->computeButton, 424, 256, 64},
-        Place{form->fileButton, 63, 288, 354}, Place{form->checkEdit, 63, 320, 425}}) {
+        Place{form->fileButton, 63, 288, 354}, Place{form->checkEdit, 63, 320, 426}}) {
     const RECT at = ClientRect(Handle(place.control));
     EXPECT_EQ(at.left, place.left);
     EXPECT_EQ(at.top, place.top);
     EXPECT_EQ(at.right - at.left, place.width);
     EXPECT_EQ(at.bottom - at.top, 22);
   }
-  // Labels sized to their text, inside the window, left of their boxes.
-  for (gui::Label* label : {&form->ripemd128Label, &form->ripemd160Label, &form->checkLabel}) {
+  // Labels sized to their text, inside the window, left of their boxes (the
+  // longest, "RipeMD128" and "RipeMD160", in Tahoma too).
+  for (const auto& [label, boxLeft] :
+       {std::pair{&form->ripemd128Label, 64}, std::pair{&form->ripemd160Label, 64},
+        std::pair{&form->checkLabel, 63}}) {
     const RECT at = ClientRect(Handle(*label));
     EXPECT_GT(at.right - at.left, 10);
-    EXPECT_LE(at.right, 63);
+    EXPECT_LE(at.right, boxLeft);
   }
 }
 

@@ -40,7 +40,8 @@ struct Geometry {
   static constexpr int kLineWidth = 354;
   static constexpr int kComputeLeft = 424;
   static constexpr int kComputeWidth = 64;
-  static constexpr int kCheckWidth = 425;
+  // The check row ends where the output boxes end, one pixel further left.
+  static constexpr int kCheckWidth = kBoxLeft + kBoxWidth - kLineLeft;
 
   std::size_t rows;
 
