@@ -77,14 +77,11 @@ TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
     EXPECT_EQ(at.right - at.left, place.width);
     EXPECT_EQ(at.bottom - at.top, 22);
   }
-  // Labels sized to their text, inside the window, left of their boxes (the
-  // longest, "RipeMD128" and "RipeMD160", in Tahoma too).
-  for (const auto& [label, boxLeft] :
-       {std::pair{&form->ripemd128Label, 64}, std::pair{&form->ripemd160Label, 64},
-        std::pair{&form->checkLabel, 63}}) {
+  // Labels sized to their text, inside the window, left of their boxes.
+  for (gui::Label* label : {&form->ripemd128Label, &form->ripemd160Label, &form->checkLabel}) {
     const RECT at = ClientRect(Handle(*label));
     EXPECT_GT(at.right - at.left, 10);
-    EXPECT_LE(at.right, boxLeft);
+    EXPECT_LE(at.right, 63);
   }
 }
 
