@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "apps/digestpad/DigestForm.h"
+#include "gui/Dialogs.h"
+#include "gui/Settings.h"
 #include "gui/win32/Peers.h"
 #include "gui/win32/Windows.h"
 #include "hashes/DigestSet.h"
@@ -221,6 +223,23 @@ TEST_F(Win32DigestpadTest, AListOverCyrillicAndEmojiNamesInACyrillicFolderIsChec
   EXPECT_EQ(caption.rfind(L"Привет мир.sha256 — ", 0), 0u) << testing::PrintToString(caption);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
+}
+
+TEST_F(Win32DigestpadTest, ASettingThatCannotBeWrittenIsReported) {
+  namespace fs = std::filesystem;
+  const std::string name = gui::SettingsFileName();
+  const fs::path settings(std::u8string(name.begin(), name.end()));
+  fs::remove(settings);
+  fs::create_directories(settings);  // a folder where the file should be
+  std::string told;
+  gui::ModalSeam seam;
+  seam.error = [&](std::string_view text) { told = text; };
+  gui::SetModalSeam(std::move(seam));
+  form->SetLineEncoding(true);
+  gui::SetModalSeam({});
+  fs::remove(settings);
+  EXPECT_NE(told.find("Не удалось сохранить"), std::string::npos) << told;
+  EXPECT_NE(told.find(name), std::string::npos) << told;
 }
 
 }  // namespace
