@@ -31,8 +31,11 @@ SettingLookup FindSetting(std::string_view file, std::string_view key);
 
 // `file` with the general section's `key` set to the text `value`: its line
 // replaced where there is one, else added to the section (a "[General]" at
-// the top when there is none). Everything else stays as it was.
-std::string WithSetting(std::string_view file, std::string_view key, std::string_view value);
+// the top when there is none). Everything else stays as it was, the file's
+// line ends too; a file with none gets `newLineEnd` (the system's: CR LF on
+// Windows, where Notepad before Windows 10 shows nothing else as a line end).
+std::string WithSetting(std::string_view file, std::string_view key, std::string_view value,
+                        std::string_view newLineEnd = "\n");
 
 // `value` written as QSettings writes a text: escapes for control
 // characters, backslashes and quotes; in quotes when it holds ',', ';' or '='

@@ -3,6 +3,8 @@
 // (SettingsOracleTest.cpp).
 #include "gui/SettingsFile.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +97,11 @@ TEST(SettingsFile, WritesAKeyThatReadsBackAndKeepsTheRest) {
     }
   }
   EXPECT_EQ(gui::WithSetting("", "lineEncoding", "utf-8"), "[General]\nlineEncoding=utf-8\n");
+  // A new file takes the system's line ends; one that has its own keeps them.
+  EXPECT_EQ(gui::WithSetting("", "lineEncoding", "utf-8", "\r\n"),
+            "[General]\r\nlineEncoding=utf-8\r\n");
+  EXPECT_EQ(gui::WithSetting("other=kept\n", "lineEncoding", "utf-8", "\r\n").find('\r'),
+            std::string::npos);
 }
 
 }  // namespace

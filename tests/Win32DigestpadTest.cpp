@@ -240,6 +240,13 @@ TEST_F(Win32DigestpadTest, ASettingThatCannotBeWrittenIsReported) {
   fs::remove(settings);
   EXPECT_NE(told.find("Не удалось сохранить"), std::string::npos) << told;
   EXPECT_NE(told.find(name), std::string::npos) << told;
+  // Written where it can be, with Windows' line ends.
+  form->SetLineEncoding(false);
+  std::ifstream in(settings, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, "[General]\r\nlineEncoding=windows-1251\r\n");
+  in.close();
+  fs::remove(settings);
 }
 
 }  // namespace

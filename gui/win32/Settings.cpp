@@ -105,7 +105,7 @@ bool WriteSetting(std::string_view key, std::string_view value) {
   const SettingStatus read = ReadFile(content);
   // A file that is there but cannot be read is not replaced by one key.
   if (read == SettingStatus::kUnreadable) return false;
-  std::string updated = WithSetting(content, key, value);
+  std::string updated = WithSetting(content, key, value, "\r\n");
   Wipe(content);
   ::CreateDirectoryW(Folder().c_str(), nullptr);
   // Written beside the file and moved over it: a reader sees the old file or
