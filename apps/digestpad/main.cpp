@@ -1,5 +1,6 @@
 // Digestpad: ten message digests of a line of text or of a file, side by side.
-// "digestpad FILE" opens with the digests of FILE.
+// "digestpad FILE" opens with the digests of FILE, "digestpad -c LIST" with the
+// list window checking LIST.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,9 +14,12 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: digestpad [FILE]\n"
+    "       digestpad -c LIST\n"
     "Shows the HAVAL, MD4, MD5, RIPEMD-128, RIPEMD-160, SHA-1, SHA-256, SHA-384,\n"
     "SHA-512 and Tiger digests of a line of text or of a file; with FILE, of FILE\n"
-    "from the start. The command-line tool for the same digests is digestsum.\n";
+    "from the start. With -c (--check), checks the files that LIST names against\n"
+    "their digests in the list window, as digestsum -c does. The command-line tool\n"
+    "for the same digests is digestsum.\n";
 
 }  // namespace
 
@@ -31,17 +35,33 @@ int main(int argc, char* argv[]) {
     }
   }
   gui::Application application(argc, argv, "Digestpad");
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
+  // What is left after the toolkit took its own options: FILE, or -c LIST, in
+  // UTF-8 whatever main's argv holds (on Windows, the ANSI code page's form of
+  // it: Explorer's menu hands over names in any script).
+  const std::vector<std::string> args = platform::Arguments(argc, argv);
+  std::string file;
+  std::string list;
+  const auto check = [](const std::string& arg) { return arg == "-c" || arg == "--check"; };
+  bool usable = true;
+  if (args.size() == 1 && (args[0][0] != '-' || args[0].size() == 1)) {
+    file = args[0];
+  } else if (args.size() == 2 && check(args[0])) {
+    list = args[1];
+  } else if (args.size() == 2 && args[0] == "--") {
+    file = args[1];
+  } else if (args.size() == 1 && args[0].starts_with("--check=")) {
+    list = args[0].substr(8);
+  } else {
+    usable = args.empty();
+  }
+  if (!usable || (!args.empty() && file.empty() && list.empty())) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   const auto form = digestpad::NewDigestForm();
   form->form->SetIcon("digestpad");
-  // The name in UTF-8 whatever main's argv holds (on Windows, the ANSI code
-  // page's form of it: Explorer's menu hands over names in any script).
-  const std::vector<std::string> arguments = platform::Arguments(argc, argv);
-  const std::string file = arguments.size() == 1 ? arguments[0] : "";
-  return application.Run(*form->form, [&form, &file] {
+  return application.Run(*form->form, [&form, &file, &list] {
     if (!file.empty()) form->ComputeFile(file);
+    if (!list.empty()) form->CheckList(list);
   });
 }
