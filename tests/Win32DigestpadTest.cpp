@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,14 @@ class Win32DigestpadTest : public ::testing::Test {
  protected:
   gui::OwnedForm<DigestForm> form = digestpad::NewDigestForm();
 
-  std::array<std::wstring, 10> Shown() {
-    std::array<std::wstring, 10> shown;
-    const auto rows = form->DisplayRows();
-    for (std::size_t i = 0; i < rows.size(); ++i) shown[i] = Text(Handle(*rows[i].box));
+  // Every row's box, the ten first and then the family's further digests.
+  std::vector<std::wstring> Shown() {
+    std::vector<std::wstring> shown;
+    for (const auto& row : form->DisplayRows()) shown.push_back(Text(Handle(*row.box)));
     return shown;
   }
+  // Rows past the ten each add 24 pixels above the line.
+  static constexpr int kMore = 24 * (static_cast<int>(hashes::kFamilySize) - 10);
 };
 
 TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
@@ -59,7 +62,7 @@ TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
   RECT client{};
   ::GetClientRect(window, &client);
   EXPECT_EQ(client.right, 495);
-  EXPECT_EQ(client.bottom, 352);
+  EXPECT_EQ(client.bottom, 352 + kMore);
   const auto style = ::GetWindowLongPtrW(window, GWL_STYLE);
   EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
   EXPECT_EQ(style & WS_THICKFRAME, 0);
@@ -71,8 +74,10 @@ TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
   };
   for (const Place& place :
        {Place{form->havalEdit, 64, 8, 425}, Place{form->sha512Edit, 64, 200, 425},
-        Place{form->textEdit, 63, 256, 354}, Place{form->computeButton, 424, 256, 64},
-        Place{form->fileButton, 63, 288, 354}, Place{form->checkEdit, 63, 320, 426}}) {
+        Place{form->textEdit, 63, 256 + kMore, 354},
+        Place{form->computeButton, 424, 256 + kMore, 64},
+        Place{form->fileButton, 63, 288 + kMore, 354},
+        Place{form->checkEdit, 63, 320 + kMore, 426}}) {
     const RECT at = ClientRect(Handle(place.control));
     EXPECT_EQ(at.left, place.left);
     EXPECT_EQ(at.top, place.top);
@@ -90,7 +95,7 @@ TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
 TEST_F(Win32DigestpadTest, ComputeShowsTheTenDigestsOfTheLineAndEnterDoesToo) {
   form->ComputeClick();
   const auto shown = Shown();
-  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], kLineDigests[i]) << i;
+  for (std::size_t i = 0; i < kLineDigests.size(); ++i) EXPECT_EQ(shown[i], kLineDigests[i]) << i;
 
   for (const auto& row : form->DisplayRows()) row.box->SetText("");
   ::ShowWindow(Handle(*form->form), SW_SHOWNORMAL);
@@ -155,17 +160,20 @@ TEST_F(Win32DigestpadTest, CopyAllPutsTheTenTaggedLinesOnTheClipboard) {
   for (std::size_t at = text.find(L"\r\n"); at != std::wstring::npos;
        at = text.find(L"\r\n", at + 2))
     ++lines;
-  EXPECT_EQ(lines, 10u);
+  EXPECT_EQ(lines, hashes::kFamilySize);
   EXPECT_EQ(text.rfind(L"HAVAL (\"Тестовая строка для расчета различных хешей\") = F38B", 0), 0u);
 }
 
 TEST_F(Win32DigestpadTest, TabRunsTopToBottom) {
   HWND top = Handle(*form->form);
-  const gui::Control order[] = {form->havalEdit,     form->md4Edit,       form->md5Edit,
-                                form->ripemd128Edit, form->ripemd160Edit, form->sha1Edit,
-                                form->sha256Edit,    form->sha384Edit,    form->sha512Edit,
-                                form->tigerEdit,     form->textEdit,      form->computeButton,
-                                form->fileButton,    form->checkEdit,     form->havalEdit};
+  std::vector<gui::Control> order;
+  for (const auto& row : form->DisplayRows()) order.push_back(*row.box);
+  for (const gui::Control control :
+       {gui::Control(form->textEdit), gui::Control(form->computeButton),
+        gui::Control(form->fileButton), gui::Control(form->checkEdit),
+        gui::Control(form->havalEdit)}) {
+    order.push_back(control);
+  }
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     EXPECT_EQ(::GetNextDlgTabItem(top, Handle(order[i]), FALSE), Handle(order[i + 1])) << i;
   }
