@@ -42,6 +42,15 @@ for flavour in "${@:-win32 win64}"; do
         echo "$program.exe needs DLLs that Windows lacks: $others" >&2
         exit 1
       fi
+      # One version resource for all four (cmake/WindowsProgram.cmake): the
+      # same company, copyright and version.
+      resource=$(strings -el "$stage/$program.exe")
+      for pair in "CompanyName:Digestpad" "LegalCopyright:MIT licence" "ProductVersion:$version"; do
+        if ! grep -A1 -x "${pair%%:*}" <<<"$resource" | grep -qx "${pair#*:}"; then
+          echo "$program.exe has no ${pair%%:*} ${pair#*:}" >&2
+          exit 1
+        fi
+      done
       # The windows stay small: each under 2 MB.
       case "$program" in
         Digestpad | Cloakpad)
