@@ -3,7 +3,7 @@
 # prefix of its own: a silent install puts the four programs in
 # %LOCALAPPDATA%\Programs\Digestpad, the Start-menu shortcuts, "Digestpad" in
 # Explorer's menu of any file and the entry of Apps & features, and nothing on
-# PATH; Digestpad started by that menu's command shows a Cyrillic and emoji
+# PATH unless asked (/PATH); Digestpad started by that menu's command shows a Cyrillic and emoji
 # file's digests; a second install replaces the first where it is (also in a
 # folder of the user's choice); a silent uninstall leaves nothing of it behind
 # but the user's settings.
@@ -36,9 +36,22 @@ reg_entry() {  # reg_entry KEY LEFT: the data of the line LEFT=... of KEY's own 
   w reg export "$1" key.reg /y >/dev/null 2>&1 || return 0
   iconv -f UTF-16 -t UTF-8 key.reg | tr -d '\r' |
     KEY="[HKEY_CURRENT_USER${1#HKCU}]" LEFT="$2=" awk '
-      /^\[/ { own = (toupper($0) == toupper(ENVIRON["KEY"])) }
-      own && index($0, ENVIRON["LEFT"]) == 1 { print substr($0, length(ENVIRON["LEFT"]) + 1) }' |
-    sed 's/^"\(.*\)"$/\1/; s/^dword://; s/\\"/"/g; s/\\\\/\\/g'
+      part { sub(/^ +/, "") }
+      { line = line $0 }
+      /\\$/ { sub(/\\$/, "", line); part = 1; next }
+      { part = 0 }
+      line ~ /^\[/ { own = (toupper(line) == toupper(ENVIRON["KEY"])) }
+      own && index(line, ENVIRON["LEFT"]) == 1 { print substr(line, length(ENVIRON["LEFT"]) + 1) }
+      { line = "" }' |
+    perl -MEncode -ne 'chomp;
+      if (s/^hex\(2\)://) {  # REG_EXPAND_SZ: UTF-16LE bytes, ending in a zero
+        my $text = decode("UTF-16LE", pack("C*", map { hex } split /,/));
+        $text =~ s/\0+$//;
+        print encode("UTF-8", $text), "\n";
+      } else {
+        s/^dword:// or (s/^"(.*)"$/$1/ and s/\\(["\\])/$1/g);
+        print "$_\n";
+      }'
 }
 reg_value() {  # reg_value KEY NAME: the value's data, or nothing
   reg_entry "$1" "\"$2\""
@@ -74,9 +87,13 @@ installed() {  # installed WINDOWS-FOLDER: everything a silent install makes
   [ "$(reg_default "$menu")" = Digestpad ] || fail "no Explorer menu entry"
   [ "$(reg_default "$menu\\command")" = "\"$1\\Digestpad.exe\" \"%1\"" ] ||
     fail "no Explorer menu command"
-  case "$(reg_value 'HKCU\Environment' Path)" in
-    *"$1"*) fail "put on PATH unasked" ;;
+}
+
+on_path() {  # on_path WINDOWS-FOLDER: whether the user's PATH holds it
+  case ";$(reg_value 'HKCU\Environment' Path);" in
+    *";$1;"*) return 0 ;;
   esac
+  return 1
 }
 
 uninstalled() {  # uninstalled WINDOWS-FOLDER: nothing left but the settings
@@ -100,6 +117,7 @@ uninstalled() {  # uninstalled WINDOWS-FOLDER: nothing left but the settings
 w "$setup" /S
 default="$local_app\\Programs\\Digestpad"
 installed "$default"
+! on_path "$default" || fail "put on PATH unasked"
 printf 'digests through the menu' > 'файл 😀.txt'
 file=$(winepath -w "$work/файл 😀.txt")
 w "$default\\Digestpad.exe" "$file" &
@@ -116,12 +134,14 @@ w "$setup" /S
 installed "$default"
 uninstalled "$default"
 
-# A folder of the user's choice, kept by the next install.
+# A folder of the user's choice, kept by the next install; on PATH when asked.
 chosen='C:\Программы\Digestpad'
-w "$setup" /S "/D=$chosen"
+w "$setup" /S /PATH "/D=$chosen"
 installed "$chosen"
+on_path "$chosen" || fail "not on PATH: $(reg_value 'HKCU\Environment' Path)"
 w "$setup" /S
 installed "$chosen"
 [ ! -e "$(winepath -u "$default")" ] || fail "the upgrade went to the default folder"
 uninstalled "$chosen"
+! on_path "$chosen" || fail "left on PATH"
 echo "$(basename "$setup"): installs, shows a file's digests and uninstalls silently"

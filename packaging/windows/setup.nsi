@@ -4,7 +4,7 @@
 ; Cloakpad, "Digestpad" in Explorer's menu of any file, and an uninstaller in
 ; Apps & features that leaves the user's settings (%APPDATA%\Digestpad) alone.
 ; Installing over an installed version replaces it where it is. /S installs
-; and uninstalls silently.
+; and uninstalls silently; /PATH also puts the folder on the user's PATH.
 ;   makensis -DVERSION=1.0.0 -DSTAGE=dir -DICON=file.ico -DOUTFILE=setup.exe setup.nsi
 Unicode true
 ManifestDPIAware true
@@ -14,6 +14,7 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "Sections.nsh"
 !include "StrFunc.nsh"
 !include "WinMessages.nsh"
 ${StrStr}
@@ -50,10 +51,6 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Russian"
-
-Function .onInit
-  !insertmacro MUI_LANGDLL_DISPLAY
-FunctionEnd
 
 Section "Digestpad, Cloakpad, digestsum and cloakcrypt" SecPrograms
   SectionIn RO
@@ -103,6 +100,17 @@ Section /o "Add digestsum and cloakcrypt to PATH" SecPath
   ${EndIf}
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "AddedToPath" 1
 SectionEnd
+
+; /PATH asks for the PATH section without the pages (with /S, for scripts).
+Function .onInit
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/PATH" $R1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${SecPath} ${SF_SELECTED}
+  ${EndIf}
+  !insertmacro MUI_LANGDLL_DISPLAY
+FunctionEnd
 
 Function un.onInit
   !insertmacro MUI_UNGETLANGUAGE
