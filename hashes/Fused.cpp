@@ -1,0 +1,93 @@
+// The fused compressions of the family (Fused.h): MD5 beside RIPEMD-160 and
+// MD4 beside RIPEMD-128, each pair of chains interleaved step by step. Measured
+// with one core to itself (AMD EPYC, Zen 5), each pair took 0.60-0.64 of the
+// time of its two digests one after the other; MD4 beside RIPEMD-160 0.71.
+#include "hashes/Fused.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "hashes/Chains.h"
+#include "hashes/MD4.h"
+#include "hashes/MD5.h"
+#include "hashes/RMD128.h"
+#include "hashes/RMD160.h"
+#include "platform/SecureWipe.h"
+
+namespace hashes {
+namespace {
+
+using Ripemd128Chain =
+    chains::RipemdChain<4, Ripemd128Traits::kLeftConstants, Ripemd128Traits::kRightConstants>;
+using Ripemd160Chain =
+    chains::RipemdChain<5, Ripemd160Traits::kLeftConstants, Ripemd160Traits::kRightConstants>;
+
+template <class A, class B>
+void FusedBlocks(void* firstState, void* secondState, std::uint8_t* firstBuffer,
+                 std::uint8_t* secondBuffer, const std::uint8_t* data, std::size_t count) {
+  auto* a = static_cast<std::uint32_t*>(firstState);
+  auto* b = static_cast<std::uint32_t*>(secondState);
+  for (; count > 0; --count, data += 64) {
+    std::memcpy(firstBuffer, data, 64);
+    std::memcpy(secondBuffer, data, 64);
+    chains::CompressBoth<A, B>(a, b, data);
+  }
+  platform::SecureWipe(firstBuffer, 64);
+  platform::SecureWipe(secondBuffer, 64);
+}
+
+#if defined(__i386__) || defined(_M_IX86)
+constexpr std::span<const FusedCompression> kFused = {};
+#else
+// The shares measured with one core to itself (AMD EPYC, Zen 5), against the
+// chosen compressions of each digest one after the other.
+const FusedCompression kFusedList[] = {
+    {"md5+ripemd160", &Md5Hash::choice, &Ripemd160Hash::choice, AlwaysAvailable,
+     FusedBlocks<chains::Md5Chain, Ripemd160Chain>, 0.64},
+    {"md4+ripemd128", &Md4Hash::choice, &Ripemd128Hash::choice, AlwaysAvailable,
+     FusedBlocks<chains::Md4Chain, Ripemd128Chain>, 0.61},
+};
+const std::span<const FusedCompression> kFused = kFusedList;
+#endif
+
+}  // namespace
+
+std::span<const FusedCompression> FusedCompressions() {
+  return kFused;
+}
+
+const FusedCompression* FindFused(const CompressionChoice* a, const CompressionChoice* b) {
+  if (PortableForced()) return nullptr;
+  for (const auto& fused : kFused) {
+    const bool members =
+        (fused.first == a && fused.second == b) || (fused.first == b && fused.second == a);
+    if (members && fused.available()) return &fused;
+  }
+  return nullptr;
+}
+
+void UpdateFused(const FusedCompression& fused, const HashRef& first, const HashRef& second,
+                 const std::uint8_t* data, std::uint32_t size) {
+  const std::uint32_t pending = first.Pending();
+  if (pending == second.Pending()) {
+    // Both buffers filled up to the next block first, through Update.
+    const std::uint32_t head = pending == 0 ? 0 : std::min<std::uint32_t>(size, 64 - pending);
+    first.Update(data, head);
+    second.Update(data, head);
+    data += head;
+    size -= head;
+    const std::uint32_t whole = size - size % 64;
+    if (whole > 0) {
+      first.CountBytes(whole);
+      second.CountBytes(whole);
+      fused.blocks(first.State(), second.State(), first.Buffer(), second.Buffer(), data,
+                   whole / 64);
+      data += whole;
+      size -= whole;
+    }
+  }
+  first.Update(data, size);
+  second.Update(data, size);
+}
+
+}  // namespace hashes
