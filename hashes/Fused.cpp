@@ -12,6 +12,12 @@
 #include "hashes/MD5.h"
 #include "hashes/RMD128.h"
 #include "hashes/RMD160.h"
+#include "hashes/SHA1.h"
+#include "hashes/SHA256.h"
+#if defined(__x86_64__)
+#include "hashes/x86/Compressions.h"
+#include "hashes/x86/CpuFeatures.h"
+#endif
 #include "platform/SecureWipe.h"
 
 namespace hashes {
@@ -46,6 +52,10 @@ const FusedCompression kFusedList[] = {
      FusedBlocks<chains::Md5Chain, Ripemd160Chain>, 0.64},
     {"md4+ripemd128", &Md4Hash::choice, &Ripemd128Hash::choice, AlwaysAvailable,
      FusedBlocks<chains::Md4Chain, Ripemd128Chain>, 0.61},
+#if defined(__x86_64__)
+    {"sha1+sha256", &Sha1Hash::choice, &Sha256Hash::choice, cpu::HasShaNi,
+     x86::Sha1AndSha256BlocksShaNi, 0.62},
+#endif
 };
 const std::span<const FusedCompression> kFused = kFusedList;
 #endif
