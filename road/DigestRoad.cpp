@@ -507,38 +507,70 @@ std::vector<std::vector<std::size_t>> PlanWorkers(std::span<const double> costs,
 std::vector<std::vector<RoadUnit>> PlanUnits(std::span<const hashes::HashRef> hashes,
                                              std::span<const double> costs, unsigned workers) {
   const auto cost = [&](std::size_t i) { return i < costs.size() ? costs[i] : 1.0; };
-  std::vector<RoadUnit> units;
-  std::vector<double> unitCosts;
-  if (workers >= hashes.size()) {
+  // The pairs that a fused compression could take, each hash in one at most.
+  struct Pair {
+    std::size_t first, second;
+    const hashes::FusedCompression* fused;
+  };
+  std::vector<Pair> pairs;
+  if (workers < hashes.size()) {
+    std::vector<bool> taken(hashes.size(), false);
     for (std::size_t i = 0; i < hashes.size(); ++i) {
-      units.push_back({&hashes[i]});
-      unitCosts.push_back(cost(i));
-    }
-  } else {
-    std::vector<bool> paired(hashes.size(), false);
-    for (std::size_t i = 0; i < hashes.size(); ++i) {
-      for (std::size_t j = i + 1; j < hashes.size() && !paired[i]; ++j) {
-        if (paired[j]) continue;
+      for (std::size_t j = i + 1; j < hashes.size() && !taken[i]; ++j) {
+        if (taken[j]) continue;
         const auto* fused = hashes::FindFused(hashes[i].Choice(), hashes[j].Choice());
         if (fused == nullptr || fused->share >= 1) continue;
         const bool inOrder = fused->first == hashes[i].Choice();
-        units.push_back({&hashes[inOrder ? i : j], &hashes[inOrder ? j : i], fused});
-        unitCosts.push_back(fused->share * (cost(i) + cost(j)));
-        paired[i] = paired[j] = true;
+        pairs.push_back({inOrder ? i : j, inOrder ? j : i, fused});
+        taken[i] = taken[j] = true;
       }
+    }
+  }
+  // Every choice of pairs to fuse, shared out by cost; the one whose busiest
+  // worker has the least, and of those the least work in all (fewer streams).
+  const auto unitsOf = [&](std::size_t mask, std::vector<RoadUnit>& units,
+                           std::vector<double>& unitCosts) {
+    std::vector<bool> paired(hashes.size(), false);
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      if (!(mask >> k & 1)) continue;
+      const Pair& p = pairs[k];
+      units.push_back({&hashes[p.first], &hashes[p.second], p.fused});
+      unitCosts.push_back(p.fused->share * (cost(p.first) + cost(p.second)));
+      paired[p.first] = paired[p.second] = true;
     }
     for (std::size_t i = 0; i < hashes.size(); ++i) {
       if (paired[i]) continue;
       units.push_back({&hashes[i]});
       unitCosts.push_back(cost(i));
     }
+  };
+  std::vector<std::vector<RoadUnit>> best;
+  double bestBusiest = 0, bestTotal = 0;
+  for (std::size_t mask = 0; mask < (std::size_t{1} << pairs.size()); ++mask) {
+    std::vector<RoadUnit> units;
+    std::vector<double> unitCosts;
+    unitsOf(mask, units, unitCosts);
+    std::vector<std::vector<RoadUnit>> plan;
+    double busiest = 0, total = 0;
+    for (const auto& indices : PlanWorkers(unitCosts, units.size(), workers)) {
+      auto& group = plan.emplace_back();
+      double load = 0;
+      for (const std::size_t i : indices) {
+        group.push_back(units[i]);
+        load += unitCosts[i];
+      }
+      busiest = std::max(busiest, load);
+      total += load;
+    }
+    constexpr double kSame = 1e-9;
+    if (mask == 0 || busiest < bestBusiest - kSame ||
+        (busiest < bestBusiest + kSame && total < bestTotal - kSame)) {
+      best = std::move(plan);
+      bestBusiest = busiest;
+      bestTotal = total;
+    }
   }
-  std::vector<std::vector<RoadUnit>> plan;
-  for (const auto& indices : PlanWorkers(unitCosts, units.size(), workers)) {
-    auto& group = plan.emplace_back();
-    for (const std::size_t i : indices) group.push_back(units[i]);
-  }
-  return plan;
+  return best;
 }
 
 std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashes::HashRef> hashes,

@@ -190,8 +190,10 @@ struct RoadUnit {
 
 // The units of each worker. With at least as many workers as hashes, one hash
 // each (PlanWorkers). With fewer, the hashes that have a fused compression
-// that pays are paired first, a pair costing its share of the two, and the
-// units are then shared out by cost as PlanWorkers shares hashes.
+// that pays may be paired, a pair costing its share of the two; of every
+// choice of pairs, shared out by cost as PlanWorkers shares hashes, the one
+// whose busiest worker has the least work, and then the least work in all:
+// on one worker every pair, on a few those that leave the load balanced.
 std::vector<std::vector<RoadUnit>> PlanUnits(std::span<const hashes::HashRef> hashes,
                                              std::span<const double> costs, unsigned workers);
 

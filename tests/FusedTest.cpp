@@ -162,10 +162,33 @@ TEST(FusedOnTheRoad, PairsOnlyWhenWorkersAreFewerThanHashes) {
       }
     }
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
+    // Never a busier worker than the plan without fused pairs.
+    const auto costOf = [&](const hashes::HashRef* hash) {
+      return costs[static_cast<std::size_t>(hash - refs.data())];
+    };
+    double busiest = 0, busiestApart = 0;
+    for (const auto& group : plan) {
+      double load = 0;
+      for (const auto& unit : group) {
+        load += unit.fused ? unit.fused->share * (costOf(unit.first) + costOf(unit.second))
+                           : costOf(unit.first);
+      }
+      busiest = std::max(busiest, load);
+    }
+    for (const auto& indices : road::PlanWorkers(costs, refs.size(), workers)) {
+      double load = 0;
+      for (const std::size_t i : indices) load += costs[i];
+      busiestApart = std::max(busiestApart, load);
+    }
+    EXPECT_LE(busiest, busiestApart + 1e-9) << workers << " workers";
+    std::size_t runnable = 0;
+    for (const auto& fused : hashes::FusedCompressions()) runnable += fused.available() ? 1 : 0;
     if (workers >= refs.size() || hashes::PortableForced())
       EXPECT_EQ(pairs, 0u) << workers << " workers";
+    else if (workers == 1)
+      EXPECT_EQ(pairs, runnable) << "one worker takes every pair that pays";
     else
-      EXPECT_EQ(pairs, hashes::FusedCompressions().size()) << workers << " workers";
+      EXPECT_LE(pairs, runnable) << workers << " workers";
   }
 }
 
