@@ -344,11 +344,8 @@ std::error_code DigestInline(platform::ByteSource& source, std::span<const hashe
   }
   if (const auto changed = CheckUnchanged(source, before, got)) return changed;
   try {
-    // Piece by piece through every hash, as Absorb does, without a list of them.
-    for (std::size_t at = 0; at < got; at += hashes::kFileBlockSize) {
-      const auto piece = static_cast<std::uint32_t>(std::min(hashes::kFileBlockSize, got - at));
-      for (const auto& hash : hashes) hash.Update(block + at, piece);
-    }
+    // On this thread alone: every fused pair that pays, as one worker's plan.
+    Absorb(PlanUnits(hashes, {}, 1).front(), block, got);
   } catch (...) {
     return CauseOf(std::current_exception());
   }
@@ -525,6 +522,19 @@ std::vector<std::vector<RoadUnit>> PlanUnits(std::span<const hashes::HashRef> ha
         taken[i] = taken[j] = true;
       }
     }
+  }
+  // One worker takes every pair: its work is the total, which each pair lessens.
+  if (workers <= 1) {
+    std::vector<RoadUnit> units;
+    std::vector<bool> paired(hashes.size(), false);
+    for (const Pair& p : pairs) {
+      units.push_back({&hashes[p.first], &hashes[p.second], p.fused});
+      paired[p.first] = paired[p.second] = true;
+    }
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+      if (!paired[i]) units.push_back({&hashes[i]});
+    }
+    return {std::move(units)};
   }
   // Every choice of pairs to fuse, shared out by cost; the one whose busiest
   // worker has the least, and of those the least work in all (fewer streams).
