@@ -1,7 +1,9 @@
 // The fused compressions of the family (Fused.h): MD5 beside RIPEMD-160 and
-// MD4 beside RIPEMD-128, each pair of chains interleaved step by step. Measured
-// with one core to itself (AMD EPYC, Zen 5), each pair took 0.60-0.64 of the
-// time of its two digests one after the other; MD4 beside RIPEMD-160 0.71.
+// MD4 beside RIPEMD-128, each pair of chains interleaved step by step, and on
+// x86-64 SHA-1 beside SHA-256 on the SHA extensions (x86/SHA_shani_fused.cpp).
+// Measured with one core to itself (AMD EPYC, Zen 5), each pair took 0.55-0.65
+// of the time of its two digests one after the other; MD4 beside RIPEMD-160
+// took 0.71, MD5 beside RIPEMD-128 0.59 (but leaves MD4 and RIPEMD-160 worse off).
 #include "hashes/Fused.h"
 
 #include <algorithm>
@@ -74,6 +76,16 @@ const FusedCompression* FindFused(const CompressionChoice* a, const CompressionC
     if (members && fused.available()) return &fused;
   }
   return nullptr;
+}
+
+std::string FusedPathsText() {
+  std::string text;
+  for (const auto& fused : kFused) {
+    if (FindFused(fused.first, fused.second) != &fused) continue;
+    if (!text.empty()) text += ' ';
+    text.append(fused.name);
+  }
+  return text.empty() ? "none" : text;
 }
 
 void UpdateFused(const FusedCompression& fused, const HashRef& first, const HashRef& second,

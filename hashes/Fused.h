@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "hashes/Compression.h"
@@ -38,6 +39,10 @@ std::span<const FusedCompression> FusedCompressions();
 // The fused compression of the two digests with these choices (in either
 // order) that this CPU runs; null when there is none, or DIGESTPAD_CPU=portable.
 const FusedCompression* FindFused(const CompressionChoice* a, const CompressionChoice* b);
+
+// "md5+ripemd160 md4+ripemd128 ...": the fused compressions that this CPU runs
+// and the road may take, in order of preference; "none" when there are none.
+std::string FusedPathsText();
 
 // `size` bytes into both hashes, which hold the same message so far: the
 // whole blocks through `fused`, the bytes before and after them through each
