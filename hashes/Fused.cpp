@@ -1,6 +1,6 @@
 // The fused compressions of the family (Fused.h): MD5 beside RIPEMD-160 and
 // MD4 beside RIPEMD-128, each pair of chains interleaved step by step, and on
-// x86-64 SHA-1 beside SHA-256 on the SHA extensions (x86/SHA_shani_fused.cpp).
+// x86 SHA-1 beside SHA-256 on the SHA extensions (x86/SHA_shani_fused.cpp).
 // Measured with one core to itself (AMD EPYC, Zen 5), each pair took 0.55-0.65
 // of the time of its two digests one after the other; MD4 beside RIPEMD-160
 // took 0.71, MD5 beside RIPEMD-128 0.59 (but leaves MD4 and RIPEMD-160 worse off).
@@ -16,7 +16,8 @@
 #include "hashes/RMD160.h"
 #include "hashes/SHA1.h"
 #include "hashes/SHA256.h"
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#define DIGESTPAD_X86 1
 #include "hashes/x86/Compressions.h"
 #include "hashes/x86/CpuFeatures.h"
 #endif
@@ -44,23 +45,27 @@ void FusedBlocks(void* firstState, void* secondState, std::uint8_t* firstBuffer,
   platform::SecureWipe(secondBuffer, 64);
 }
 
-#if defined(__i386__) || defined(_M_IX86)
-constexpr std::span<const FusedCompression> kFused = {};
-#else
 // The shares measured with one core to itself (AMD EPYC, Zen 5), against the
-// chosen compressions of each digest one after the other.
+// chosen compressions of each digest one after the other. 32-bit x86 has seven
+// general registers, and its two chains spill, but still win there: 0.80 and
+// 0.77 of its own chosen paths (RIPEMD's on AVX2 and BMI2), SHA-1 beside
+// SHA-256 0.62; docs/speed.md).
+#if defined(__i386__) || defined(_M_IX86)
+constexpr double kMd5Ripemd160 = 0.80, kMd4Ripemd128 = 0.77;
+#else
+constexpr double kMd5Ripemd160 = 0.64, kMd4Ripemd128 = 0.61;
+#endif
 const FusedCompression kFusedList[] = {
     {"md5+ripemd160", &Md5Hash::choice, &Ripemd160Hash::choice, AlwaysAvailable,
-     FusedBlocks<chains::Md5Chain, Ripemd160Chain>, 0.64},
+     FusedBlocks<chains::Md5Chain, Ripemd160Chain>, kMd5Ripemd160},
     {"md4+ripemd128", &Md4Hash::choice, &Ripemd128Hash::choice, AlwaysAvailable,
-     FusedBlocks<chains::Md4Chain, Ripemd128Chain>, 0.61},
-#if defined(__x86_64__)
+     FusedBlocks<chains::Md4Chain, Ripemd128Chain>, kMd4Ripemd128},
+#if defined(DIGESTPAD_X86)
     {"sha1+sha256", &Sha1Hash::choice, &Sha256Hash::choice, cpu::HasShaNi,
      x86::Sha1AndSha256BlocksShaNi, 0.62},
 #endif
 };
 const std::span<const FusedCompression> kFused = kFusedList;
-#endif
 
 }  // namespace
 

@@ -32,8 +32,7 @@ struct FusedCompression {
   double share;
 };
 
-// Every fused compression of the build, in order of preference; none on
-// 32-bit x86, whose seven registers cannot hold two chains.
+// Every fused compression of the build, in order of preference.
 std::span<const FusedCompression> FusedCompressions();
 
 // The fused compression of the two digests with these choices (in either

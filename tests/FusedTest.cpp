@@ -1,18 +1,23 @@
 // The fused compressions (hashes/Fused.h), each tested as a path of its two
 // digests: the known answers of both, every length in random pieces against
-// the oracles, agreement block by block with the portable compressions, and
-// the road's plan, which pairs digests only when there are fewer workers.
+// the oracles, and agreement block by block with the portable compressions.
+// The road's plan of them is tested with the road (DigestRoadTest.cpp).
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "Oracles.h"
 #include "VecFile.h"
 #include "hashes/Family.h"
 #include "hashes/Fused.h"
-#include "road/DigestRoad.h"
+
+// The oracles are Linux libraries; the Windows build checks the known answers
+// and the agreement with the portable code.
+#if !defined(_WIN32)
+#include "Oracles.h"
+#endif
 
 namespace {
 
@@ -79,6 +84,7 @@ TEST_P(Fused, GivesTheKnownAnswersOfBoth) {
   }
 }
 
+#if !defined(_WIN32)
 TEST_P(Fused, EveryLengthInRandomPiecesMatchesTheOracles) {
   const auto& fused = Compression();
   const auto a = testing_hashes::Oracles().find(std::string(RowOf(fused.first).name));
@@ -95,6 +101,8 @@ TEST_P(Fused, EveryLengthInRandomPiecesMatchesTheOracles) {
     ASSERT_EQ(both.second, hashes::DigestToHex(b->second(message))) << "size " << size;
   }
 }
+
+#endif
 
 // Each block leaves both states as the two portable compressions do, and both
 // buffers zero.
@@ -130,66 +138,5 @@ INSTANTIATE_TEST_SUITE_P(Compressions, Fused,
                            return name;
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fused);
-
-// The ten digests' plan: fused pairs on fewer workers than digests, each hash
-// in exactly one unit, the pairs in their compression's order; one hash a
-// worker when there are workers enough.
-TEST(FusedOnTheRoad, PairsOnlyWhenWorkersAreFewerThanHashes) {
-  std::vector<hashes::OwnedHash> owned;
-  std::vector<hashes::HashRef> refs;
-  std::vector<const hashes::DigestAlgorithm*> rows;
-  for (const auto& algorithm : hashes::DefaultSet()) {
-    owned.push_back(algorithm.create());
-    refs.push_back(owned.back().ref);
-    rows.push_back(&algorithm);
-  }
-  const auto costs = road::RelativeCosts(rows);
-  for (unsigned workers : {1u, 2u, 4u, 10u, 15u}) {
-    const auto plan = road::PlanUnits(refs, costs, workers);
-    EXPECT_EQ(plan.size(), std::min<std::size_t>(workers, refs.size()));
-    std::vector<int> seen(refs.size(), 0);
-    std::size_t pairs = 0;
-    for (const auto& group : plan) {
-      EXPECT_FALSE(group.empty());
-      for (const auto& unit : group) {
-        ++seen[static_cast<std::size_t>(unit.first - refs.data())];
-        if (unit.fused) {
-          ++pairs;
-          ++seen[static_cast<std::size_t>(unit.second - refs.data())];
-          EXPECT_EQ(unit.first->Choice(), unit.fused->first);
-          EXPECT_EQ(unit.second->Choice(), unit.fused->second);
-        }
-      }
-    }
-    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
-    // Never a busier worker than the plan without fused pairs.
-    const auto costOf = [&](const hashes::HashRef* hash) {
-      return costs[static_cast<std::size_t>(hash - refs.data())];
-    };
-    double busiest = 0, busiestApart = 0;
-    for (const auto& group : plan) {
-      double load = 0;
-      for (const auto& unit : group) {
-        load += unit.fused ? unit.fused->share * (costOf(unit.first) + costOf(unit.second))
-                           : costOf(unit.first);
-      }
-      busiest = std::max(busiest, load);
-    }
-    for (const auto& indices : road::PlanWorkers(costs, refs.size(), workers)) {
-      double load = 0;
-      for (const std::size_t i : indices) load += costs[i];
-      busiestApart = std::max(busiestApart, load);
-    }
-    EXPECT_LE(busiest, busiestApart + 1e-9) << workers << " workers";
-    std::size_t runnable = 0;
-    for (const auto& fused : hashes::FusedCompressions()) runnable += fused.available() ? 1 : 0;
-    if (workers >= refs.size() || hashes::PortableForced())
-      EXPECT_EQ(pairs, 0u) << workers << " workers";
-    else if (workers == 1)
-      EXPECT_EQ(pairs, runnable) << "one worker takes every pair that pays";
-    else
-      EXPECT_LE(pairs, runnable) << workers << " workers";
-  }
-}
 
 }  // namespace
