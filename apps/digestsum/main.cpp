@@ -206,6 +206,7 @@ struct ListBlock {
   // A listed stream's check, to run on the reading thread in the block's turn.
   std::function<Jobs::Show()> stream;
   std::uint64_t entries = 0, bytes = 0;  // checked, and their files' sizes
+  digestsum::UntaggedForm form = digestsum::UntaggedForm::kUndecided;  // the list's, as known
 };
 
 // What a list's lines are read with.
@@ -390,7 +391,8 @@ int Run::Digest() {
     for (std::size_t i = 0; i < algorithms.size(); ++i) {
       std::string hex = hashes::DigestToHex(digests[i]);
       if (options_.lower) hex = Lower(hex);
-      std::cout << digestsum::FormatLine(*algorithms[i], hex, name, tagged) << '\n';
+      std::cout << digestsum::OutputLine(*algorithms[i], hex, name,
+                                         {tagged, options_.binary, options_.zero});
     }
   };
   const auto costs = road::RelativeCosts(algorithms);
@@ -478,7 +480,7 @@ LinesEnd Run::CheckLines(ListBlock& block, const ListContext& list, road::RoadSl
       // A line without a run of hex digits as long as a digest is improper unparsed.
       std::optional<digestsum::CheckLine> entry;
       if (HasDigestLength(line))
-        entry = digestsum::ParseCheckLine(line, options_.algorithms, list.named);
+        entry = digestsum::ParseCheckLine(line, options_.algorithms, list.named, &block.form);
       // A list read from standard input cannot also be hashed from it.
       if (!entry || (list.fromStandardInput && entry->name == "-")) {
         ++block.counts.improper;
@@ -607,10 +609,14 @@ int Run::CheckList(const std::string& sumFile) {
   digestsum::ListBlocks blocks(*in);
   std::string text;
   std::size_t count = 0, lineNumber = 1;
+  digestsum::UntaggedForm form = digestsum::UntaggedForm::kUndecided;
   while (!Interrupted() && blocks.Take(blockLines(), kMostBlockBytes, text, count)) {
     auto block = std::make_shared<ListBlock>();
     block->text = std::move(text);
     block->firstLine = block->lineNumber = lineNumber;
+    // The list's first untagged line tells the form of all (coreutils' rule).
+    digestsum::TellForm(block->text, options_.algorithms, list.named, form);
+    block->form = form;
     lineNumber += count;
     jobs.Add([&, block](road::RoadSlot& slot, bool last) -> Jobs::Outcome {
       switch (CheckLines(*block, list, slot, last)) {
