@@ -160,7 +160,9 @@ std::optional<FileStamp> InputFile::Stamp(std::error_code& error) {
 bool InputFile::WaitReadable(std::chrono::milliseconds timeout) {
   pollfd fd{fd_, POLLIN, 0};
   const int n = ::poll(&fd, 1, static_cast<int>(timeout.count()));
-  // An error or a hang-up is for the next Read to report.
+  // A signal's handler came in between: nothing yet, and the caller looks
+  // at its stop first. An error or a hang-up is for the next Read to report.
+  if (n < 0 && errno == EINTR) return false;
   return n != 0;
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -58,11 +59,14 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
   // Starts digestsum in the folder with standard output and error in files,
   // every signal unblocked and at its default, `ignored` ignored; standard
   // error on `errorFd` instead, when given.
-  pid_t Start(const std::vector<std::string>& args, std::vector<int> ignored = {},
-              int errorFd = -1) {
-    const std::string program = Program(), out = (dir_ / "out").string(),
-                      err = (dir_ / "err").string();
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  pid_t Start(const std::vector<std::string>& args, std::vector<int> ignored = {}, int errorFd = -1,
+              const std::vector<std::string>& launcher = {}) {
+    const std::string out = (dir_ / "out").string(), err = (dir_ / "err").string();
+    std::vector<std::string> words = launcher;
+    words.push_back(Program());
+    const std::string program = words[0];
+    std::vector<char*> argv;
+    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = fork();
@@ -117,6 +121,18 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
       if (where == "wait_for_partner") return true;
     }
     return false;
+  }
+
+  // The words that start digestsum with no thread to be had: prlimit's limit
+  // of one process for its user, which this process already is (root is not
+  // held to it: it runs digestsum as a user of no account then).
+  static std::vector<std::string> WithoutThreads() {
+    std::vector<std::string> words;
+    if (geteuid() == 0) {
+      words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    words.insert(words.end(), {"/usr/bin/prlimit", "--nproc=1"});
+    return words;
   }
 
   int writer_ = -1;
@@ -179,6 +195,47 @@ TEST_F(DigestsumProcess, TerminateAndHangUpKeepTheFinishedFiles) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   EXPECT_EQ(Read("out"), "abc: OK\n");
+  EXPECT_EQ(Read("err"), "");
+}
+
+TEST_F(DigestsumProcess, WithoutThreadsTheMainThreadDoesTheWork) {
+  // Before, the watcher of signals threw where no thread could start:
+  // "terminate called after throwing an instance of 'std::system_error'", 134.
+  if (access("/usr/bin/prlimit", X_OK) != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "prlimit and setpriv are needed";
+  }
+  fs::create_directories(dir_ / "tree/sub");
+  Write("tree/sub/abc", "abc");
+  Write("list", kAbcLine + kAbcLine);
+  const std::string hex = kAbcLine.substr(0, 64);
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"-a", "sha256", "-m", "abc"}, hex + "  \"abc\"\n"},
+      {{"-a", "sha256", "abc", "tree/sub/abc"}, kAbcLine + hex + "  tree/sub/abc\n"},
+      {{"-a", "sha256", "-r", "tree"}, hex + "  tree/sub/abc\n"},
+      {{"-c", "list"}, "abc: OK\nabc: OK\n"},
+      {{"-j", "8", "-c", "list", "list"}, "abc: OK\nabc: OK\nabc: OK\nabc: OK\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const int status = Wait(Start(c.args, {}, -1, WithoutThreads()));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << Read("err");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Read("err");
+    EXPECT_EQ(Read("out"), c.out);
+    EXPECT_EQ(Read("err"), "");
+  }
+  // A signal still stops the work and keeps what was finished.
+  MakeFifo("fifo");
+  ASSERT_EQ(chmod((dir_ / "fifo").c_str(), 0666), 0);
+  const pid_t pid = Start({"-a", "sha256", "abc", "fifo"}, {}, -1, WithoutThreads());
+  WaitUntilRead();
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  const int status = Wait(pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(Read("out"), kAbcLine);
   EXPECT_EQ(Read("err"), "");
 }
 
