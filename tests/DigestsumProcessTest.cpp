@@ -78,6 +78,10 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
       sigprocmask(SIG_SETMASK, &none, nullptr);
       const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (!stdinFile_.empty()) {
+        const int i = open(stdinFile_.c_str(), O_RDONLY);
+        dup2(i, STDIN_FILENO);
+      }
       dup2(o, STDOUT_FILENO);
       dup2(errorFd >= 0 ? errorFd : e, STDERR_FILENO);
       if (chdir(dir_.c_str()) != 0) _exit(126);
@@ -135,7 +139,18 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
     return words;
   }
 
+  // The main thread of `pid` waits (on a lock or a condition) and another of
+  // its threads waits in the open of a FIFO.
+  static bool MainWaitsAndAnOpenWaits(pid_t pid) {
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::ifstream mainWchan(tasks / std::to_string(pid) / "wchan");
+    std::string main;
+    std::getline(mainWchan, main);
+    return main.rfind("futex", 0) == 0 && WaitsForAFifoPartner(pid);
+  }
+
   int writer_ = -1;
+  std::string stdinFile_;  // Start's standard input, when set
 };
 
 TEST_F(DigestsumProcess, AnIgnoredInterruptStaysIgnored) {
@@ -186,8 +201,10 @@ TEST_F(DigestsumProcess, TerminateAndHangUpKeepTheFinishedFiles) {
     }
   }
   // The same for a list: the entries checked before the signal, no summary.
-  Write("list", kAbcLine + std::string(64, '0') + "  fifo\n");
+  // (A listed FIFO is refused: the stream is standard input.)
+  Write("list", kAbcLine + std::string(64, '0') + "  -\n");
   MakeFifo("fifo");
+  stdinFile_ = (dir_ / "fifo").string();
   const pid_t pid = Start({"-c", "-j1", "list"});
   WaitUntilRead();
   ASSERT_EQ(kill(pid, SIGTERM), 0);
@@ -237,6 +254,44 @@ TEST_F(DigestsumProcess, WithoutThreadsTheMainThreadDoesTheWork) {
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   EXPECT_EQ(Read("out"), kAbcLine);
   EXPECT_EQ(Read("err"), "");
+}
+
+TEST_F(DigestsumProcess, AFileThatBecameAFifoAfterItsFolderWasListedIsSkipped) {
+  // Before, the walk's open of it waited for a writer for ever: anyone who may
+  // write in a tree that is checked on a schedule could stall the check.
+  ASSERT_EQ(mkfifo((dir_ / "gate").c_str(), 0600), 0);
+  fs::create_directories(dir_ / "d");
+  Write("d/a", "abc");
+  Write("d/b", "abc");
+  const pid_t pid = Start({"-j1", "-r", "-v", "-a", "sha256", "gate", "d"});
+  // The slot waits for the gate's writer; the main thread has listed d and
+  // waits for the gate's result.
+  while (!MainWaitsAndAnOpenWaits(pid)) {
+    pollfd none{-1, 0, 0};
+    poll(&none, 1, 10);  // no event tells it
+  }
+  ASSERT_EQ(unlink((dir_ / "d/b").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir_ / "d/b").c_str(), 0600), 0);
+  const int gate = open((dir_ / "gate").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(gate, 0);
+  ASSERT_EQ(write(gate, "abc", 3), 3);
+  close(gate);
+  const int status = Wait(pid, 30);
+  ASSERT_NE(status, -1) << "stalled on the FIFO";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Read("err");  // as rhash ends
+  EXPECT_EQ(Read("out"), kAbcLine.substr(0, 66) + "gate\n" + kAbcLine.substr(0, 66) + "d/a\n");
+  EXPECT_EQ(Read("err"), "digestsum: d/b: not a regular file, skipped\n");
+
+  // A list's name is opened the same way: a FIFO in its place fails, at once.
+  Write("list", kAbcLine.substr(0, 66) + "d/b\n" + kAbcLine.substr(0, 66) + "d/a\n");
+  const int listed = Wait(Start({"-c", "list"}), 30);
+  ASSERT_NE(listed, -1) << "stalled on the FIFO";
+  EXPECT_EQ(WEXITSTATUS(listed), 1);
+  EXPECT_EQ(Read("out"), "d/b: FAILED open or read\nd/a: OK\n");
+  EXPECT_EQ(Read("err"),
+            "digestsum: d/b: not a regular file\n"
+            "digestsum: WARNING: 1 listed file could not be read\n");
 }
 
 TEST_F(DigestsumProcess, AnOpenThatTheSystemHoldsEndsByTheSignal) {

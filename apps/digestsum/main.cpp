@@ -261,15 +261,18 @@ class Run {
                             bool last);
   void ShowEntry(const digestsum::CheckLine& entry, const digestsum::EntryResult& result,
                  ListBlock& block) const;
+  // `regularOnly`: a name that a walk or a list gave, which is opened without
+  // waiting and refused (NotRegularFileError) unless it is a regular file.
   Jobs::Outcome FileOutcome(const std::string& name, const SourcePass& pass,
-                            const OpenFailed& failed, road::RoadSlot& slot, bool last);
+                            const OpenFailed& failed, road::RoadSlot& slot, bool last,
+                            bool regularOnly = false);
   // The road's options for `name` (the workers --threads allows, the slot, a
   // stamp just taken, the progress on the progress line), and `pass` with them.
   Pass WithRoad(const std::string& name, platform::ByteSource& source, road::RoadSlot* slot,
                 std::optional<platform::FileStamp> stamp, const SourcePass& pass);
   // -r: the files under `root` as jobs, in sorted order.
-  void Walk(const std::string& root, Jobs& jobs, const std::function<void(std::string)>& addFile,
-            int& status);
+  void Walk(const std::string& root, Jobs& jobs,
+            const std::function<void(std::string, bool)>& addFile, int& status);
 
   const Options& options_;
   const platform::InterruptWatcher& interrupt_;
@@ -302,7 +305,8 @@ Pass Run::WithRoad(const std::string& name, platform::ByteSource& source, road::
 // opened for want of descriptors, or read for want of memory, while other jobs
 // run, goes again once one of them has ended.
 Jobs::Outcome Run::FileOutcome(const std::string& name, const SourcePass& pass,
-                               const OpenFailed& failed, road::RoadSlot& slot, bool last) {
+                               const OpenFailed& failed, road::RoadSlot& slot, bool last,
+                               bool regularOnly) {
   const auto inTurn = [&](std::shared_ptr<platform::InputFile> stream) -> Jobs::Outcome {
     return {{},
             [this, name, pass, stream] { return WithRoad(name, *stream, nullptr, {}, pass).show; },
@@ -310,7 +314,11 @@ Jobs::Outcome Run::FileOutcome(const std::string& name, const SourcePass& pass,
   };
   if (name == "-") return inTurn(platform::InputFile::StandardInput());
   std::error_code error;
-  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(name, error);
+  // A name that a walk listed, or a list gave, may have become a FIFO since:
+  // its open must not wait for a writer that never comes.
+  std::unique_ptr<platform::InputFile> file = regularOnly
+                                                  ? platform::InputFile::OpenRegular(name, error)
+                                                  : platform::InputFile::Open(name, error);
   if (!file) {
     if (!last && ShortOfResources(error)) return {{}, {}, true};
     return {failed(name, error), {}, false};
@@ -341,8 +349,8 @@ Jobs::Outcome Run::FileOutcome(const std::string& name, const SourcePass& pass,
   return {std::move(result.show), {}, false};
 }
 
-void Run::Walk(const std::string& root, Jobs& jobs, const std::function<void(std::string)>& addFile,
-               int& status) {
+void Run::Walk(const std::string& root, Jobs& jobs,
+               const std::function<void(std::string, bool)>& addFile, int& status) {
   const auto note = [&](const std::string& path, const char* why) {
     if (options_.verbose) jobs.AddDone([path, why] { Error(path, why); });
   };
@@ -352,7 +360,7 @@ void Run::Walk(const std::string& root, Jobs& jobs, const std::function<void(std
     switch (entry.kind) {
       case platform::WalkEntry::kFile:
         madeRoom = false;
-        addFile(entry.path);
+        addFile(entry.path, true);
         break;
       case platform::WalkEntry::kSpecial:
         note(entry.path, "not a regular file, skipped");
@@ -402,6 +410,14 @@ int Run::Digest() {
       status = 1;
     };
   };
+  // A walked file that is no longer one (a FIFO swapped in) is left out as
+  // the walk leaves FIFOs out, as rhash does.
+  const OpenFailed walkedFailed = [&](const std::string& name,
+                                      std::error_code error) -> Jobs::Show {
+    if (error != platform::NotRegularFileError()) return failed(name, error);
+    if (!options_.verbose) return [] {};
+    return [name] { Error(name, "not a regular file, skipped"); };
+  };
   // Every chosen algorithm over one source, in a single pass.
   const SourcePass pass = [&](const std::string& name, platform::ByteSource& source,
                               const road::RoadOptions& road) -> Pass {
@@ -427,10 +443,11 @@ int Run::Digest() {
     return {{}, [&print, name, digests = std::move(digests)] { print(digests, name); }};
   };
   Jobs jobs = MakeJobs();
-  const auto addFile = [&](std::string name) {
-    // `pass` and `failed` outlive the jobs, which end before Digest returns.
-    jobs.Add([this, &pass, &failed, name = std::move(name)](road::RoadSlot& slot, bool last) {
-      return FileOutcome(name, pass, failed, slot, last);
+  const auto addFile = [&](std::string name, bool walked) {
+    // `pass` and the failures outlive the jobs, which end before Digest returns.
+    jobs.Add([this, &pass, &failed, &walkedFailed, walked, name = std::move(name)](
+                 road::RoadSlot& slot, bool last) {
+      return FileOutcome(name, pass, walked ? walkedFailed : failed, slot, last, walked);
     });
   };
   for (const auto& input : options_.inputs) {
@@ -464,7 +481,7 @@ int Run::Digest() {
       Walk(input.value, jobs, addFile, status);
       continue;
     }
-    addFile(input.value);
+    addFile(input.value, false);
   }
   jobs.Drain();
   return status;
@@ -527,7 +544,8 @@ Jobs::Outcome Run::CheckListed(digestsum::CheckLine entry, ListBlock& block, roa
   const OpenFailed failed = [&shows](const std::string&, std::error_code error) {
     return shows(digestsum::EntryResultFor(error));
   };
-  return FileOutcome(checked->name, pass, failed, slot, last);
+  // Standard input ("-") as named; any other name must be a regular file.
+  return FileOutcome(checked->name, pass, failed, slot, last, true);
 }
 
 void Run::ShowEntry(const digestsum::CheckLine& entry, const digestsum::EntryResult& result,
