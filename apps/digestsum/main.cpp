@@ -262,7 +262,8 @@ class Run {
   void ShowEntry(const digestsum::CheckLine& entry, const digestsum::EntryResult& result,
                  ListBlock& block) const;
   // `regularOnly`: a name that a walk or a list gave, which is opened without
-  // waiting and refused (NotRegularFileError) unless it is a regular file.
+  // waiting and refused (NotRegularFileError) unless it is a regular file or
+  // names standard input.
   Jobs::Outcome FileOutcome(const std::string& name, const SourcePass& pass,
                             const OpenFailed& failed, road::RoadSlot& slot, bool last,
                             bool regularOnly = false);
@@ -320,6 +321,11 @@ Jobs::Outcome Run::FileOutcome(const std::string& name, const SourcePass& pass,
                                                   ? platform::InputFile::OpenRegular(name, error)
                                                   : platform::InputFile::Open(name, error);
   if (!file) {
+    // A name for standard input ("/dev/stdin") is that stream, in its turn.
+    if (regularOnly && error == platform::NotRegularFileError() &&
+        platform::InputFile::IsStandardInput(name)) {
+      return inTurn(platform::InputFile::StandardInput());
+    }
     if (!last && ShortOfResources(error)) return {{}, {}, true};
     return {failed(name, error), {}, false};
   }
