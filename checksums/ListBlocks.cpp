@@ -1,6 +1,7 @@
 #include "checksums/ListBlocks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace digestsum {
@@ -17,7 +18,10 @@ bool ListBlocks::Fill() {
     buffer_.erase(0, start_);
     start_ = 0;
   }
+  errno = 0;
   if (in_.peek() == std::istream::traits_type::eof()) {  // a read error sets bad()
+    // The stream keeps no reason: the read's own is taken here, at once.
+    if (in_.bad() && errno != 0) error_.assign(errno, std::generic_category());
     end_ = true;
     return false;
   }

@@ -329,6 +329,13 @@ TEST_F(Digestsum, NamesWithBackslashOrNewlineAreEscapedBothWays) {
             OpenSslHex("SHA1", "3") + "  cr\rx\0"s + OpenSslHex("SHA1", "2") + "  new\nline\0"s);
 }
 
+TEST_F(Digestsum, AListOnAClosedStandardInputSaysWhy) {
+  // Before: "'standard input': read error", and no reason.
+  const Result r = testing_process::Run("/bin/sh", {"-c", "\"$0\" -c - <&-", Program()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "digestsum: 'standard input': read error: Bad file descriptor\n");
+}
+
 TEST_F(Digestsum, AListOnStandardInputCannotHashStandardInput) {
   Write("good", "abc");
   // Before, the "-" entry took the rest of standard input as its data.

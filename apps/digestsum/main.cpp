@@ -668,7 +668,8 @@ int Run::CheckList(const std::string& sumFile) {
   jobs.Drain();
   if (Interrupted()) return 128 + interrupt_.Signal();
   if (in->bad()) {
-    Error(shownFile, "read error");
+    const std::error_code why = blocks.Error();
+    Error(shownFile, why ? "read error: " + why.message() : "read error");
     return 1;
   }
   const auto& [improper, unreadable, mismatched, verified, anyValid] = totals;
