@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -387,6 +388,71 @@ TEST_F(DigestsumProcess, ProgressShowsNamesThatCannotActOnTheTerminal) {
     }
     EXPECT_EQ(screen.find('\a'), std::string::npos) << screen;
   }
+}
+
+// The widest line that `screen` drew from `from` on ("\r" LINE "\x1b[K"), and
+// whether it drew any.
+std::size_t WidestLine(const std::string& screen, std::size_t from, bool& any) {
+  std::size_t widest = 0;
+  any = false;
+  for (std::size_t at = screen.find('\r', from); at != std::string::npos;
+       at = screen.find('\r', at + 1)) {
+    const std::size_t end = screen.find("\x1b[K", at);
+    if (end == std::string::npos || end == at + 1) continue;
+    const std::string line = screen.substr(at + 1, end - at - 1);
+    if (line.find('\r') != std::string::npos) continue;
+    widest = std::max(widest, line.size());
+    any = true;
+  }
+  return widest;
+}
+
+TEST_F(DigestsumProcess, ProgressFitsTheTerminalAndFollowsItsResize) {
+  // Before, the line took 40 columns for the name and the rest behind it
+  // whatever the width: on a narrow terminal each draw wrapped onto a new line.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 50;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  const std::string name(60, 'n');
+  MakeFifo(name);
+  const pid_t pid = Start({"-P", "-a", "sha256", name}, {}, slave);
+  close(slave);
+  std::string screen;
+  // Reads until a line at most `columns` - 1 wide is drawn after `from`.
+  const auto drawn = [&](std::size_t from, std::size_t columns) {
+    for (;;) {
+      bool any = false;
+      const std::size_t widest = WidestLine(screen, from, any);
+      if (any && widest < columns) return widest;
+      if (any && columns == 50) return widest;  // the first width: every line counts
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 60'000) != 1) return std::string::npos;
+      char buffer[512];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) return std::string::npos;
+      screen.append(buffer, static_cast<std::size_t>(n));
+    }
+  };
+  EXPECT_LT(drawn(0, 50), 50u) << screen;
+  // Narrower: the name is cut further and the speed goes. A terminal sends
+  // SIGWINCH to its foreground; digestsum here has no controlling terminal.
+  const std::size_t before = screen.size();
+  size.ws_col = 24;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  ASSERT_EQ(kill(pid, SIGWINCH), 0);
+  EXPECT_LT(drawn(before, 24), 24u) << screen.substr(before);
+  kill(pid, SIGTERM);
+  const int status = Wait(pid);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(screen.find("nnnn"), std::string::npos) << screen;
 }
 
 }  // namespace
