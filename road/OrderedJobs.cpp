@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 namespace road {
 
 struct OrderedJobs::Entry {
   Job job;
   Outcome outcome;
+  // What the job threw, rethrown on the adding thread in its turn; kept here,
+  // not in a Show, so that keeping it allocates nothing.
+  std::exception_ptr thrown;
   bool done = false;
 };
 
@@ -25,7 +29,16 @@ OrderedJobs::OrderedJobs(unsigned slots, std::size_t lookAhead,
 }
 
 OrderedJobs::~OrderedJobs() {
-  Drain();
+  // Left by an exception (a job's, rethrown), the rest goes without a word.
+  try {
+    Drain();
+  } catch (...) {
+    // No job starts any more; those running end before the slots go.
+    std::unique_lock lock(mutex_);
+    waiting_.clear();
+    parked_.clear();
+    slotsIdle_.wait(lock, [&] { return activeSlots_ == 0; });
+  }
 }
 
 std::size_t OrderedJobs::MostHeld() const {
@@ -103,8 +116,9 @@ void OrderedJobs::ShowFront(std::unique_lock<platform::Mutex>& lock) {
       if (waiting != waiting_.end()) waiting_.erase(waiting);
       if (parked != parked_.end()) parked_.erase(parked);
       if (held) {
-        RoadSlot here;
-        Run(front, here, lock);
+        // This thread's own slot, kept: its buffers serve every job run here.
+        if (!adding_) adding_ = std::make_unique<RoadSlot>();
+        Run(front, *adding_, lock);
         continue;
       }
     }
@@ -127,6 +141,7 @@ void OrderedJobs::ShowFront(std::unique_lock<platform::Mutex>& lock) {
   try {
     while (next < shown.size()) {
       std::unique_ptr<Entry> entry = std::move(shown[next++]);
+      if (entry->thrown) std::rethrow_exception(std::move(entry->thrown));
       Show show =
           entry->outcome.atFront ? entry->outcome.atFront() : std::move(entry->outcome.show);
       entry.reset();
@@ -169,13 +184,19 @@ void OrderedJobs::StartSlots(std::unique_lock<platform::Mutex>&) {
 // fell below the slots running.
 void OrderedJobs::RunSlot(std::size_t slot) {
   std::unique_lock lock(mutex_);
-  try {
-    if (!slots_[slot]) slots_[slot] = std::make_unique<RoadSlot>();
-  } catch (...) {
-  }
   std::vector<Entry*> group;
   std::vector<Outcome> outcomes;
-  while (slots_[slot] && !waiting_.empty() && activeSlots_ <= limit_ && !alone_) {
+  // Without memory for its slot and its lists, the task ends at once and the
+  // jobs wait for another slot, or for the adding thread.
+  bool ready = false;
+  try {
+    if (!slots_[slot]) slots_[slot] = std::make_unique<RoadSlot>();
+    group.reserve(kGroup);
+    outcomes.reserve(kGroup);
+    ready = true;
+  } catch (...) {
+  }
+  while (ready && !waiting_.empty() && activeSlots_ <= limit_ && !alone_) {
     // A few at a time when many wait, so that small files share the lock.
     const std::size_t take =
         std::clamp<std::size_t>(waiting_.size() / (2 * activeSlots_), 1, kGroup);
@@ -193,12 +214,15 @@ void OrderedJobs::RunSlot(std::size_t slot) {
     // The group's results go on together, but before one of its files takes
     // long (the ring), those done before it go on at once.
     std::size_t completed = 0;
-    slots_[slot]->SetBeforeLongRun([&] {
-      std::lock_guard relock(mutex_);
-      for (; completed < outcomes.size() && !outcomes[completed].retry; ++completed) {
-        Complete(*group[completed], std::move(outcomes[completed]));
-      }
-    });
+    try {
+      slots_[slot]->SetBeforeLongRun([&] {
+        std::lock_guard relock(mutex_);
+        for (; completed < outcomes.size() && !outcomes[completed].retry; ++completed) {
+          Complete(*group[completed], std::move(outcomes[completed]));
+        }
+      });
+    } catch (...) {  // no memory for the hook: the results wait for the group
+    }
     for (Entry* entry : group) outcomes.push_back(Attempt(*entry, *slots_[slot], false));
     slots_[slot]->SetBeforeLongRun(nullptr);
     lock.lock();
@@ -232,8 +256,11 @@ void OrderedJobs::Run(Entry& entry, RoadSlot& slot, std::unique_lock<platform::M
     if (running_ > 0) {
       // Fewer side by side from now on: those still running hold what ran out.
       limit_ = std::max(1u, std::min(limit_, running_));
-      parked_.push_back(&entry);
-      return;
+      try {
+        parked_.push_back(&entry);
+        return;
+      } catch (...) {  // no memory to park it: its last chance now
+      }
     }
     last = true;
     alone_ = true;  // no other job starts meanwhile, to take what it needs
@@ -242,12 +269,19 @@ void OrderedJobs::Run(Entry& entry, RoadSlot& slot, std::unique_lock<platform::M
   Complete(entry, std::move(outcome));
 }
 
+// A job that ran out of memory is short of a resource that other jobs hold:
+// it goes again as a retry asks. Anything else it throws, and the last
+// chance's shortage, is rethrown in its turn.
 OrderedJobs::Outcome OrderedJobs::Attempt(Entry& entry, RoadSlot& slot, bool last) {
   try {
     return entry.job(slot, last);
+  } catch (const std::bad_alloc&) {
+    if (!last) return {{}, {}, true};
+    entry.thrown = std::current_exception();
   } catch (...) {
-    return {[thrown = std::current_exception()] { std::rethrow_exception(thrown); }, {}, false};
+    entry.thrown = std::current_exception();
   }
+  return {};
 }
 
 void OrderedJobs::Complete(Entry& entry, Outcome outcome) {
@@ -255,8 +289,11 @@ void OrderedJobs::Complete(Entry& entry, Outcome outcome) {
   entry.job = nullptr;
   entry.done = true;
   if (!parked_.empty()) {
-    waiting_.insert(waiting_.begin(), parked_.begin(), parked_.end());
-    parked_.clear();
+    try {
+      waiting_.insert(waiting_.begin(), parked_.begin(), parked_.end());
+      parked_.clear();
+    } catch (...) {  // they stay parked: the next end, or the adding thread, runs them
+    }
   }
   if (wanted_ == &entry) frontDone_.notify_one();
 }

@@ -84,6 +84,7 @@ class OrderedJobs {
   std::deque<Entry*> parked_;                     // to run again once a job ends
   std::vector<std::unique_ptr<Entry>> showing_;   // the adding thread's, being shown
   std::vector<std::unique_ptr<RoadSlot>> slots_;
+  std::unique_ptr<RoadSlot> adding_;  // for the jobs that the adding thread runs
   std::vector<std::size_t> freeSlots_;
   unsigned limit_;            // slots that may run at once
   unsigned activeSlots_ = 0;  // slot tasks on the pool

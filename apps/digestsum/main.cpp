@@ -28,6 +28,7 @@
 #include "checksums/SumFile.h"
 #include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
+#include "platform/AddressSpace.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
 #include "platform/DescriptorTable.h"
@@ -725,6 +726,7 @@ int main(int argc, char** argv) {
       break;
   }
 
+  platform::FitAddressSpaceLimit();      // before any thread starts
   platform::InterruptWatcher interrupt;  // before any other thread starts
   // Many files side by side (a list, a tree, many names), each slot opening
   // and closing them in a descriptor table of its own; the threads then all
@@ -735,12 +737,20 @@ int main(int argc, char** argv) {
   digestsum::ProgressLine progress(options.progress);
   Run run(options, interrupt, progress, out.IsTerminal());
   int status = 0;
-  if (options.check) {
-    for (const auto& input : options.inputs) {
-      if (!interrupt.Interrupted()) status |= run.CheckList(input.value);
+  try {
+    if (options.check) {
+      for (const auto& input : options.inputs) {
+        if (!interrupt.Interrupted()) status |= run.CheckList(input.value);
+      }
+    } else {
+      status = run.Digest();
     }
-  } else {
-    status = run.Digest();
+  } catch (const std::bad_alloc&) {
+    // Out of memory with nothing else running: what was done stays written.
+    progress.Clear();
+    std::cout.flush();
+    std::cerr << kProgram << ": " << std::strerror(ENOMEM) << '\n';
+    return 1;
   }
   progress.Clear();
   if (interrupt.Interrupted()) {
