@@ -36,6 +36,16 @@ bool ListBlocks::Fill() {
 
 bool ListBlocks::Take(std::size_t lines, std::size_t bytes, std::string& block,
                       std::size_t& count) {
+  try {
+    return TakeLines(lines, bytes, block, count);
+  } catch (...) {
+    scanned_ = 0;  // out of memory on the way: the next call scans again from the start
+    throw;
+  }
+}
+
+bool ListBlocks::TakeLines(std::size_t lines, std::size_t bytes, std::string& block,
+                           std::size_t& count) {
   lines = std::max<std::size_t>(1, lines);
   count = 0;
   std::size_t cut = start_;  // the end of the lines taken so far

@@ -18,13 +18,15 @@ class ListBlocks {
   // last one that has none, and no more than `bytes` of them unless the first
   // line alone is longer. `count` is set to the lines taken. False at the end
   // of the list (or when reading failed: the stream's bad() tells). What comes
-  // in gives a line as soon as its line feed has come.
+  // in gives a line as soon as its line feed has come. Out of memory, it
+  // throws and the next call takes the same lines.
   bool Take(std::size_t lines, std::size_t bytes, std::string& block, std::size_t& count);
   // Why reading failed, once the stream's bad() tells it did: the system's
   // reason ("Bad file descriptor"), when it gave one.
   std::error_code Error() const { return error_; }
 
  private:
+  bool TakeLines(std::size_t lines, std::size_t bytes, std::string& block, std::size_t& count);
   bool Fill();
 
   std::istream& in_;

@@ -68,7 +68,13 @@ void OrderedJobs::AddDone(Show show) {
 // time when each result is shown at once), so that a long list of small files
 // takes the lock once per group, not once per file.
 void OrderedJobs::Push(std::unique_ptr<Entry> entry) {
-  incoming_.push_back(std::move(entry));
+  try {
+    incoming_.push_back(std::move(entry));
+  } catch (const std::bad_alloc&) {
+    // The jobs held end and go, and their memory with them; then once more.
+    Drain();
+    incoming_.push_back(std::move(entry));
+  }
   if (incoming_.size() < publishAt_) return;
   std::unique_lock lock(mutex_);
   Publish(lock);
@@ -76,14 +82,27 @@ void OrderedJobs::Push(std::unique_ptr<Entry> entry) {
 
 void OrderedJobs::Publish(std::unique_lock<platform::Mutex>& lock) {
   ShowReady(lock);
-  for (std::size_t i = 0; i < incoming_.size(); ++i) {
-    // With those still to come, never more than the look-ahead.
-    while (held_.size() + publishAt_ > lookAhead_) ShowFront(lock);
-    Entry* added = incoming_[i].get();
-    held_.push_back(std::move(incoming_[i]));
-    mostHeld_ = std::max(mostHeld_, held_.size() + incoming_.size() - i - 1);
-    if (!added->done) waiting_.push_back(added);
-    if (waiting_.size() >= publishAt_) StartSlots(lock);
+  // Those held already leave incoming_ even when something throws on the way
+  // (no memory, a job's exception shown): the next call goes on from there.
+  std::size_t i = 0;
+  try {
+    for (; i < incoming_.size(); ++i) {
+      // With those still to come, never more than the look-ahead.
+      while (held_.size() + publishAt_ > lookAhead_) ShowFront(lock);
+      Entry* added = incoming_[i].get();
+      if (!added->done) waiting_.push_back(added);
+      try {
+        held_.push_back(std::move(incoming_[i]));
+      } catch (...) {
+        if (!added->done) waiting_.pop_back();
+        throw;
+      }
+      mostHeld_ = std::max(mostHeld_, held_.size() + incoming_.size() - i - 1);
+      if (waiting_.size() >= publishAt_) StartSlots(lock);
+    }
+  } catch (...) {
+    incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(i));
+    throw;
   }
   incoming_.clear();
   StartSlots(lock);
@@ -264,6 +283,11 @@ void OrderedJobs::Run(Entry& entry, RoadSlot& slot, std::unique_lock<platform::M
     }
     last = true;
     alone_ = true;  // no other job starts meanwhile, to take what it needs
+    // Nothing runs: the other slots' buffers go, to give it what they held.
+    for (auto& other : slots_) {
+      if (other && other.get() != &slot) other->GiveBack();
+    }
+    if (adding_ && adding_.get() != &slot) adding_->GiveBack();
   }
   alone_ = false;
   Complete(entry, std::move(outcome));

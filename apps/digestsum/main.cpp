@@ -635,7 +635,16 @@ int Run::CheckList(const std::string& sumFile) {
   std::string text;
   std::size_t count = 0, lineNumber = 1;
   digestsum::UntaggedForm form = digestsum::UntaggedForm::kUndecided;
-  while (!Interrupted() && blocks.Take(blockLines(), kMostBlockBytes, text, count)) {
+  // Short of memory for the next block, the jobs held end first, and their memory goes.
+  const auto take = [&] {
+    try {
+      return blocks.Take(blockLines(), kMostBlockBytes, text, count);
+    } catch (const std::bad_alloc&) {
+      jobs.Drain();
+      return blocks.Take(blockLines(), kMostBlockBytes, text, count);
+    }
+  };
+  while (!Interrupted() && take()) {
     auto block = std::make_shared<ListBlock>();
     block->text = std::move(text);
     block->firstLine = block->lineNumber = lineNumber;
