@@ -137,6 +137,13 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
       words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     }
     words.insert(words.end(), {"/usr/bin/prlimit", "--nproc=1"});
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at the end runs on a thread of its own, which cannot start.
+    const char* given = getenv("ASAN_OPTIONS");
+    words.insert(words.end(),
+                 {"/usr/bin/env", std::string("ASAN_OPTIONS=") +
+                                      (given ? std::string(given) + ":" : "") + "detect_leaks=0"});
+#endif
     return words;
   }
 
