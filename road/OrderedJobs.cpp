@@ -51,14 +51,25 @@ unsigned OrderedJobs::Slots() const {
   return limit_;
 }
 
+// An entry, even when memory is short: the jobs held end first, and their
+// memory and the slots' buffers go; then once more.
+std::unique_ptr<OrderedJobs::Entry> OrderedJobs::NewEntry() {
+  try {
+    return std::make_unique<Entry>();
+  } catch (const std::bad_alloc&) {
+    DrainAndGiveBack();
+    return std::make_unique<Entry>();
+  }
+}
+
 void OrderedJobs::Add(Job job) {
-  auto entry = std::make_unique<Entry>();
+  auto entry = NewEntry();
   entry->job = std::move(job);
   Push(std::move(entry));
 }
 
 void OrderedJobs::AddDone(Show show) {
-  auto entry = std::make_unique<Entry>();
+  auto entry = NewEntry();
   entry->outcome.show = std::move(show);
   entry->done = true;
   Push(std::move(entry));
@@ -72,7 +83,7 @@ void OrderedJobs::Push(std::unique_ptr<Entry> entry) {
     incoming_.push_back(std::move(entry));
   } catch (const std::bad_alloc&) {
     // The jobs held end and go, and their memory with them; then once more.
-    Drain();
+    DrainAndGiveBack();
     incoming_.push_back(std::move(entry));
   }
   if (incoming_.size() < publishAt_) return;
@@ -90,12 +101,21 @@ void OrderedJobs::Publish(std::unique_lock<platform::Mutex>& lock) {
       // With those still to come, never more than the look-ahead.
       while (held_.size() + publishAt_ > lookAhead_) ShowFront(lock);
       Entry* added = incoming_[i].get();
-      if (!added->done) waiting_.push_back(added);
-      try {
-        held_.push_back(std::move(incoming_[i]));
-      } catch (...) {
-        if (!added->done) waiting_.pop_back();
-        throw;
+      for (;;) {
+        try {
+          if (!added->done) waiting_.push_back(added);
+          try {
+            held_.push_back(std::move(incoming_[i]));
+          } catch (...) {
+            if (!added->done) waiting_.pop_back();
+            throw;
+          }
+          break;
+        } catch (const std::bad_alloc&) {
+          // No memory to hold it: the oldest goes first, and its memory with it.
+          if (held_.empty()) throw;
+          ShowFront(lock);
+        }
       }
       mostHeld_ = std::max(mostHeld_, held_.size() + incoming_.size() - i - 1);
       if (waiting_.size() >= publishAt_) StartSlots(lock);
@@ -115,6 +135,15 @@ void OrderedJobs::Drain() {
   while (!held_.empty()) ShowFront(lock);
   // The slot tasks may still be on their way out.
   slotsIdle_.wait(lock, [&] { return activeSlots_ == 0; });
+}
+
+void OrderedJobs::DrainAndGiveBack() {
+  Drain();
+  std::lock_guard lock(mutex_);
+  for (auto& slot : slots_) {
+    if (slot) slot->GiveBack();
+  }
+  if (adding_) adding_->GiveBack();
 }
 
 // Shows the front entries that are done, in order.
@@ -283,11 +312,14 @@ void OrderedJobs::Run(Entry& entry, RoadSlot& slot, std::unique_lock<platform::M
     }
     last = true;
     alone_ = true;  // no other job starts meanwhile, to take what it needs
-    // Nothing runs: the other slots' buffers go, to give it what they held.
-    for (auto& other : slots_) {
-      if (other && other.get() != &slot) other->GiveBack();
+    // When nothing else runs, the other slots' buffers go, to give it what
+    // they held (not when it could not be parked beside running jobs).
+    if (running_ == 0) {
+      for (auto& other : slots_) {
+        if (other && other.get() != &slot) other->GiveBack();
+      }
+      if (adding_ && adding_.get() != &slot) adding_->GiveBack();
     }
-    if (adding_ && adding_.get() != &slot) adding_->GiveBack();
   }
   alone_ = false;
   Complete(entry, std::move(outcome));

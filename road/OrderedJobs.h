@@ -51,6 +51,8 @@ class OrderedJobs {
   void AddDone(Show show);
   // Shows everything, waiting for every job.
   void Drain();
+  // Drain(), and every slot gives its buffers back: for when memory is short.
+  void DrainAndGiveBack();
 
   // The most jobs held at once so far (never above the look-ahead), and the
   // slots that may run at once now (fewer after a retry).
@@ -59,6 +61,7 @@ class OrderedJobs {
 
  private:
   struct Entry;
+  std::unique_ptr<Entry> NewEntry();
   void Push(std::unique_ptr<Entry> entry);
   void Publish(std::unique_lock<platform::Mutex>& lock);
   static Outcome Attempt(Entry& entry, RoadSlot& slot, bool last);

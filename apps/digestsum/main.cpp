@@ -380,8 +380,9 @@ void Run::Walk(const std::string& root, Jobs& jobs,
         break;
       case platform::WalkEntry::kError:
         if (ShortOfResources(entry.error) && !madeRoom) {
-          // The jobs hold the descriptors: let them end, then open it again.
-          jobs.Drain();
+          // The jobs hold the descriptors or the memory: let them end, then
+          // open it again.
+          jobs.DrainAndGiveBack();
           madeRoom = true;
           return platform::WalkStep::kRetry;
         }
@@ -640,7 +641,7 @@ int Run::CheckList(const std::string& sumFile) {
     try {
       return blocks.Take(blockLines(), kMostBlockBytes, text, count);
     } catch (const std::bad_alloc&) {
-      jobs.Drain();
+      jobs.DrainAndGiveBack();
       return blocks.Take(blockLines(), kMostBlockBytes, text, count);
     }
   };
