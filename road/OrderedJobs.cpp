@@ -239,15 +239,21 @@ void OrderedJobs::RunSlot(std::size_t slot) {
   bool ready = false;
   try {
     if (!slots_[slot]) slots_[slot] = std::make_unique<RoadSlot>();
-    group.reserve(kGroup);
-    outcomes.reserve(kGroup);
     ready = true;
   } catch (...) {
   }
   while (ready && !waiting_.empty() && activeSlots_ <= limit_ && !alone_) {
     // A few at a time when many wait, so that small files share the lock.
-    const std::size_t take =
-        std::clamp<std::size_t>(waiting_.size() / (2 * activeSlots_), 1, kGroup);
+    std::size_t take = std::clamp<std::size_t>(waiting_.size() / (2 * activeSlots_), 1, kGroup);
+    if (take > 1) {
+      // Room for the group first: without it, one at a time.
+      try {
+        group.reserve(take);
+        outcomes.reserve(take);
+      } catch (...) {
+        take = 1;
+      }
+    }
     if (take == 1) {
       Entry& entry = *waiting_.front();
       waiting_.pop_front();
