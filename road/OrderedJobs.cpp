@@ -236,7 +236,7 @@ void OrderedJobs::RunSlot(std::size_t slot) {
   std::vector<Outcome> outcomes;
   // Without memory for its slot and its lists, the task ends at once and the
   // jobs wait for another slot, or for the adding thread.
-  bool ready = false;
+  bool ready = false, noRoom = false;
   try {
     if (!slots_[slot]) slots_[slot] = std::make_unique<RoadSlot>();
     ready = true;
@@ -245,15 +245,20 @@ void OrderedJobs::RunSlot(std::size_t slot) {
   while (ready && !waiting_.empty() && activeSlots_ <= limit_ && !alone_) {
     // A few at a time when many wait, so that small files share the lock.
     std::size_t take = std::clamp<std::size_t>(waiting_.size() / (2 * activeSlots_), 1, kGroup);
-    if (take > 1) {
-      // Room for the group first: without it, one at a time.
+    if (take > 1 && !noRoom && outcomes.capacity() < kGroup) {
+      // Room for any group, once per task and outside the lock; without it,
+      // one at a time.
+      lock.unlock();
       try {
-        group.reserve(take);
-        outcomes.reserve(take);
+        group.reserve(kGroup);
+        outcomes.reserve(kGroup);
       } catch (...) {
-        take = 1;
+        noRoom = true;
       }
+      lock.lock();
+      continue;  // what waits may have changed meanwhile
     }
+    if (noRoom) take = 1;
     if (take == 1) {
       Entry& entry = *waiting_.front();
       waiting_.pop_front();
