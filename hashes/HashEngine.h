@@ -324,9 +324,13 @@ class alignas(kHashObjectAlignment) HashEngine : public platform::Object, public
 };
 
 // The factory of every hash type: a new object, all fields zero, not initialised.
+// The fields' initialisers leave the padding between them as the allocator
+// handed it over; Burn zeroes every byte of them, so the object is zero-filled.
 template <class Hash>
 std::unique_ptr<Hash> NewHash() {
-  return std::make_unique<Hash>();
+  auto hash = std::make_unique<Hash>();
+  hash->Burn();
+  return hash;
 }
 
 }  // namespace hashes
