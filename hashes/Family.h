@@ -104,6 +104,7 @@ inline constexpr std::tuple kFamily = {
     Member<Sha512Hash, NewSha512Hash>({
         .name = "sha512", .label = "SHA512",
         .tags = "SHA512 SHA2-512 SHA-512",
+        .defaultForLength = true,
         .listNames = "*.sha512 SHA512SUMS",
         .nsPerByte = 1.63}),
     Member<TigerHash, NewTigerHash>({

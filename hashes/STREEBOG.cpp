@@ -128,32 +128,34 @@ constexpr LpsTables MakeLpsTables() {
 }
 alignas(64) constexpr LpsTables kLps = MakeLpsTables();
 
-// out := LPS(x ⊕ y); out may be x or y.
-inline void XLps(const std::uint64_t* x, const std::uint64_t* y, std::uint64_t* out) {
-  std::uint64_t in[8];
-  for (int q = 0; q < 8; ++q) in[q] = x[q] ^ y[q];
+// out := LPS(x ⊕ y); out may be x or y. The table indices are read back as
+// bytes from x ⊕ y stored little-endian in `b`: a byte load costs no ALU work,
+// where a shift and a mask per index left the ALUs the bottleneck (a tenth
+// faster on the EPYC so; byte k of the store is byte k of the value on any host).
+inline void XLps(const std::uint64_t* x, const std::uint64_t* y, std::uint64_t* out,
+                 std::uint8_t* b) {
+  for (int q = 0; q < 8; ++q) platform::StoreLe64(b + 8 * q, x[q] ^ y[q]);
   for (int j = 0; j < 8; ++j) {
-    const int shift = 8 * j;
-    out[j] = (kLps[0][in[0] >> shift & 0xFF] ^ kLps[1][in[1] >> shift & 0xFF]) ^
-             (kLps[2][in[2] >> shift & 0xFF] ^ kLps[3][in[3] >> shift & 0xFF]) ^
-             (kLps[4][in[4] >> shift & 0xFF] ^ kLps[5][in[5] >> shift & 0xFF]) ^
-             (kLps[6][in[6] >> shift & 0xFF] ^ kLps[7][in[7] >> shift & 0xFF]);
+    out[j] = (kLps[0][b[j]] ^ kLps[1][b[8 + j]]) ^ (kLps[2][b[16 + j]] ^ kLps[3][b[24 + j]]) ^
+             (kLps[4][b[32 + j]] ^ kLps[5][b[40 + j]]) ^ (kLps[6][b[48 + j]] ^ kLps[7][b[56 + j]]);
   }
 }
 
 // h := g_N(h, m).
 void G(std::uint64_t* h, const std::uint64_t* n, const Block& m) {
   Block k, e;
-  XLps(h, n, k);
-  XLps(m, k, e);
+  alignas(64) std::uint8_t b[64];
+  XLps(h, n, k, b);
+  XLps(m, k, e, b);
   for (int i = 0; i < 11; ++i) {
-    XLps(k, kC[i].data(), k);
-    XLps(e, k, e);
+    XLps(k, kC[i].data(), k, b);
+    XLps(e, k, e, b);
   }
-  XLps(k, kC[11].data(), k);
+  XLps(k, kC[11].data(), k, b);
   for (int i = 0; i < 8; ++i) h[i] ^= e[i] ^ k[i] ^ m[i];
   platform::SecureWipe(k, sizeof k);
   platform::SecureWipe(e, sizeof e);
+  platform::SecureWipe(b, sizeof b);
 }
 
 // a := a + b modulo 2^512, b given as eight words.
