@@ -125,25 +125,25 @@ inline constexpr std::tuple kFamily = {
         .name = "gost94", .label = "GOST94",
         .tags = "GOST94 GOST GOSTR3411-94",
         .listNames = "*.gost94",
-        .nsPerByte = 8.0,
+        .nsPerByte = 6.1,
         .extra = true}),
     Member<Gost94CryptoProHash, NewGost94CryptoProHash>({
         .name = "gost94-cryptopro", .label = "GOST94-CRYPTOPRO",
         .tags = "GOST94-CRYPTOPRO GOST-CRYPTOPRO GOSTR3411-CP",
         .listNames = "*.gost94-cryptopro",
-        .nsPerByte = 8.0,
+        .nsPerByte = 6.1,
         .extra = true}),
     Member<Streebog256Hash, NewStreebog256Hash>({
         .name = "streebog256", .label = "GOST12-256",
         .tags = "GOST12-256 STREEBOG256 STREEBOG-256 STRIBOG256 GOST-2012-256",
         .listNames = "*.streebog256 *.gost12-256",
-        .nsPerByte = 5.0,
+        .nsPerByte = 4.3,
         .extra = true}),
     Member<Streebog512Hash, NewStreebog512Hash>({
         .name = "streebog512", .label = "GOST12-512",
         .tags = "GOST12-512 STREEBOG512 STREEBOG-512 STRIBOG512 GOST-2012-512",
         .listNames = "*.streebog512 *.gost12-512",
-        .nsPerByte = 5.0,
+        .nsPerByte = 4.3,
         .extra = true}),
 };
 // clang-format on

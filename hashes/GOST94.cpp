@@ -62,14 +62,30 @@ inline void A(Words& y) {
 }
 
 // P: byte i + 4k of the key is byte 8i + k of W (0-based, i < 4, k < 8), so
-// subkey k, little-endian bytes 4k..4k+3, gathers byte k of each word of W.
+// subkey k, little-endian bytes 4k..4k+3, gathers byte k of each word of W: a
+// transpose of the 4 x 8 bytes, done as two rounds of masked interleaving, of
+// bytes and then of byte pairs (a third of the work of gathering the 32 bytes
+// one by one).
 inline void P(const Words& w, std::uint32_t* subkeys) {
-  for (int k = 0; k < 8; ++k) {
-    const int shift = 8 * k;
-    subkeys[k] =
-        static_cast<std::uint32_t>((w[0] >> shift & 0xFF) | (w[1] >> shift & 0xFF) << 8 |
-                                   (w[2] >> shift & 0xFF) << 16 | (w[3] >> shift & 0xFF) << 24);
-  }
+  constexpr std::uint64_t kBytes = 0x00FF00FF00FF00FF, kPairs = 0x0000FFFF0000FFFF;
+  // Byte k of w[i] and of w[i + 1] side by side: even k in `even`, odd k in `odd`.
+  const std::uint64_t even01 = (w[0] & kBytes) | (w[1] & kBytes) << 8;
+  const std::uint64_t odd01 = (w[0] >> 8 & kBytes) | (w[1] & ~kBytes);
+  const std::uint64_t even23 = (w[2] & kBytes) | (w[3] & kBytes) << 8;
+  const std::uint64_t odd23 = (w[2] >> 8 & kBytes) | (w[3] & ~kBytes);
+  // Then the pairs of w[0], w[1] and of w[2], w[3]: subkeys k and k + 4.
+  const std::uint64_t k04 = (even01 & kPairs) | (even23 & kPairs) << 16;
+  const std::uint64_t k26 = (even01 >> 16 & kPairs) | (even23 & ~kPairs);
+  const std::uint64_t k15 = (odd01 & kPairs) | (odd23 & kPairs) << 16;
+  const std::uint64_t k37 = (odd01 >> 16 & kPairs) | (odd23 & ~kPairs);
+  subkeys[0] = static_cast<std::uint32_t>(k04);
+  subkeys[4] = static_cast<std::uint32_t>(k04 >> 32);
+  subkeys[1] = static_cast<std::uint32_t>(k15);
+  subkeys[5] = static_cast<std::uint32_t>(k15 >> 32);
+  subkeys[2] = static_cast<std::uint32_t>(k26);
+  subkeys[6] = static_cast<std::uint32_t>(k26 >> 32);
+  subkeys[3] = static_cast<std::uint32_t>(k37);
+  subkeys[7] = static_cast<std::uint32_t>(k37 >> 32);
 }
 
 template <const RoundTables& T>
