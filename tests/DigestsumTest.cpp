@@ -479,6 +479,12 @@ TEST(SumFile, Tags) {
       {"HAVAL", "haval"},
       {"HAVAL-256/5", "haval"},
       {"HAVAL256,5", "haval"},
+      {"GOST94", "gost94"},
+      {"GOST", "gost94"},  // rhash before 1.4
+      {"GOST94-CRYPTOPRO", "gost94-cryptopro"},
+      {"GOST-CRYPTOPRO", "gost94-cryptopro"},
+      {"GOST12-256", "streebog256"},
+      {"STRIBOG512", "streebog512"},  // libgcrypt's name
   };
   for (const auto& [tag, name] : cases) {
     EXPECT_EQ(digestsum::AlgorithmForTag(tag), hashes::FindAlgorithm(name)) << tag;
