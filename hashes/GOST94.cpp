@@ -14,31 +14,13 @@ namespace hashes {
 namespace {
 
 using Words = std::uint64_t[4];
-using RoundTables = std::array<std::array<std::uint32_t, 256>, 4>;
-
-constexpr std::uint32_t Rol11(std::uint32_t x) {
-  return x << 11 | x >> 21;
-}
-
-// Table k maps byte k of a word through S(2k+1) (low nibble) and S(2k+2) (high
-// nibble) in place, rotated left by 11 as the cipher's round function rotates
-// its substitution, so that a round is the XOR of four lookups.
-constexpr RoundTables MakeRoundTables(const gost94::SBoxes& s) {
-  RoundTables t{};
-  for (int k = 0; k < 4; ++k) {
-    for (std::uint32_t b = 0; b < 256; ++b) {
-      const std::uint32_t v = std::uint32_t{s[2 * k + 1][b >> 4]} << 4 | s[2 * k][b & 0xF];
-      t[k][b] = Rol11(v << (8 * k));
-    }
-  }
-  return t;
-}
+using gost94::RoundTables;
 
 template <const gost94::SBoxes& kSBoxes>
-inline constexpr RoundTables kRoundTables = MakeRoundTables(kSBoxes);
+inline constexpr RoundTables kRoundTables = gost94::MakeRoundTables(kSBoxes);
 
-// The test set's tables are the cipher's (Part of the cipher's own checks:
-// T0[0], T1[0], T2[0], T3[0], T0[1], T3[1]).
+// The test set's tables are the cipher's (its telling values T0[0], T1[0],
+// T2[0], T3[0], T0[1], T3[1]; tests/GostSboxTest.cpp compares them whole).
 static_assert(kRoundTables<gost94::kTestSBoxes>[0][0] == 0x00072000 &&
               kRoundTables<gost94::kTestSBoxes>[1][0] == 0x03A80000 &&
               kRoundTables<gost94::kTestSBoxes>[2][0] == 0x30000002 &&

@@ -8,6 +8,8 @@
 // the standard's 256-bit number.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -46,6 +48,23 @@ inline constexpr SBoxes kCryptoProSBoxes = {
     {0x1, 0x3, 0xA, 0x9, 0x5, 0xB, 0x4, 0xF, 0x8, 0x6, 0x7, 0xE, 0xD, 0x0, 0x2, 0xC},
 };
 // clang-format on
+
+using RoundTables = std::array<std::array<std::uint32_t, 256>, 4>;
+
+// Table k maps byte k of a word through S(2k+1) (low nibble) and S(2k+2) (high
+// nibble) in place, rotated left by 11 as the cipher's round function rotates
+// its substitution, so that a round is the XOR of four lookups.
+constexpr RoundTables MakeRoundTables(const SBoxes& s) {
+  RoundTables t{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      const std::uint32_t v = std::uint32_t{s[2 * k + 1][b >> 4]} << 4 | s[2 * k][b & 0xF];
+      const std::uint32_t placed = v << (8 * k);
+      t[k][b] = placed << 11 | placed >> 21;
+    }
+  }
+  return t;
+}
 
 // The state words: the chaining value H (words 0 to 3, least significant
 // first), then the checksum Σ of the blocks (words 4 to 7).

@@ -1,6 +1,6 @@
 // GOST R 34.11-94's test parameter set is the S-box table of the project's
 // GOST cipher; the digests keep their own copy, so that they need nothing of
-// the ciphers, and this test keeps the two the same.
+// the ciphers, and these tests keep the two the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,13 @@ TEST(GostSboxes, TheDigestsTestSetIsTheCiphersTable) {
                            std::begin(ciphers::kGostSBox[j])))
         << "S" << j + 1;
   }
+}
+
+// And so are the round tables built from it: the digests' builder is the
+// cipher's rule, written once more.
+TEST(GostSboxes, TheDigestsRoundTablesAreTheCiphers) {
+  EXPECT_EQ(hashes::gost94::MakeRoundTables(hashes::gost94::kTestSBoxes),
+            ciphers::kGostRoundTables);
 }
 
 // Each S-box of both sets is a permutation of the 16 nibbles.
