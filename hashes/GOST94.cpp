@@ -1,6 +1,6 @@
 // GOST R 34.11-94's step function f(H, M) (RFC 5831 6): the four keys from H
-// and M, the four 64-bit words of H encrypted with GOST 28147-89, then the
-// shuffle ψ^61(H ⊕ ψ(M ⊕ ψ^12(S))). The four encryptions do not depend on one
+// and M, the four 64-bit words of H encrypted with GOST 28147-89 into S, then
+// the shuffle ψ^61(H ⊕ ψ(M ⊕ ψ^12(S))). The four encryptions do not depend on one
 // another, so they run side by side, round for round: each round is a chain
 // of four table lookups, and four chains keep the core busy where one waits.
 #include "hashes/GOST94.h"
@@ -97,34 +97,47 @@ inline void EncryptFour(const Words& h, const std::uint32_t (&keys)[4][8], Words
   for (int i = 0; i < 4; ++i) s[i] = std::uint64_t{b[i]} | std::uint64_t{a[i]} << 32;
 }
 
-// ψ on four words of 16-bit words η1 (least significant) .. η16 shifts them
-// down one place and puts η1 ⊕ η2 ⊕ η3 ⊕ η4 ⊕ η13 ⊕ η16 on top: a sequence
-// x(k+16) = x(k) ⊕ x(k+1) ⊕ x(k+2) ⊕ x(k+3) ⊕ x(k+12) ⊕ x(k+15), of which
-// ψ^n is the window x(n) .. x(n+15). Next4 extends it by one word (four x's),
-// from the four words before: the first five terms lane by lane, then the
-// last one, which for three lanes is the new word's own lane below, as a
-// running XOR.
-inline std::uint64_t Next4(std::uint64_t x0, std::uint64_t x1, std::uint64_t x3) {
-  std::uint64_t t = x0 ^ (x0 >> 16 | x1 << 48) ^ (x0 >> 32 | x1 << 32) ^ (x0 >> 48 | x1 << 16) ^ x3;
-  t ^= x3 >> 48;
-  t ^= t << 16;
-  t ^= t << 32;
-  return t;
+// ψ on the 16-bit words η1 (least significant) .. η16 of a value shifts them
+// down one place and puts η1 ⊕ η2 ⊕ η3 ⊕ η4 ⊕ η13 ⊕ η16 on top. ψ is linear,
+// so ψ^n is a matrix over the words: row i says which input words XOR into
+// output word i. The compiler works the rows out; each output word is then a
+// XOR of its terms, 16 short independent chains in place of n steps one after
+// another (the shuffle took a third of the step as a sequence).
+using PsiRows = std::array<std::uint16_t, 16>;
+constexpr PsiRows PsiPower(int n) {
+  PsiRows row{};
+  for (int i = 0; i < 16; ++i) row[i] = static_cast<std::uint16_t>(1u << i);
+  for (int step = 0; step < n; ++step) {
+    const auto top =
+        static_cast<std::uint16_t>(row[0] ^ row[1] ^ row[2] ^ row[3] ^ row[12] ^ row[15]);
+    for (int i = 0; i < 15; ++i) row[i] = row[i + 1];
+    row[15] = top;
+  }
+  return row;
 }
 
-// y := ψ^n(y).
-template <int n>
-inline void Psi(Words& y) {
-  constexpr int kWords = n / 4 + 5;
-  std::uint64_t x[kWords];
-  for (int i = 0; i < 4; ++i) x[i] = y[i];
-  for (int j = 4; j < kWords; ++j) x[j] = Next4(x[j - 4], x[j - 3], x[j - 1]);
-  constexpr int word = n / 4, shift = 16 * (n % 4);
-  for (int i = 0; i < 4; ++i) {
-    if constexpr (shift == 0)
-      y[i] = x[word + i];
-    else
-      y[i] = x[word + i] >> shift | x[word + i + 1] << (64 - shift);
+// ψ^61(H ⊕ ψ(M ⊕ ψ^12(S))) = ψ^61(H ⊕ ψ(M)) ⊕ ψ^74(S): the first part does not
+// wait for the encryptions, the second is all that follows them.
+constexpr PsiRows kPsi1 = PsiPower(1), kPsi61 = PsiPower(61), kPsi74 = PsiPower(74);
+
+// out := ψ^n(y), R being ψ^n's rows.
+template <const PsiRows& R>
+inline void Psi(const Words& y, Words& out) {
+  std::uint16_t e[16];
+  for (int i = 0; i < 16; ++i) e[i] = static_cast<std::uint16_t>(y[i / 4] >> (16 * (i % 4)));
+#pragma GCC unroll 4
+  for (int w = 0; w < 4; ++w) {
+    std::uint64_t word = 0;
+#pragma GCC unroll 4
+    for (int lane = 0; lane < 4; ++lane) {
+      unsigned sum = 0;
+#pragma GCC unroll 16
+      for (int j = 0; j < 16; ++j) {
+        if (R[4 * w + lane] >> j & 1) sum ^= e[j];
+      }
+      word |= std::uint64_t{sum} << (16 * lane);
+    }
+    out[w] = word;
   }
 }
 
@@ -149,13 +162,13 @@ void Step(std::uint64_t* state, const Words& m) {
     for (int i = 0; i < 4; ++i) w[i] = u[i] ^ v[i];
     P(w, keys[j]);
   }
+  Words hm, mixed, shuffled;
+  Psi<kPsi1>(m, hm);
+  for (int i = 0; i < 4; ++i) hm[i] ^= h[i];
+  Psi<kPsi61>(hm, mixed);
   EncryptFour<T>(h, keys, s);
-  Psi<12>(s);
-  for (int i = 0; i < 4; ++i) s[i] ^= m[i];
-  Psi<1>(s);
-  for (int i = 0; i < 4; ++i) s[i] ^= h[i];
-  Psi<61>(s);
-  for (int i = 0; i < 4; ++i) state[i] = s[i];
+  Psi<kPsi74>(s, shuffled);
+  for (int i = 0; i < 4; ++i) state[i] = mixed[i] ^ shuffled[i];
   platform::SecureWipe(keys, sizeof keys);
   platform::SecureWipe(u, sizeof u);
   platform::SecureWipe(v, sizeof v);
