@@ -173,6 +173,8 @@ void Step(std::uint64_t* state, const Words& m) {
   platform::SecureWipe(u, sizeof u);
   platform::SecureWipe(v, sizeof v);
   platform::SecureWipe(w, sizeof w);
+  platform::SecureWipe(hm, sizeof hm);
+  platform::SecureWipe(mixed, sizeof mixed);
 }
 
 // Σ := Σ + M modulo 2^256.
