@@ -125,13 +125,13 @@ inline constexpr std::tuple kFamily = {
         .name = "gost94", .label = "GOST94",
         .tags = "GOST94 GOST GOSTR3411-94",
         .listNames = "*.gost94",
-        .nsPerByte = 6.1,
+        .nsPerByte = 5.0,
         .extra = true}),
     Member<Gost94CryptoProHash, NewGost94CryptoProHash>({
         .name = "gost94-cryptopro", .label = "GOST94-CRYPTOPRO",
         .tags = "GOST94-CRYPTOPRO GOST-CRYPTOPRO GOSTR3411-CP",
         .listNames = "*.gost94-cryptopro",
-        .nsPerByte = 6.1,
+        .nsPerByte = 5.0,
         .extra = true}),
     Member<Streebog256Hash, NewStreebog256Hash>({
         .name = "streebog256", .label = "GOST12-256",
