@@ -2,7 +2,7 @@
 // padding with a marker and a length field, output in a stated byte order, and
 // wiping; the compressions of each type and the choice among them. Each
 // algorithm supplies a traits type with its field layout, initial state,
-// padding parameters and portable compression function.
+// padding parameters (or a finish of its own) and portable compression function.
 #pragma once
 
 #include <array>
