@@ -91,9 +91,11 @@ INSTANTIATE_TEST_SUITE_P(All, AgainstOracle,
                          ::testing::ValuesIn(hashes::DisplayOrder().begin(),
                                              hashes::DisplayOrder().end()),
                          [](const auto& p) {
+                           // "gost94-cryptopro" as a test name: "gost94_cryptopro"
                            std::string name(p.param.name);
-                           for (auto& c : name)
+                           for (auto& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
                            return name;
                          });
 

@@ -188,6 +188,14 @@ inline const OracleRow kOracleRows[] = {
     {"blake2b", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_BLAKE2B_512); }},
     {"blake2s", "openssl", [] { return OpenSslOracle::New("BLAKE2S-256"); }},
     {"blake2s", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_BLAKE2S_256); }},
+    // GOST R 34.11-94 with the test S-boxes is libgcrypt's GOSTR3411_94;
+    // GOSTR3411_CP has CryptoPro's. Streebog is libgcrypt's STRIBOG. mhash's
+    // GOST is no oracle: it misses the published digests of 128 'U' and of a
+    // million 'a' (it gives D5938294... for the first).
+    {"gost94", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_GOSTR3411_94); }},
+    {"gost94-cryptopro", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_GOSTR3411_CP); }},
+    {"streebog256", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_STRIBOG256); }},
+    {"streebog512", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_STRIBOG512); }},
 };
 // clang-format on
 
