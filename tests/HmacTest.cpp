@@ -1,6 +1,7 @@
 // HMAC over the family's digests: the published answers of RFC 4231 (SHA-224
 // to SHA-512) and RFC 2202 (MD5, SHA-1), and OpenSSL's HMAC of every digest it
 // shares with us, for keys shorter than, as long as and longer than a block.
+#include <gcrypt.h>
 #include <openssl/hmac.h>
 
 #include <random>
@@ -110,6 +111,36 @@ TEST(Hmac, AgreesWithOpenSsl) {
           << ours << ", key of " << keySize << ", message of " << message.size();
     }
     EVP_MD_free(md);
+  }
+}
+
+// libgcrypt's HMAC of the digests OpenSSL lacks here: Tiger, GOST R 34.11-94 and Streebog.
+TEST(Hmac, AgreesWithLibgcrypt) {
+  ASSERT_NE(gcry_check_version(nullptr), nullptr);
+  const std::pair<const char*, int> names[] = {{"tiger", GCRY_MD_TIGER1},
+                                               {"gost94", GCRY_MD_GOSTR3411_94},
+                                               {"gost94-cryptopro", GCRY_MD_GOSTR3411_CP},
+                                               {"streebog256", GCRY_MD_STRIBOG256},
+                                               {"streebog512", GCRY_MD_STRIBOG512}};
+  std::mt19937 rng(7836);
+  for (const auto& [ours, theirs] : names) {
+    const auto* algorithm = hashes::FindAlgorithm(ours);
+    if (!algorithm) continue;  // a row this build lacks
+    const std::size_t b = algorithm->blockSize;
+    for (const std::size_t keySize : {std::size_t{1}, b, b + 1, 2 * b + 3}) {
+      std::string key(keySize, '\0'), message(rng() % (3 * b), '\0');
+      for (char& c : key) c = static_cast<char>(rng());
+      for (char& c : message) c = static_cast<char>(rng());
+      gcry_md_hd_t handle = nullptr;
+      ASSERT_EQ(gcry_md_open(&handle, theirs, GCRY_MD_FLAG_HMAC), 0) << ours;
+      ASSERT_EQ(gcry_md_setkey(handle, key.data(), key.size()), 0) << ours;
+      gcry_md_write(handle, message.data(), message.size());
+      const std::string expected =
+          hashes::DigestToHex(gcry_md_read(handle, theirs), gcry_md_get_algo_dlen(theirs));
+      gcry_md_close(handle);
+      EXPECT_EQ(Hmac(*algorithm, key, message, 1 + rng() % 70), expected)
+          << ours << ", key of " << keySize << ", message of " << message.size();
+    }
   }
 }
 
