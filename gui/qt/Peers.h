@@ -36,7 +36,6 @@ class WindowPeer {
   std::unique_ptr<QWidget> widget;
   std::deque<ControlPeer> controls;
   std::deque<ActionPeer> actions;
-  bool dropsEnabled = true;
 };
 
 class ApplicationPeer {
