@@ -50,7 +50,7 @@ struct Geometry {
   constexpr int CheckTop() const { return FileTop() + 32; }
   constexpr int ClientHeight() const { return CheckTop() + 32; }
 };
-constexpr Geometry kGeometry{hashes::kFamilySize};
+constexpr Geometry kGeometry{hashes::kDefaultSetSize};
 // Ten rows: boxes from top 8 to top 224, the line at 256, the file button at
 // 288, the check row at 320, a client area of 495 x 352.
 static_assert(Geometry{10}.BoxTop(9) == 224 && Geometry{10}.LineTop() == 256 &&
@@ -107,8 +107,8 @@ constexpr std::size_t kCreatedBeforeDialog = 6;
 // For each of the family's rows, its named row (or kNone), and its place in
 // moreRows (or kNone).
 struct RowIndex {
-  std::array<std::size_t, hashes::kFamilySize> named;
-  std::array<std::size_t, hashes::kFamilySize> more;
+  std::array<std::size_t, hashes::kDefaultSetSize> named;
+  std::array<std::size_t, hashes::kDefaultSetSize> more;
   std::size_t moreCount;
 };
 constexpr RowIndex kRowIndex = [] {
@@ -119,7 +119,7 @@ constexpr RowIndex kRowIndex = [] {
     if (index.named[kNamedRows[i].family] != kNone) throw "a digest with two named rows";
     index.named[kNamedRows[i].family] = i;
   }
-  for (std::size_t row = 0; row < hashes::kFamilySize; ++row) {
+  for (std::size_t row = 0; row < hashes::kDefaultSetSize; ++row) {
     if (index.named[row] == kNone) index.more[row] = index.moreCount++;
   }
   return index;
@@ -148,7 +148,7 @@ constexpr std::size_t kBoxOrder[] = {
 template <std::size_t N>
 std::vector<std::size_t> CreationOrder(const std::size_t (&listed)[N]) {
   std::vector<std::size_t> order(std::begin(listed), std::end(listed));
-  for (std::size_t row = 0; row < hashes::kFamilySize; ++row) {
+  for (std::size_t row = 0; row < hashes::kDefaultSetSize; ++row) {
     if (std::find(order.begin(), order.end(), row) == order.end()) order.push_back(row);
   }
   return order;
@@ -238,7 +238,7 @@ FileResult DigestFileOnRoad(platform::ByteSource& source, std::span<const hashes
 
 }  // namespace
 
-std::array<DigestForm::Row, hashes::kFamilySize> DigestForm::DisplayRows() {
+std::array<DigestForm::Row, hashes::kDefaultSetSize> DigestForm::DisplayRows() {
   return [this]<std::size_t... row>(std::index_sequence<row...>) {
     const auto of = [this](std::size_t i) {
       if (const std::size_t named = kRowIndex.named[i]; named != kNone) {
@@ -251,7 +251,7 @@ std::array<DigestForm::Row, hashes::kFamilySize> DigestForm::DisplayRows() {
     };
     return std::array<Row, sizeof...(row)>{of(row)...};
   }
-  (std::make_index_sequence<hashes::kFamilySize>{});
+  (std::make_index_sequence<hashes::kDefaultSetSize>{});
 }
 
 void DigestForm::ComputeClick() {
@@ -539,7 +539,7 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
     kNamedRows[i].create(*window, *form);
   }
   form->moreRows.reserve(kRowIndex.moreCount);
-  for (std::size_t row = 0; row < hashes::kFamilySize; ++row) {
+  for (std::size_t row = 0; row < hashes::kDefaultSetSize; ++row) {
     if (kRowIndex.more[row] == kNone) continue;
     hashes::OwnedHash hash = hashes::kAlgorithms[row].create();
     form->moreRows.push_back({{}, {}, hash.ref});

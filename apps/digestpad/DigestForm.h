@@ -161,7 +161,7 @@ struct DigestForm final : platform::Object {
     gui::EditBox* box;
     gui::Label* label;
   };
-  std::array<Row, hashes::kFamilySize> DisplayRows();
+  std::array<Row, hashes::kDefaultSetSize> DisplayRows();
 
   void ShowProgress(gui::BackgroundTask::Progress progress);
   void UpdateCaption(std::string_view progress = {});
