@@ -70,11 +70,11 @@ TEST_F(CloakpadFormTest, EncryptsTheInitialLineToCloakcryptsBytes) {
   EXPECT_EQ(probe::Text(form->gostDecryptedEdit), "Here any text to be encrypted");
   // Every control inside the window, none over another.
   const gui::Control controls[] = {
-      form->lineLabel,        form->textEdit,          form->rc4Label,
-      form->rc4CipherEdit,    form->gostLabel,         form->gostCipherEdit,
-      form->rc4Button,        form->gostButton,        form->rc4DecryptedEdit,
-      form->gostDecryptedEdit, form->cipherTextLabel,  form->decryptedTextLabel,
-      form->keyLabel,         form->keyEdit};
+      form->lineLabel,         form->textEdit,        form->rc4Label,
+      form->rc4CipherEdit,     form->gostLabel,       form->gostCipherEdit,
+      form->rc4Button,         form->gostButton,      form->rc4DecryptedEdit,
+      form->gostDecryptedEdit, form->cipherTextLabel, form->decryptedTextLabel,
+      form->keyLabel,          form->keyEdit};
   const probe::Rect client = probe::ClientArea(*form->form);
   for (std::size_t i = 0; i < std::size(controls); ++i) {
     EXPECT_TRUE(client.Contains(probe::Geometry(controls[i]))) << i;

@@ -79,15 +79,15 @@ class DigestpadFormTest : public ::testing::Test {
   }
   std::vector<std::string> Shown() {
     std::vector<std::string> texts;
-    for (const auto& row : form->DisplayRows()) texts.push_back(probe::Text(*row.box));
+    for (auto& row : form->DisplayRows()) texts.push_back(probe::Text(row.box));
     return texts;
   }
   // Every row's box shows the initial line's digest (its size, where no known
   // answer is written here).
   void ExpectLineDigests() {
-    for (const auto& row : form->DisplayRows()) {
+    for (auto& row : form->DisplayRows()) {
       SCOPED_TRACE(std::string(row.algorithm->name));
-      const std::string shown = probe::Text(*row.box);
+      const std::string shown = probe::Text(row.box);
       if (auto known = kLineDigests.find(row.algorithm->name); known != kLineDigests.end()) {
         EXPECT_EQ(shown, known->second);
       } else {
@@ -125,27 +125,27 @@ TEST_F(DigestpadFormTest, OpensWithTheDescribedLayoutForEveryDefaultRow) {
     const auto& row = rows[static_cast<std::size_t>(i)];
     SCOPED_TRACE(std::string(row.algorithm->label));
     EXPECT_EQ(row.algorithm, &hashes::DefaultSet()[static_cast<std::size_t>(i)]);
-    EXPECT_EQ(probe::Geometry(*row.box), (probe::Rect{64, 8 + 24 * i, 425, 22}));
-    EXPECT_EQ(probe::Text(*row.box), "");
-    EXPECT_TRUE(probe::IsReadOnly(*row.box));
-    EXPECT_EQ(probe::Text(*row.label), row.algorithm->label);
+    EXPECT_EQ(probe::Geometry(row.box), (probe::Rect{64, 8 + 24 * i, 425, 22}));
+    EXPECT_EQ(probe::Text(row.box), "");
+    EXPECT_TRUE(probe::IsReadOnly(row.box));
+    EXPECT_EQ(probe::Text(row.label), row.algorithm->label);
     // Beside its box, at least two pixels clear of it.
-    const probe::Rect label = probe::Geometry(*row.label);
+    const probe::Rect label = probe::Geometry(row.label);
     EXPECT_GE(64 - label.Right(), 2);
     EXPECT_GE(label.top + label.height / 2, 8 + 24 * i);
     EXPECT_LT(label.top + label.height / 2, 8 + 24 * i + 22);
-    controls.push_back(*row.box);
-    controls.push_back(*row.label);
+    controls.push_back(row.box);
+    controls.push_back(row.label);
   }
   const int line = 16 + 24 * n;
   struct Place {
     gui::Control control;
     probe::Rect at;
   };
-  for (const Place& place : {Place{form->textEdit, {63, line, 354, 22}},
-                             Place{form->computeButton, {424, line, 64, 22}},
-                             Place{form->fileButton, {63, line + 32, 354, 22}},
-                             Place{form->checkEdit, {63, line + 64, 425, 22}}}) {
+  for (const Place& place :
+       {Place{form->textEdit, {63, line, 354, 22}}, Place{form->computeButton, {424, line, 64, 22}},
+        Place{form->fileButton, {63, line + 32, 354, 22}},
+        Place{form->checkEdit, {63, line + 64, 425, 22}}}) {
     EXPECT_EQ(probe::Geometry(place.control), place.at);
     controls.push_back(place.control);
   }
@@ -170,7 +170,7 @@ TEST_F(DigestpadFormTest, OpensWithTheDescribedLayoutForEveryDefaultRow) {
 TEST_F(DigestpadFormTest, FocusStartsInTheLineAndTabRunsTopToBottom) {
   EXPECT_TRUE(probe::HasFocus(form->textEdit));
   std::vector<gui::Control> order;
-  for (const auto& row : form->DisplayRows()) order.push_back(*row.box);
+  for (auto& row : form->DisplayRows()) order.push_back(row.box);
   order.insert(order.end(),
                {form->textEdit, form->computeButton, form->fileButton, form->checkEdit});
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -184,7 +184,7 @@ TEST_F(DigestpadFormTest, ComputeAndEnterInTheLineShowTheDigestsOfItsWindows1251
   probe::Click(form->computeButton);
   ExpectLineDigests();
 
-  for (const auto& row : form->DisplayRows()) row.box->SetText("");
+  for (auto& row : form->DisplayRows()) row.box.SetText("");
   form->textEdit.SetFocus();
   probe::PressKey(*form->form, "Enter");
   ExpectLineDigests();
@@ -200,10 +200,10 @@ TEST_F(DigestpadFormTest, ComputeAndEnterInTheLineShowTheDigestsOfItsWindows1251
 TEST_F(DigestpadFormTest, APastedDigestMarksItsBoxAndTheCheckRow) {
   probe::Click(form->computeButton);
   probe::Type(form->checkEdit, "5bd7f664ebfd6669f006b849ac3e5428b5c1652b03b7f79cc081341d8725853e");
-  for (const auto& row : form->DisplayRows()) {
-    EXPECT_EQ(probe::MarkOf(*row.box), row.box->Peer() == form->sha256Edit.Peer()
-                                           ? gui::Highlight::kMatch
-                                           : gui::Highlight::kNone)
+  for (auto& row : form->DisplayRows()) {
+    EXPECT_EQ(probe::MarkOf(row.box), row.box.Peer() == form->sha256Edit.Peer()
+                                          ? gui::Highlight::kMatch
+                                          : gui::Highlight::kNone)
         << row.algorithm->name;
   }
   EXPECT_EQ(probe::MarkOf(form->checkEdit), gui::Highlight::kMatch);

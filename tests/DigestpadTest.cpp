@@ -201,8 +201,7 @@ class DigestpadTest : public ::testing::Test {
   }
   std::vector<std::string> Shown() {
     std::vector<std::string> texts;
-    for (const auto& row : form->DisplayRows())
-      texts.push_back(Widget(*row.box)->text().toStdString());
+    for (auto& row : form->DisplayRows()) texts.push_back(Widget(row.box)->text().toStdString());
     return texts;
   }
   void Click(Button DigestForm::*button) {
@@ -263,13 +262,13 @@ class DigestpadTest : public ::testing::Test {
 TEST_F(DigestpadTest, StartsWithTheTestLineAndTenEmptyBoxes) {
   EXPECT_EQ(Widget(*form->form)->windowTitle(), "Digestpad");
   EXPECT_EQ(Widget(form->textEdit)->text(), QString::fromUtf8(kInitialText));
-  EXPECT_EQ(Shown(), std::vector<std::string>(hashes::kFamilySize));
+  EXPECT_EQ(Shown(), std::vector<std::string>(hashes::kDefaultSetSize));
   EXPECT_TRUE(AllBurnt());
 }
 
 TEST_F(DigestpadTest, WindowIsCentredOfFixedSizeWithoutMaximiseButton) {
   // 495 x 352 with the ten digests; each further one adds a row of 24 pixels.
-  const int more = static_cast<int>(hashes::kFamilySize) - 10;
+  const int more = static_cast<int>(hashes::kDefaultSetSize) - 10;
   testing_windows::ExpectCentredOfFixedSizeWithoutMaximiseButton(*Widget(*form->form),
                                                                  QSize(495, 352 + 24 * more));
 }
@@ -280,12 +279,12 @@ TEST_F(DigestpadTest, WindowIsCentredOfFixedSizeWithoutMaximiseButton) {
 // the check row below them.
 TEST_F(DigestpadTest, EachDigestHasItsRowInDisplayOrder) {
   const auto rows = form->DisplayRows();
-  const QLineEdit* first = Widget(*rows.front().box);
-  const int pitch = rows.size() > 1 ? Widget(*rows[1].box)->y() - first->y() : 0;
+  const QLineEdit* first = Widget(rows.front().box);
+  const int pitch = rows.size() > 1 ? Widget(rows[1].box)->y() - first->y() : 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].algorithm->name);
-    const QLineEdit* box = Widget(*rows[i].box);
-    const QLabel* label = Widget(*rows[i].label);
+    const QLineEdit* box = Widget(rows[i].box);
+    const QLabel* label = Widget(rows[i].label);
     EXPECT_EQ(label->text(), QString::fromUtf8(rows[i].algorithm->label.data(),
                                                static_cast<int>(rows[i].algorithm->label.size())));
     EXPECT_EQ(label->x(), Widget(form->lineLabel)->x());
@@ -297,7 +296,7 @@ TEST_F(DigestpadTest, EachDigestHasItsRowInDisplayOrder) {
     EXPECT_EQ(box->y(), first->y() + static_cast<int>(i) * pitch);
     EXPECT_GT(pitch, box->height());
   }
-  const QLineEdit* last = Widget(*rows.back().box);
+  const QLineEdit* last = Widget(rows.back().box);
   const QWidget* line = Widget(form->textEdit);
   EXPECT_GE(line->y(), last->y() + pitch);
   EXPECT_EQ(Widget(form->computeButton)->y(), line->y());
@@ -316,12 +315,13 @@ TEST_F(DigestpadTest, EachDigestHasItsRowInDisplayOrder) {
 TEST_F(DigestpadTest, NoTwoControlsOverlapAndEveryOneIsInsideTheWindow) {
   testing_windows::ExpectControlsApartAndInside(*Widget(*form->form));
   // The rows' labels and boxes, the line's and the check row's, and the buttons.
-  EXPECT_EQ(testing_windows::Controls(*Widget(*form->form)).size(), 2 * hashes::kFamilySize + 6);
+  EXPECT_EQ(testing_windows::Controls(*Widget(*form->form)).size(),
+            2 * hashes::kDefaultSetSize + 6);
 }
 
 TEST_F(DigestpadTest, EveryLabelKeepsTwoPixelsFromItsBox) {
-  for (const auto& row : form->DisplayRows())
-    testing_windows::ExpectLabelBeside(*Widget(*row.label), *Widget(*row.box));
+  for (auto& row : form->DisplayRows())
+    testing_windows::ExpectLabelBeside(*Widget(row.label), *Widget(row.box));
   testing_windows::ExpectLabelBeside(*Widget(form->lineLabel), *Widget(form->textEdit));
   testing_windows::ExpectLabelBeside(*Widget(form->checkLabel), *Widget(form->checkEdit));
 }
@@ -331,7 +331,7 @@ TEST_F(DigestpadTest, FocusStartsInTheLineTabRunsTopToBottomAndEnterComputes) {
   WaitFor([&] { return QApplication::focusWidget() != nullptr; });
   EXPECT_EQ(QApplication::focusWidget(), Widget(form->textEdit));
   std::vector<QWidget*> expected;
-  for (const auto& row : form->DisplayRows()) expected.push_back(Widget(*row.box));
+  for (auto& row : form->DisplayRows()) expected.push_back(Widget(row.box));
   expected.push_back(Widget(form->textEdit));
   expected.push_back(Widget(form->computeButton));
   expected.push_back(Widget(form->fileButton));
@@ -504,7 +504,7 @@ TEST_F(DigestpadTest, SeveralDroppedFilesAreRefusedAndNothingIsHashed) {
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
   EXPECT_FALSE(form->Running());
-  EXPECT_EQ(Shown(), std::vector<std::string>(hashes::kFamilySize));
+  EXPECT_EQ(Shown(), std::vector<std::string>(hashes::kDefaultSetSize));
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find("один файл за раз"), std::string::npos);
 }
@@ -636,7 +636,7 @@ TEST_F(DigestpadTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
       SCOPED_TRACE(text);
       Widget(form->checkEdit)->setText(QString::fromStdString(text));
       for (std::size_t k = 0; k < rows.size(); ++k) {
-        EXPECT_EQ(MarkOf(*rows[k].box), k == i ? gui::Highlight::kMatch : gui::Highlight::kNone);
+        EXPECT_EQ(MarkOf(rows[k].box), k == i ? gui::Highlight::kMatch : gui::Highlight::kNone);
       }
       EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMatch);
       EXPECT_EQ(Widget(form->checkEdit)->toolTip().toStdString(), "Совпадает: " + label);
@@ -660,7 +660,7 @@ TEST_F(DigestpadTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
   for (const auto& [text, tip] : kMismatches) {
     SCOPED_TRACE(text);
     Widget(form->checkEdit)->setText(QString::fromStdString(text));
-    for (const auto& row : rows) EXPECT_EQ(MarkOf(*row.box), gui::Highlight::kNone);
+    for (const auto& row : rows) EXPECT_EQ(MarkOf(row.box), gui::Highlight::kNone);
     EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kMismatch);
     EXPECT_EQ(Widget(form->checkEdit)->toolTip().toStdString(), tip);
   }
@@ -748,7 +748,7 @@ TEST_F(DigestpadTest, SavedDigestsPassDigestsumsCheck) {
                                            {"-c", "data.bin.digests"}, "", dir_.string());
   EXPECT_EQ(result.status, 0) << result.out << result.err;
   std::string ok;
-  for (std::size_t i = 0; i < hashes::kFamilySize; ++i) ok += "data.bin: OK\n";
+  for (std::size_t i = 0; i < hashes::kDefaultSetSize; ++i) ok += "data.bin: OK\n";
   EXPECT_EQ(result.out, ok);
   EXPECT_TRUE(errors_.empty());
 
@@ -842,7 +842,7 @@ TEST_F(DigestpadTest, DuringARunTheBoxesWaitTheCheckIsNeutralAndTheTitleNamesThe
   StartRun(std::make_unique<EndlessSource>(), path);
 
   EXPECT_EQ(Shown(), std::vector<std::string>(kLineDigests.size()));
-  for (const auto& row : form->DisplayRows()) EXPECT_EQ(MarkOf(*row.box), gui::Highlight::kNone);
+  for (auto& row : form->DisplayRows()) EXPECT_EQ(MarkOf(row.box), gui::Highlight::kNone);
   EXPECT_EQ(MarkOf(form->checkEdit), gui::Highlight::kNone);
   EXPECT_EQ(Widget(form->checkEdit)->toolTip(), "");
   EXPECT_EQ(Title(), "0 % — большой — Digestpad");
@@ -955,14 +955,14 @@ TEST_F(DigestpadTest, AFileDroppedDuringARunAsksWhetherToStopTheRunAndHashIt) {
 
 TEST_F(DigestpadTest, LongDigestsShowFromTheirStartWithTheWholeDigestInTheTooltip) {
   Click(&DigestForm::computeButton);
-  for (const auto& row : form->DisplayRows()) {
-    const QLineEdit* box = Widget(*row.box);
+  for (auto& row : form->DisplayRows()) {
+    const QLineEdit* box = Widget(row.box);
     EXPECT_EQ(box->toolTip(), box->text());
     EXPECT_EQ(box->cursorPosition(), 0);
   }
   ChooseFile(Write("data.bin", std::string(5000, 'z')));
-  for (const auto& row : form->DisplayRows()) {
-    const QLineEdit* box = Widget(*row.box);
+  for (auto& row : form->DisplayRows()) {
+    const QLineEdit* box = Widget(row.box);
     EXPECT_EQ(box->toolTip(), box->text());
     EXPECT_EQ(box->cursorPosition(), 0);
   }
@@ -995,10 +995,10 @@ TEST_F(DigestpadTest, CtrlLAndADropWithCtrlCheckAListInTheListWindow) {
   form->SaveClick();
   DropFiles(*form, {*saveAs_}, Qt::ControlModifier);
   WaitForListCheck(window);
-  EXPECT_EQ(window.entriesView.RowCount(), static_cast<int>(hashes::kFamilySize));
+  EXPECT_EQ(window.entriesView.RowCount(), static_cast<int>(hashes::kDefaultSetSize));
   EXPECT_EQ(Widget(window.summaryLabel)->text().toStdString(),
-            std::to_string(hashes::kFamilySize) + " верно");
-  EXPECT_EQ(Shown().size(), hashes::kFamilySize);  // the main window's boxes stay
+            std::to_string(hashes::kDefaultSetSize) + " верно");
+  EXPECT_EQ(Shown().size(), hashes::kDefaultSetSize);  // the main window's boxes stay
   EXPECT_FALSE(form->Running());
   EXPECT_TRUE(errors_.empty());
 }

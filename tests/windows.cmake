@@ -47,6 +47,26 @@ target_link_libraries(digestpad_test_process PRIVATE project_warnings)
 digestpad_test(windows_tools_test SOURCES WindowsToolsTest.cpp
   LIBS digestpad_test_process digestpad::cloak digestpad::checksums)
 add_dependencies(windows_tools_test cloakcrypt digestsum)
+# The windows' forms on the null backend, as on Linux: no display, no wine
+# prefix of their own.
 if(DIGESTPAD_GUI)
+  function(digestpad_null_window_test name program)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES} NullMain.cpp)
+    target_link_libraries(${name} PRIVATE GTest::gtest project_warnings digestpad_toolkit_null_probe
+                                          ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE DIGESTPAD_TEST_PROGRAM="${program}"
+      UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+    set(properties TIMEOUT 300)
+    if(ARG_LABELS)
+      list(APPEND properties LABELS ${ARG_LABELS})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ${properties})
+  endfunction()
+  digestpad_null_window_test(digestpad_form_null_test Digestpad
+    SOURCES DigestpadFormTest.cpp ListWindowFormTest.cpp LIBS digestpad_form_null)
+  digestpad_null_window_test(cloakpad_form_null_test Cloakpad
+    SOURCES CloakpadFormTest.cpp LIBS cloakpad_form_null)
   include(windows-gui.cmake)
 endif()

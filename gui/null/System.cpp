@@ -12,9 +12,9 @@
 
 #include "gui/Backend.h"
 #include "gui/Desktop.h"
+#include "gui/SettingsFile.h"
 #include "gui/WindowQueue.h"
 #include "gui/null/Peers.h"
-#include "gui/SettingsFile.h"
 #include "platform/SecureWipe.h"
 
 namespace gui {
@@ -137,12 +137,12 @@ const std::string& ClipboardText() {
 
 // Nobody answers a dialog here: cancelled, or No.
 std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* /*owner*/,
-                                                     const std::string& /*filter*/) {
+                                                      const std::string& /*filter*/) {
   return std::nullopt;
 }
 
 std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* /*owner*/,
-                                                     const std::string& /*proposed*/) {
+                                                      const std::string& /*proposed*/) {
   return std::nullopt;
 }
 
@@ -165,7 +165,7 @@ SettingStatus backend::ReadSettingsFile(std::string& content) {
   content.assign(static_cast<std::size_t>(size), '\0');
   file.read(content.data(), static_cast<std::streamsize>(size));
   return file.gcount() == static_cast<std::streamsize>(size) ? SettingStatus::kFound
-                                                              : SettingStatus::kUnreadable;
+                                                             : SettingStatus::kUnreadable;
 }
 
 std::string SettingsFileName() {

@@ -39,7 +39,7 @@ QWidget* OwnerWidget(const MainWindow* owner) {
 }  // namespace
 
 std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
-                                                     const std::string& filter) {
+                                                      const std::string& filter) {
   QFileDialog dialog(OwnerWidget(owner));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -49,7 +49,7 @@ std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
 }
 
 std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* owner,
-                                                     const std::string& proposed) {
+                                                      const std::string& proposed) {
   QFileDialog dialog(OwnerWidget(owner));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);

@@ -55,7 +55,8 @@ std::optional<std::vector<std::string>> DroppedFiles(const QMimeData* data) {
 class FileDropFilter final : public QObject {
  public:
   using Handler = std::function<void(const MainWindow::FileDrop&)>;
-  FileDropFilter(QObject* parent, Handler handler) : QObject(parent), handler_(std::move(handler)) {}
+  FileDropFilter(QObject* parent, Handler handler)
+      : QObject(parent), handler_(std::move(handler)) {}
 
  protected:
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {

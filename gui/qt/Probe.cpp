@@ -146,7 +146,8 @@ void PressKey(MainWindow& window, std::string_view keys) {
     QTest::keyClick(target, Qt::Key_Return);
     return;
   }
-  const QKeySequence sequence = QKeySequence::fromString(qt::ToQString(keys), QKeySequence::PortableText);
+  const QKeySequence sequence =
+      QKeySequence::fromString(qt::ToQString(keys), QKeySequence::PortableText);
   const QKeyCombination key = sequence[0];
   QTest::keyClick(target, key.key(), key.keyboardModifiers());
 }

@@ -86,8 +86,9 @@ const EditMenuTexts& MenuTexts() {
   static constexpr EditMenuTexts kRussian{L"&Отменить\tCtrl+Z",   L"Вы&резать\tCtrl+X",
                                           L"&Копировать\tCtrl+C", L"Вст&авить\tCtrl+V",
                                           L"&Удалить\tDel",       L"Выделить &все\tCtrl+A"};
-  static constexpr EditMenuTexts kEnglish{L"&Undo\tCtrl+Z",  L"Cu&t\tCtrl+X",   L"&Copy\tCtrl+C",
-                                          L"&Paste\tCtrl+V", L"Delete\tDel",    L"Select All\tCtrl+A"};
+  static constexpr EditMenuTexts kEnglish{L"&Undo\tCtrl+Z", L"Cu&t\tCtrl+X",
+                                          L"&Copy\tCtrl+C", L"&Paste\tCtrl+V",
+                                          L"Delete\tDel",   L"Select All\tCtrl+A"};
   return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_RUSSIAN ? kRussian : kEnglish;
 }
 
@@ -133,8 +134,7 @@ void ShowEditMenu(ControlPeer& control, LPARAM position) {
                 texts.paste);
   ::AppendMenuW(menu, enabled(!readOnly && selected), kDelete, texts.erase);
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(menu, enabled(::GetWindowTextLengthW(box) > 0), kSelectAll,
-                texts.selectAll);
+  ::AppendMenuW(menu, enabled(::GetWindowTextLengthW(box) > 0), kSelectAll, texts.selectAll);
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   for (const ActionPeer* action : control.actions) AppendAction(menu, *action);
 

@@ -42,7 +42,7 @@ std::optional<std::string> Chosen(const std::vector<wchar_t>& buffer) {
 }  // namespace
 
 std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
-                                                     const std::string& filterText) {
+                                                      const std::string& filterText) {
   std::vector<wchar_t> file(kPathRoom, L'\0');
   const std::wstring filter = FilterList(filterText);
   OPENFILENAMEW dialog{};
@@ -59,7 +59,7 @@ std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
 }
 
 std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* owner,
-                                                     const std::string& proposed) {
+                                                      const std::string& proposed) {
   std::vector<wchar_t> file(kPathRoom, L'\0');
   std::wstring name = Widen(proposed);
   for (wchar_t& c : name) {

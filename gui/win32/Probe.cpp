@@ -131,8 +131,8 @@ bool IsVisible(const MainWindow& window) {
 void Click(const Button& button) {
   HWND hwnd = Of(button);
   if (!::IsWindowEnabled(hwnd)) return;
-  ::SendMessageW(::GetParent(hwnd), WM_COMMAND,
-                 MAKEWPARAM(::GetDlgCtrlID(hwnd), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+  ::SendMessageW(::GetParent(hwnd), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(hwnd), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(hwnd));
 }
 
 void Type(const EditBox& box, std::string_view utf8) {
