@@ -25,7 +25,7 @@ class ListWindowFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     form->form->Show();
-    dir_ = fs::temp_directory_path() / fs::path(u8"список-");
+    dir_ = fs::temp_directory_path() / fs::path(u8"list-");
     dir_ += std::to_string(std::random_device{}());
     fs::create_directories(dir_);
     gui::SetModalSeam({.openFile = [this](const gui::OpenFileDialog&) { return chosen_; },
