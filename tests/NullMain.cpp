@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "TestApplication.h"
 #include "gui/MainWindow.h"
+
+namespace testing_gui {
+gui::Application* application = nullptr;
+}
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -26,6 +31,7 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     gui::Application application(argc, argv, DIGESTPAD_TEST_PROGRAM);
+    testing_gui::application = &application;
     code = RUN_ALL_TESTS();
   }
   std::error_code ignored;

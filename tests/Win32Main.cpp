@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestApplication.h"
 #include "gui/MainWindow.h"
-#include "tests/Win32Support.h"
 
-namespace testing_win32 {
+namespace testing_gui {
 gui::Application* application = nullptr;
 }
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     gui::Application application(argc, argv, DIGESTPAD_TEST_PROGRAM);
-    testing_win32::application = &application;
+    testing_gui::application = &application;
     code = RUN_ALL_TESTS();
   }
   std::error_code ignored;

@@ -16,7 +16,8 @@ function(digestpad_win32_window_test name program)
 endfunction()
 
 digestpad_win32_window_test(win32_toolkit_test ToolkitTest
-  SOURCES Win32ToolkitTest.cpp SettingsFileTest.cpp LIBS digestpad::toolkit LABELS threads)
+  SOURCES ToolkitContractTest.cpp Win32ToolkitTest.cpp SettingsFileTest.cpp
+  LIBS digestpad_toolkit_probe LABELS threads)
 digestpad_win32_window_test(win32_digestpad_test Digestpad
   SOURCES DigestpadFormTest.cpp ListWindowFormTest.cpp LIBS digestpad_form digestpad_toolkit_probe)
 digestpad_win32_window_test(win32_cloakpad_test Cloakpad

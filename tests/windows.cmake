@@ -68,5 +68,6 @@ if(DIGESTPAD_GUI)
     SOURCES DigestpadFormTest.cpp ListWindowFormTest.cpp LIBS digestpad_form_null)
   digestpad_null_window_test(cloakpad_form_null_test Cloakpad
     SOURCES CloakpadFormTest.cpp LIBS cloakpad_form_null)
+  digestpad_null_window_test(toolkit_null_test ToolkitTest SOURCES ToolkitContractTest.cpp)
   include(windows-gui.cmake)
 endif()
