@@ -53,6 +53,16 @@ std::string ToolTip(const EditBox& box);
 std::string FontFace(const Control& control);
 int FontPixelHeight(const Control& control);
 
+// The texts of the items that the control's context menu offers after the
+// toolkit's own (an edit box's copy, paste, ...), and of the window's menu.
+std::vector<std::string> MenuItems(const Control& control);
+std::vector<std::string> MenuItems(const MainWindow& window);
+std::string ToolTip(const Action& item);
+std::string Shortcut(const Action& item);  // as SetShortcut wrote it: "Ctrl+Shift+C"
+// Whether the box shows its text from the start (not scrolled to its end).
+bool ShowsFromStart(const EditBox& box);
+std::vector<std::string> ColumnTitles(const ListView& list);
+
 std::string Caption(const MainWindow& window);
 Rect ClientArea(const MainWindow& window);  // at (0, 0)
 // The window keeps its size: no border resizes it, and it has no maximise button.

@@ -4,7 +4,8 @@
 #   - its module, hashes/TOYn.h (header-only here, so the build lists no new file);
 #   - its row in hashes/Family.h (and the module's #include);
 #   - its known answers, tests/data/toyn.vec (from its own output: it is made up);
-#   - its name and its list-file name in the lists of man/digestsum.1.
+#   - its name and its list-file name in the lists of man/digestsum.1, and the
+#     list-file name in the desktop's type of checksum lists, data/digestpad-lists.xml.
 # Then builds the copy and runs every test but the long ones, on Linux and on
 # the 32-bit Windows build (under wine). The windows, the oracles, the fuzz
 # target, the benchmarks, the tests' lists of names, the help texts and the
@@ -99,8 +100,10 @@ EOF
   # Its list-file name among those that name an untagged list's algorithm.
   sed -i "/^and the coreutils names\$/i .IR *.$name ," "$work/man/digestsum.1"
   grep -q "^\.IR \*\.$name ,\$" "$work/man/digestsum.1" || { echo "man/digestsum.1: no list-file names to add *.$name to"; exit 1; }
+  sed -i "s|^    <glob pattern=\"\*.tiger\"/>\$|&\n    <glob pattern=\"*.$name\"/>|" "$work/data/digestpad-lists.xml"
+  grep -q "<glob pattern=\"\*\.$name\"/>" "$work/data/digestpad-lists.xml" || { echo "data/digestpad-lists.xml: no globs to add *.$name to"; exit 1; }
 done
-changed+=("hashes/Family.h" "man/digestsum.1")
+changed+=("hashes/Family.h" "man/digestsum.1" "data/digestpad-lists.xml")
 
 cd "$work"
 presets=${ADD_DIGEST_PRESETS:-release windows-i686}

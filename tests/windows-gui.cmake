@@ -19,6 +19,8 @@ digestpad_win32_window_test(win32_toolkit_test ToolkitTest
   SOURCES ToolkitContractTest.cpp Win32ToolkitTest.cpp SettingsFileTest.cpp
   LIBS digestpad_toolkit_probe LABELS threads)
 digestpad_win32_window_test(win32_digestpad_test Digestpad
-  SOURCES DigestpadFormTest.cpp ListWindowFormTest.cpp LIBS digestpad_form digestpad_toolkit_probe)
+  SOURCES DigestpadFormTest.cpp ListWindowFormTest.cpp
+  LIBS digestpad_form digestpad_toolkit_probe digestpad_test_process)
+add_dependencies(win32_digestpad_test digestsum)
 digestpad_win32_window_test(win32_cloakpad_test Cloakpad
   SOURCES CloakpadFormTest.cpp LIBS cloakpad_form digestpad_toolkit_probe)

@@ -65,7 +65,9 @@ if(DIGESTPAD_GUI)
                          PROPERTIES ${properties})
   endfunction()
   digestpad_null_window_test(digestpad_form_null_test Digestpad
-    SOURCES DigestpadFormTest.cpp ListWindowFormTest.cpp LIBS digestpad_form_null)
+    SOURCES DigestpadFormTest.cpp ListWindowFormTest.cpp
+    LIBS digestpad_form_null digestpad_test_process)
+  add_dependencies(digestpad_form_null_test digestsum)
   digestpad_null_window_test(cloakpad_form_null_test Cloakpad
     SOURCES CloakpadFormTest.cpp LIBS cloakpad_form_null)
   digestpad_null_window_test(toolkit_null_test ToolkitTest SOURCES ToolkitContractTest.cpp)

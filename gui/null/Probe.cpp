@@ -88,6 +88,34 @@ int FontPixelHeight(const Control& control) {
   return control.Peer()->fontHeight;
 }
 
+std::vector<std::string> MenuItems(const Control& control) {
+  std::vector<std::string> texts;
+  for (const ActionPeer* action : control.Peer()->actions) texts.push_back(action->text);
+  return texts;
+}
+
+std::vector<std::string> MenuItems(const MainWindow& window) {
+  std::vector<std::string> texts;
+  for (const ActionPeer* action : window.Peer()->windowActions) texts.push_back(action->text);
+  return texts;
+}
+
+std::string ToolTip(const Action& item) {
+  return item.Peer()->toolTip;
+}
+
+std::string Shortcut(const Action& item) {
+  return item.Peer()->shortcut;
+}
+
+bool ShowsFromStart(const EditBox& /*box*/) {
+  return true;  // no scrolling here: every text shows from its start
+}
+
+std::vector<std::string> ColumnTitles(const ListView& list) {
+  return list.Peer()->columns;
+}
+
 std::string Caption(const MainWindow& window) {
   return window.Peer()->caption;
 }

@@ -106,6 +106,40 @@ int FontPixelHeight(const Control& control) {
   return Of(control)->font().pixelSize();
 }
 
+std::vector<std::string> MenuItems(const Control& control) {
+  std::vector<std::string> texts;
+  for (const QAction* action : Of(control)->actions())
+    texts.push_back(action->text().toStdString());
+  return texts;
+}
+
+std::vector<std::string> MenuItems(const MainWindow& window) {
+  std::vector<std::string> texts;
+  for (const QAction* action : Of(window)->actions()) texts.push_back(action->text().toStdString());
+  return texts;
+}
+
+std::string ToolTip(const Action& item) {
+  return qt::Widget(item)->toolTip().toStdString();
+}
+
+std::string Shortcut(const Action& item) {
+  return qt::Widget(item)->shortcut().toString(QKeySequence::PortableText).toStdString();
+}
+
+bool ShowsFromStart(const EditBox& box) {
+  return qt::Widget(box)->cursorPosition() == 0;
+}
+
+std::vector<std::string> ColumnTitles(const ListView& list) {
+  const QTreeWidget* tree = qt::Widget(list);
+  std::vector<std::string> titles;
+  for (int c = 0; c < tree->columnCount(); ++c) {
+    titles.push_back(tree->headerItem()->text(c).toStdString());
+  }
+  return titles;
+}
+
 std::string Caption(const MainWindow& window) {
   return Of(window)->windowTitle().toStdString();
 }

@@ -109,6 +109,52 @@ int FontPixelHeight(const Control& control) {
   return control.Peer()->fontHeight;
 }
 
+std::vector<std::string> MenuItems(const Control& control) {
+  std::vector<std::string> texts;
+  for (const ActionPeer* action : control.Peer()->actions) texts.push_back(Narrow(action->text));
+  return texts;
+}
+
+std::vector<std::string> MenuItems(const MainWindow& window) {
+  std::vector<std::string> texts;
+  for (const ActionPeer* action : window.Peer()->windowActions) {
+    texts.push_back(Narrow(action->text));
+  }
+  return texts;
+}
+
+std::string ToolTip(const Action& item) {
+  return Narrow(item.Peer()->toolTip);
+}
+
+std::string Shortcut(const Action& item) {
+  return Narrow(item.Peer()->keyText);
+}
+
+bool ShowsFromStart(const EditBox& box) {
+  DWORD start = 0;
+  DWORD end = 0;
+  ::SendMessageW(Of(box), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+  return start == 0 && end == 0;
+}
+
+std::vector<std::string> ColumnTitles(const ListView& list) {
+  std::vector<std::string> titles;
+  for (int column = 0;; ++column) {
+    wchar_t text[256] = {};
+    LVCOLUMNW header{};
+    header.mask = LVCF_TEXT;
+    header.pszText = text;
+    header.cchTextMax = 256;
+    if (!::SendMessageW(Of(list), LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&header))) {
+      break;
+    }
+    titles.push_back(Narrow(text));
+  }
+  return titles;
+}
+
 std::string Caption(const MainWindow& window) {
   return Narrow(win32::WindowText(window.Peer()->hwnd));
 }
