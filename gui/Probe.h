@@ -57,6 +57,11 @@ int FontPixelHeight(const Control& control);
 // toolkit's own (an edit box's copy, paste, ...), and of the window's menu.
 std::vector<std::string> MenuItems(const Control& control);
 std::vector<std::string> MenuItems(const MainWindow& window);
+// Runs the item of that text in the control's context menu, as a choice in
+// the menu does; false when the menu has no such item.
+bool ChooseMenuItem(const Control& control, std::string_view text);
+// The window's controls, in the order they were made.
+std::vector<ControlPeer*> Controls(const MainWindow& window);
 std::string ToolTip(const Action& item);
 std::string Shortcut(const Action& item);  // as SetShortcut wrote it: "Ctrl+Shift+C"
 // Whether the box shows its text from the start (not scrolled to its end).

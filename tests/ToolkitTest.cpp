@@ -4,24 +4,34 @@
 // widgets before the window's objects, the icons, Qt's dialogs and message
 // boxes, the menus that items and the menu key open, and the list's widget.
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <cmath>
 #include <set>
 #include <string>
 #include <system_error>
@@ -319,6 +329,144 @@ TEST_F(ToolkitTest, ALabelTakesANewTextAndSizesItselfToIt) {
   label.SetText("длинный текст метки");
   EXPECT_EQ(Widget(label)->text(), QString::fromUtf8("длинный текст метки"));
   EXPECT_EQ(Widget(label)->size(), Widget(label)->sizeHint());
+}
+
+// WCAG 2's contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The marks: light green and light red behind black text, readable in any
+// theme; the window-background colour is the system's.
+TEST_F(ToolkitTest, MarksAreTheirColoursAndStayReadable) {
+  EditBox edit = window.AddEditBox();
+  edit.SetBackground(gui::SystemColour::kWindowBackground);
+  EXPECT_EQ(Widget(edit)->palette().color(QPalette::Base),
+            QGuiApplication::palette().color(QPalette::Base));
+  const std::pair<gui::Highlight, QColor> kMarks[] = {
+      {gui::Highlight::kMatch, QColor(0xC6, 0xEF, 0xCE)},
+      {gui::Highlight::kMismatch, QColor(0xFF, 0xC7, 0xCE)}};
+  for (const auto& [mark, colour] : kMarks) {
+    edit.SetHighlight(mark);
+    const QPalette& palette = Widget(edit)->palette();
+    EXPECT_EQ(palette.color(QPalette::Base), colour);
+    EXPECT_GE(Contrast(palette.color(QPalette::Base), palette.color(QPalette::Text)), 4.5);
+  }
+  edit.SetHighlight(gui::Highlight::kNone);
+  EXPECT_EQ(Widget(edit)->palette().color(QPalette::Base),
+            QGuiApplication::palette().color(QPalette::Base));
+}
+
+TEST(MainWindow, CentredOfFixedSizeWithoutMaximiseButton) {
+  MainWindow window("Test", 474, 118);
+  window.CentreOnScreen();
+  window.LockSize();
+  QWidget& widget = *Widget(window);
+  widget.show();
+  EXPECT_EQ(widget.size(), QSize(474, 118));
+  EXPECT_EQ(widget.minimumSize(), widget.size());
+  EXPECT_EQ(widget.maximumSize(), widget.size());
+  EXPECT_FALSE(widget.windowFlags() & Qt::WindowMaximizeButtonHint);
+  // Centred to within the frame, whose size the window manager tells only later.
+  const QPoint offset = widget.geometry().center() - widget.screen()->availableGeometry().center();
+  EXPECT_LE(std::abs(offset.x()), 4);
+  EXPECT_LE(std::abs(offset.y()), 4);
+}
+
+// A box with items of its own keeps Qt's usual ones before them: on a
+// read-only box, copy and select all (named with their keys).
+TEST_F(ToolkitTest, ABoxsOwnItemsFollowTheUsualOnes) {
+  EditBox box = window.AddEditBox();
+  box.SetReadOnly(true);
+  box.AddContextAction("Копировать как hex", [] {});
+  Widget(window)->show();
+  QLineEdit* edit = Widget(box);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit, &click);
+  QMenu* menu = nullptr;
+  for (QMenu* shown : edit->findChildren<QMenu*>()) {
+    if (shown->isVisible()) menu = shown;
+  }
+  ASSERT_NE(menu, nullptr);
+  QStringList items;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) items.append(action->text());
+  }
+  menu->close();
+  ASSERT_EQ(items.size(), 3) << items.join(", ").toStdString();
+  EXPECT_TRUE(items[0].endsWith(QKeySequence(QKeySequence::Copy).toString()));
+  EXPECT_TRUE(items[1].endsWith(QKeySequence(QKeySequence::SelectAll).toString()));
+  EXPECT_EQ(items[2], QString::fromUtf8("Копировать как hex"));
+}
+
+// What select all and copy take from a box of shown bytes is what it shows.
+TEST_F(ToolkitTest, SelectAllAndCopyTakeTheShownBytes) {
+  EditBox box = window.AddEditBox();
+  box.SetReadOnly(true);
+  box.ShowBytes(std::string_view("\0A\x98\xAD", 4));
+  Widget(window)->show();
+  QLineEdit* edit = Widget(box);
+  edit->setFocus();
+  QGuiApplication::clipboard()->clear();
+  QTest::keySequence(edit, QKeySequence::SelectAll);
+  QTest::keySequence(edit, QKeySequence::Copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("\u2400A\uFFFD\u2010"));
+}
+
+// A tooltip of nine lines of hex shows at once on hovering, on the screen.
+TEST_F(ToolkitTest, ALongToolTipShowsOnTheScreen) {
+  EditBox box = window.AddEditBox();
+  QString tip;
+  for (int i = 0; i < 8; ++i) tip += QString(64, QChar('A' + i)) + '\n';
+  tip += QString::fromUtf8("… 1 000 000 байт");
+  box.SetToolTip(tip.toStdString());
+  Widget(window)->show();
+  QLineEdit* edit = Widget(box);
+  QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit, &hover);
+  ASSERT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), tip);
+  const QRect screen = edit->screen()->availableGeometry();
+  int shown = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == "qtooltip_label" && widget->isVisible()) {
+      ++shown;
+      EXPECT_LE(widget->height(), screen.height() / 2);
+      EXPECT_LE(widget->width(), screen.width());
+    }
+  }
+  EXPECT_EQ(shown, 1);
+  QToolTip::hideText();
+}
+
+// With Qt's Russian translations loaded (as Application loads them for a
+// Russian user), the usual items of an edit box's menu are Russian too.
+TEST_F(ToolkitTest, UnderARussianLocaleTheUsualItemsAreRussian) {
+  QTranslator translator;
+  ASSERT_TRUE(translator.load(QLocale(QLocale::Russian), "qtbase", "_",
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+  QCoreApplication::installTranslator(&translator);
+  EditBox box = window.AddEditBox();
+  box.AddContextAction("Свое", [] {});
+  Widget(window)->show();
+  emit Widget(box)->customContextMenuRequested(QPoint(2, 2));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  for (const QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    // Without the shortcut (the key names are Qt's).
+    const QString text = action->text().split('\t').front().remove('&');
+    EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << text.toStdString();
+  }
+  menu->close();
+  QCoreApplication::removeTranslator(&translator);
 }
 
 }  // namespace

@@ -170,4 +170,30 @@ TEST_F(Win32ToolkitTest, ClipboardTakesUnicodeTextWithWindowsLineEnds) {
   EXPECT_EQ(text, L"MD5 (\"Ёлка\") = AB\r\nSHA1 (\"Ёлка\") = CD\r\n");
 }
 
+// The marks are drawn in their colours (the window's WM_CTLCOLOREDIT).
+TEST_F(Win32ToolkitTest, MarksAreDrawnInTheirColours) {
+  gui::EditBox edit = window.AddEditBox();
+  edit.SetBackground(gui::SystemColour::kWindowBackground);
+  const std::pair<gui::Highlight, COLORREF> kMarks[] = {
+      {gui::Highlight::kMatch, RGB(0xC6, 0xEF, 0xCE)},
+      {gui::Highlight::kMismatch, RGB(0xFF, 0xC7, 0xCE)},
+      {gui::Highlight::kNone, ::GetSysColor(COLOR_WINDOW)}};
+  for (const auto& [mark, colour] : kMarks) {
+    edit.SetHighlight(mark);
+    HDC dc = ::GetDC(Handle(edit));
+    ::SendMessageW(Handle(window), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                   reinterpret_cast<LPARAM>(Handle(edit)));
+    EXPECT_EQ(::GetBkColor(dc), colour);
+    if (mark != gui::Highlight::kNone) {
+      EXPECT_EQ(::GetTextColor(dc), RGB(0, 0, 0));
+    }
+    ::ReleaseDC(Handle(edit), dc);
+  }
+}
+
+// The windows' tests run at 96 DPI, where the layout is the pixels written.
+TEST_F(Win32ToolkitTest, TheTestsRunAt96Dpi) {
+  EXPECT_EQ(gui::win32::WindowDpi(window), 96u);
+}
+
 }  // namespace

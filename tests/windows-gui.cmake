@@ -23,4 +23,5 @@ digestpad_win32_window_test(win32_digestpad_test Digestpad
   LIBS digestpad_form digestpad_toolkit_probe digestpad_test_process)
 add_dependencies(win32_digestpad_test digestsum)
 digestpad_win32_window_test(win32_cloakpad_test Cloakpad
-  SOURCES CloakpadFormTest.cpp LIBS cloakpad_form digestpad_toolkit_probe)
+  SOURCES CloakpadFormTest.cpp LIBS cloakpad_form digestpad_toolkit_probe digestpad_test_process)
+add_dependencies(win32_cloakpad_test cloakcrypt)

@@ -100,6 +100,22 @@ std::vector<std::string> MenuItems(const MainWindow& window) {
   return texts;
 }
 
+bool ChooseMenuItem(const Control& control, std::string_view text) {
+  for (ActionPeer* action : control.Peer()->actions) {
+    if (action->text == text) {
+      if (action->enabled) Run(action->handler);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<ControlPeer*> Controls(const MainWindow& window) {
+  std::vector<ControlPeer*> controls;
+  for (ControlPeer& control : window.Peer()->controls) controls.push_back(&control);
+  return controls;
+}
+
 std::string ToolTip(const Action& item) {
   return item.Peer()->toolTip;
 }

@@ -119,6 +119,22 @@ std::vector<std::string> MenuItems(const MainWindow& window) {
   return texts;
 }
 
+bool ChooseMenuItem(const Control& control, std::string_view text) {
+  for (QAction* action : Of(control)->actions()) {
+    if (action->text() == qt::ToQString(text)) {
+      action->trigger();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<ControlPeer*> Controls(const MainWindow& window) {
+  std::vector<ControlPeer*> controls;
+  for (ControlPeer& control : window.Peer()->controls) controls.push_back(&control);
+  return controls;
+}
+
 std::string ToolTip(const Action& item) {
   return qt::Widget(item)->toolTip().toStdString();
 }

@@ -123,6 +123,23 @@ std::vector<std::string> MenuItems(const MainWindow& window) {
   return texts;
 }
 
+bool ChooseMenuItem(const Control& control, std::string_view text) {
+  for (ActionPeer* action : control.Peer()->actions) {
+    if (Narrow(action->text) == text) {
+      // What a choice in the menu does with the item's command id.
+      control.Peer()->window->RunAction(action->id);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<ControlPeer*> Controls(const MainWindow& window) {
+  std::vector<ControlPeer*> controls;
+  for (ControlPeer& control : window.Peer()->controls) controls.push_back(&control);
+  return controls;
+}
+
 std::string ToolTip(const Action& item) {
   return Narrow(item.Peer()->toolTip);
 }
