@@ -3,6 +3,7 @@
 // windows stay hidden; wine runs them without a display.
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
       std::filesystem::path(temp) / (L"digestpad-test-" + std::to_wstring(::GetCurrentProcessId()));
   std::filesystem::create_directories(home);
   ::SetEnvironmentVariableW(L"APPDATA", home.c_str());
+  _wputenv_s(L"APPDATA", home.c_str());  // the C library's copy, which getenv reads
   int code = 0;
   {
     gui::Application application(argc, argv, DIGESTPAD_TEST_PROGRAM);

@@ -71,7 +71,10 @@ bool IsEnabled(const Control& control) {
 }
 
 bool HasFocus(const Control& control) {
-  return control.Peer()->window->focus == Of(control) || ::GetFocus() == Of(control);
+  const WindowPeer& window = *control.Peer()->window;
+  HWND focus = ::GetFocus();
+  if (focus != nullptr && ::IsChild(window.hwnd, focus)) return focus == Of(control);
+  return window.focus == Of(control);  // what the window gives on activation
 }
 
 ControlPeer* NextInTabOrder(const Control& control, bool back) {
@@ -211,7 +214,10 @@ void PressKey(MainWindow& window, std::string_view keys) {
   if (!::IsWindowVisible(peer.hwnd)) ::ShowWindow(peer.hwnd, SW_SHOWNORMAL);
   ::SetForegroundWindow(peer.hwnd);
   ::SetActiveWindow(peer.hwnd);
-  if (peer.focus != nullptr) ::SetFocus(peer.focus);
+  HWND focus = ::GetFocus();
+  if ((focus == nullptr || !::IsChild(peer.hwnd, focus)) && peer.focus != nullptr) {
+    ::SetFocus(peer.focus);
+  }
   bool ctrl = false;
   bool shift = false;
   bool alt = false;
@@ -247,6 +253,9 @@ void PressKey(MainWindow& window, std::string_view keys) {
   if (key == VK_SPACE) ::PostMessageW(target, WM_CHAR, L' ', 1);
   ::PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
   win32::ProcessMessages();
+  // Where the keys moved the focus, as the window notes it when deactivated.
+  focus = ::GetFocus();
+  if (focus != nullptr && ::IsChild(peer.hwnd, focus)) peer.focus = focus;
 }
 
 void Drop(MainWindow& window, const std::vector<std::string>& paths, bool control) {
