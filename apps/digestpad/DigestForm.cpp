@@ -26,10 +26,10 @@ constexpr char kFontFace[] = "Tahoma";
 constexpr int kFontHeight = 11;
 constexpr int kOwn = gui::kOwnWidth;
 
-// The window's geometry for `rows` digest rows (the family's, in display order):
-// row i's output box at top 8 + 24 i with its label 8 pixels lower, then the
-// row of the input line with the compute button, the file button and the check
-// row, each 32 pixels below the one before.
+// The window's geometry for `rows` digest rows (the family's default set, in
+// display order): row i's output box at top 8 + 24 i with its label 8 pixels
+// lower, then the row of the input line with the compute button, the file
+// button and the check row, each 32 pixels below the one before.
 struct Geometry {
   static constexpr int kClientWidth = 495;
   static constexpr int kLabelLeft = 8;
