@@ -2,8 +2,8 @@
 // pages' list of names and of list-file names hold the default set's, the
 // window's help names its rows, and no text counts the digests ("ten"), which
 // a new row would make wrong.
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,14 +33,31 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Whether `line` has the word "ten" (in any case) or the Russian "десят...".
+bool CountsTen(const std::string& line) {
+  if (line.find("десят") != std::string::npos || line.find("Десят") != std::string::npos) {
+    return true;
+  }
+  std::string lower;
+  for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto letter = [&](std::size_t at) {
+    return at < lower.size() && std::isalnum(static_cast<unsigned char>(lower[at])) != 0;
+  };
+  for (auto at = lower.find("ten"); at != std::string::npos; at = lower.find("ten", at + 1)) {
+    if ((at == 0 || !letter(at - 1)) && !letter(at + 3)) return true;
+  }
+  return false;
+}
+
 TEST(FamilyTexts, NoTextCountsTheDigests) {
-  const std::regex count(R"(\bten\b|десят)", std::regex::icase);
+  EXPECT_TRUE(CountsTen("the ten digests"));
+  EXPECT_FALSE(CountsTen("written, often, tent"));
   for (const char* path : {"man/digestpad.1", "man/digestsum.1", "data/digestpad.desktop",
                            "packaging/windows/README.txt", "packaging/CMakeLists.txt",
                            "apps/digestpad/CMakeLists.txt", "apps/digestsum/CMakeLists.txt"}) {
     const auto lines = Lines(ReadFile(path));
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      EXPECT_FALSE(std::regex_search(lines[i], count)) << path << ":" << i + 1 << ": " << lines[i];
+      EXPECT_FALSE(CountsTen(lines[i])) << path << ":" << i + 1 << ": " << lines[i];
     }
   }
 }
@@ -80,11 +97,15 @@ TEST(FamilyTexts, TheManualPageNamesTheDefaultSetInDisplayOrder) {
 }
 
 TEST(FamilyTexts, TheManualPageNamesEveryListFileNameOfTheDefaultSet) {
+  // The names in italics: ".I NAME" or ".IR NAME ," and the like.
   std::set<std::string> named;
-  const std::regex mention(R"(^\.IR? (\S+?)(?: [,;])?$)");
   for (const std::string& line : Lines(ReadFile("man/digestsum.1"))) {
-    std::smatch match;
-    if (std::regex_match(line, match, mention)) named.insert(match[1]);
+    for (const char* macro : {".I ", ".IR "}) {
+      if (line.rfind(macro, 0) == 0) {
+        const std::string rest = line.substr(std::string(macro).size());
+        named.insert(rest.substr(0, rest.find(' ')));
+      }
+    }
   }
   for (const auto& algorithm : hashes::DefaultSet()) {
     for (std::string_view name : algorithm.listNames) {
