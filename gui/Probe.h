@@ -73,6 +73,8 @@ Rect ClientArea(const MainWindow& window);  // at (0, 0)
 // The window keeps its size: no border resizes it, and it has no maximise button.
 bool IsSizeLocked(const MainWindow& window);
 bool IsVisible(const MainWindow& window);
+// The window stands in the middle of the screen's work area (to within its frame).
+bool IsCentred(const MainWindow& window);
 
 // A click with the pointer: runs the button's handler if it is enabled.
 void Click(const Button& button);

@@ -210,6 +210,7 @@ TEST_F(CloakpadFormTest, StartsWithItsTextsAndEmptyResultBoxesInAWindowOfFixedSi
   }
   EXPECT_EQ(probe::ClientArea(*Form().form), (probe::Rect{0, 0, 474, 118}));
   EXPECT_TRUE(probe::IsSizeLocked(*Form().form));
+  EXPECT_TRUE(probe::IsCentred(*Form().form));
 }
 
 // One control as the window's description places it, written out again here

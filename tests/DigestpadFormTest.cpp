@@ -278,6 +278,7 @@ TEST_F(DigestpadFormTest, StartsWithTheTestLineAndEmptyBoxesOfFixedSize) {
   const int n = static_cast<int>(hashes::DefaultSet().size());
   EXPECT_EQ(probe::ClientArea(*form->form), (probe::Rect{0, 0, 495, 112 + 24 * n}));
   EXPECT_TRUE(probe::IsSizeLocked(*form->form));
+  EXPECT_TRUE(probe::IsCentred(*form->form));
 }
 
 // Every digest of the default set has its row, in display order from the top:

@@ -99,6 +99,8 @@ TEST_F(ToolkitContractTest, ControlsHaveTheirDefaultSizesAndKeepTheirHeight) {
   EXPECT_FALSE(probe::IsSizeLocked(window));
   window.LockSize();
   EXPECT_TRUE(probe::IsSizeLocked(window));
+  window.CentreOnScreen();
+  EXPECT_TRUE(probe::IsCentred(window));
   EXPECT_EQ(probe::ClientArea(window), (probe::Rect{0, 0, 300, 200}));
 }
 

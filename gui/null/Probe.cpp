@@ -148,6 +148,10 @@ bool IsVisible(const MainWindow& window) {
   return window.Peer()->visible && !window.Peer()->closed;
 }
 
+bool IsCentred(const MainWindow& window) {
+  return window.Peer()->centred;
+}
+
 void Click(const Button& button) {
   if (button.Peer()->enabled) Run(button.Peer()->onClick);
 }

@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <cstdlib>
 
 #include "gui/MainWindow.h"
 #include "gui/qt/Peers.h"
@@ -173,6 +175,15 @@ bool IsSizeLocked(const MainWindow& window) {
 
 bool IsVisible(const MainWindow& window) {
   return Of(window)->isVisible();
+}
+
+bool IsCentred(const MainWindow& window) {
+  const QWidget* w = Of(window);
+  const QScreen* screen = w->screen();
+  if (screen == nullptr) return false;
+  // To within the frame, whose size the window manager tells only later.
+  const QPoint offset = w->geometry().center() - screen->availableGeometry().center();
+  return std::abs(offset.x()) <= 4 && std::abs(offset.y()) <= 4;
 }
 
 void Click(const Button& button) {

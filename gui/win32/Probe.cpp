@@ -194,6 +194,21 @@ bool IsVisible(const MainWindow& window) {
   return ::IsWindowVisible(window.Peer()->hwnd) != FALSE;
 }
 
+bool IsCentred(const MainWindow& window) {
+  HWND hwnd = window.Peer()->hwnd;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+    return false;
+  }
+  RECT frame{};
+  ::GetWindowRect(hwnd, &frame);
+  const RECT& work = monitor.rcWork;
+  const LONG dx = (frame.left + frame.right) / 2 - (work.left + work.right) / 2;
+  const LONG dy = (frame.top + frame.bottom) / 2 - (work.top + work.bottom) / 2;
+  return dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
+}
+
 void Click(const Button& button) {
   HWND hwnd = Of(button);
   if (!::IsWindowEnabled(hwnd)) return;
