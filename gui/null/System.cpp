@@ -173,24 +173,37 @@ std::string SettingsFileName() {
   return std::string(name.begin(), name.end());
 }
 
-void WriteSetting(std::string_view key, std::string_view value) {
+bool WriteSetting(std::string_view key, std::string_view value) {
   std::string content;
   const SettingStatus read = backend::ReadSettingsFile(content);
   // A file that is there but cannot be read is not replaced by one key.
-  if (read == SettingStatus::kUnreadable) return;
-  std::string updated = WithSetting(content, key, value);
+  if (read == SettingStatus::kUnreadable) return false;
+#ifdef _WIN32
+  constexpr std::string_view kLineEnd = "\r\n";  // as the Win32 backend writes a new file
+#else
+  constexpr std::string_view kLineEnd = "\n";
+#endif
+  std::string updated = WithSetting(content, key, value, kLineEnd);
   Wipe(content);
   const fs::path path = SettingsPath();
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
   fs::path temporary = path;
   temporary += ".new";
+  bool ok = false;
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     file.write(updated.data(), static_cast<std::streamsize>(updated.size()));
+    file.close();
+    ok = !file.fail();
   }
-  fs::rename(temporary, path, error);
   Wipe(updated);
+  if (ok) {
+    fs::rename(temporary, path, error);
+    ok = !error;
+  }
+  if (!ok) fs::remove(temporary, error);
+  return ok;
 }
 
 }  // namespace gui
