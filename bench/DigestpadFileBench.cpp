@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   form->fileRunEnded = [&] {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("%.3f", seconds);
-    for (const auto& row : form->DisplayRows()) std::printf(" %s", row.box->Utf8Text().c_str());
+    for (const auto& row : form->DisplayRows()) std::printf(" %s", row.box.Utf8Text().c_str());
     std::printf("\n");
     QCoreApplication::quit();
   };
