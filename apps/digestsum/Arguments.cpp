@@ -17,7 +17,7 @@ const char kHelp[] =
     "Print or check message digests. With no FILE, or when FILE is -, read standard input.\n"
     "\n"
     "  -a, --algorithm=ALGO[,ALGO...]  digests to compute: {names} (any case);\n"
-    "                         all: every one, in that order; default: the first ten\n"
+    "                         all: every one, in that order; default: haval to tiger\n"
     "      --tag              BSD-style lines 'LABEL (NAME) = HEX' (the default with\n"
     "                         more than one algorithm)\n"
     "      --lower            lowercase hexadecimal (default: uppercase)\n"
