@@ -240,7 +240,9 @@ TYPED_TEST(HashEngine, EveryCompressionAgreesWithThePortableOne) {
   for (const auto& compression : compressions) {
     if (!compression.available()) continue;
     SCOPED_TRACE(std::string(compression.name));
-    Word expected[kWords], state[kWords];
+    // As the object's state is: hash objects start on a cache line (HashEngine.h).
+    alignas(64) Word expected[kWords];
+    alignas(64) Word state[kWords];
     std::copy(std::begin(initial->state), std::end(initial->state), expected);
     std::copy(std::begin(initial->state), std::end(initial->state), state);
     for (std::size_t offset = 0; offset < blocks.size(); offset += T::B) {
