@@ -13,29 +13,49 @@
 #include <vector>
 
 #include "hashes/Compression.h"
+#include "hashes/Fanout.h"
 #include "platform/ByteSource.h"
 #include "platform/Hex.h"
 #include "platform/Object.h"
 
 namespace hashes {
 
-// The operations of one hash type, on an object of that type.
+// The operations of one hash type, on an object of that type. `initKeyed`
+// (a keyed mode with a key of the type's kKeySize bytes: BLAKE3's) and
+// `updateWide` (an Update that may spread its work over a Fanout's threads)
+// only where the type has them.
 struct HashOps {
   void (*init)(void*);
   void (*update)(void*, const std::uint8_t*, std::uint32_t);
   void (*updateStr)(void*, std::string_view);
   void (*final)(void*, std::uint8_t*);
   void (*burn)(void*);
+  void (*initKeyed)(void*, const std::uint8_t*) = nullptr;
+  void (*updateWide)(void*, const std::uint8_t*, std::size_t, const Fanout&) = nullptr;
 };
 
 template <class Hash>
-inline constexpr HashOps kHashOps = {
-    [](void* h) { static_cast<Hash*>(h)->Init(); },
-    [](void* h, const std::uint8_t* d, std::uint32_t n) { static_cast<Hash*>(h)->Update(d, n); },
-    [](void* h, std::string_view text) { static_cast<Hash*>(h)->UpdateStr(text); },
-    [](void* h, std::uint8_t* out) { static_cast<Hash*>(h)->Final(out); },
-    [](void* h) { static_cast<Hash*>(h)->Burn(); },
-};
+constexpr HashOps MakeHashOps() {
+  HashOps ops = {
+      [](void* h) { static_cast<Hash*>(h)->Init(); },
+      [](void* h, const std::uint8_t* d, std::uint32_t n) { static_cast<Hash*>(h)->Update(d, n); },
+      [](void* h, std::string_view text) { static_cast<Hash*>(h)->UpdateStr(text); },
+      [](void* h, std::uint8_t* out) { static_cast<Hash*>(h)->Final(out); },
+      [](void* h) { static_cast<Hash*>(h)->Burn(); },
+  };
+  if constexpr (requires(Hash & h, const std::uint8_t* key) { h.InitKeyed(key); }) {
+    ops.initKeyed = [](void* h, const std::uint8_t* key) { static_cast<Hash*>(h)->InitKeyed(key); };
+  }
+  if constexpr (requires(Hash & h, const Fanout& f) { h.UpdateWide(nullptr, 0, f); }) {
+    ops.updateWide = [](void* h, const std::uint8_t* d, std::size_t n, const Fanout& f) {
+      static_cast<Hash*>(h)->UpdateWide(d, n, f);
+    };
+  }
+  return ops;
+}
+
+template <class Hash>
+inline constexpr HashOps kHashOps = MakeHashOps<Hash>();
 
 // A non-owning handle on one hash object of any of the ten types.
 class HashRef {
@@ -52,6 +72,15 @@ class HashRef {
   void Final(std::uint8_t* digest) const { ops_->final(object_, digest); }
   void Burn() const { ops_->burn(object_); }
   std::size_t DigestSize() const { return digestSize_; }
+  // The keyed mode, where the type has one (DigestAlgorithm::keySize bytes of key).
+  bool HasKeyedMode() const { return ops_->initKeyed != nullptr; }
+  void InitKeyed(const std::uint8_t* key) const { ops_->initKeyed(object_, key); }
+  // Whether Update may spread a large span over threads (UpdateWide); the same
+  // digest either way.
+  bool Wide() const { return ops_->updateWide != nullptr; }
+  void UpdateWide(const std::uint8_t* data, std::size_t size, const Fanout& fanout) const {
+    ops_->updateWide(object_, data, size, fanout);
+  }
 
  private:
   void* object_;
@@ -122,6 +151,8 @@ struct DigestAlgorithm {
   // From its type:
   std::size_t digestSize = 0;
   std::size_t blockSize = 0;
+  // The key size of its own keyed mode (HashRef::InitKeyed); 0: it has none.
+  std::size_t keySize = 0;
   const HashOps* ops = nullptr;
   OwnedHash (*create)() = nullptr;
   // Its compressions, the portable one first, and the choice among them, which

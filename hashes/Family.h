@@ -9,6 +9,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "hashes/BLAKE3.h"
 #include "hashes/DigestSet.h"
 #include "hashes/HAVAL.h"
 #include "hashes/MD4.h"
@@ -48,6 +49,7 @@ constexpr FamilyMember<Hash, Factory> Member(DigestAlgorithm described) {
   static_assert(std::is_same_v<decltype(Factory()), std::unique_ptr<Hash>>);
   described.digestSize = Hash::kDigestSize;
   described.blockSize = Hash::kBlockSize;
+  if constexpr (requires { Hash::kKeySize; }) described.keySize = Hash::kKeySize;
   described.ops = &kHashOps<Hash>;
   described.create = &family::Create<Factory>;
   described.choice = &Hash::choice;
@@ -109,6 +111,14 @@ inline constexpr std::tuple kFamily = {
         .tags = "TIGER TIGER192 TIGER192,3",
         .listNames = "*.tiger",
         .nsPerByte = 1.03}),
+    // b3sum's lists: untagged 64 hex digits, read as BLAKE3 in a list of these
+    // names (SHA-256 elsewhere); its --tag lines say "BLAKE3".
+    Member<Blake3Hash, NewBlake3Hash>({
+        .name = "blake3", .label = "BLAKE3",
+        .tags = "BLAKE3",
+        .listNames = "*.b3 B3SUMS",
+        .nsPerByte = 0.15,
+        .extra = true}),
 };
 // clang-format on
 

@@ -9,6 +9,7 @@
 #include "platform/SecureWipe.h"
 #include "platform/Sync.h"
 #include "platform/UsableCpus.h"
+#include "road/WideAbsorb.h"
 
 namespace road {
 namespace {
@@ -49,12 +50,18 @@ std::error_code CauseOf(std::exception_ptr thrown) {
 
 // A whole block through a group of hashes, piece by piece, so that a piece is
 // still in the first-level cache for the next hash (a whole block per hash left
-// one worker with all ten 19% behind the sequential road).
+// one worker with all ten 19% behind the sequential road). A wide hash
+// (BLAKE3) takes the block whole, spread over the pool (WideAbsorb.h).
 void Absorb(std::span<const hashes::HashRef* const> group, const std::uint8_t* data,
-            std::size_t size) {
+            std::size_t size, WorkerPool& pool) {
+  bool narrow = false;
+  for (const hashes::HashRef* hash : group) narrow |= !AbsorbWide(*hash, data, size, pool);
+  if (!narrow) return;
   for (std::size_t at = 0; at < size; at += hashes::kFileBlockSize) {
     const auto piece = static_cast<std::uint32_t>(std::min(hashes::kFileBlockSize, size - at));
-    for (const hashes::HashRef* hash : group) hash->Update(data + at, piece);
+    for (const hashes::HashRef* hash : group) {
+      if (!hash->Wide()) hash->Update(data + at, piece);
+    }
   }
 }
 
@@ -232,7 +239,7 @@ class Ring {
           entries_[static_cast<std::size_t>(group.done - base_)];  // a deque's elements stay put
       lock.unlock();
       try {
-        Absorb(group.hashes, entry.block, entry.size);
+        Absorb(group.hashes, entry.block, entry.size, pool_);
       } catch (...) {
         const auto cause = CauseOf(std::current_exception());
         lock.lock();
@@ -312,7 +319,7 @@ std::error_code CheckUnchanged(platform::ByteSource& source, const platform::Fil
 // The inline road: a regular file of at most one block, read whole into the
 // slot's first block and hashed here, every hash in turn.
 std::error_code DigestInline(platform::ByteSource& source, std::span<const hashes::HashRef> hashes,
-                             RoadSlot& slot, std::size_t blockSize,
+                             RoadSlot& slot, std::size_t blockSize, WorkerPool& pool,
                              const platform::FileStamp& before, Reporter& reporter,
                              const std::stop_token& stop) {
   std::uint8_t* block = slot.Blocks() > 0 ? slot.Block(0) : slot.Grow(blockSize);
@@ -341,9 +348,13 @@ std::error_code DigestInline(platform::ByteSource& source, std::span<const hashe
   if (const auto changed = CheckUnchanged(source, before, got)) return changed;
   try {
     // Piece by piece through every hash, as Absorb does, without a list of them.
-    for (std::size_t at = 0; at < got; at += hashes::kFileBlockSize) {
+    bool narrow = false;
+    for (const auto& hash : hashes) narrow |= !AbsorbWide(hash, block, got, pool);
+    for (std::size_t at = 0; narrow && at < got; at += hashes::kFileBlockSize) {
       const auto piece = static_cast<std::uint32_t>(std::min(hashes::kFileBlockSize, got - at));
-      for (const auto& hash : hashes) hash.Update(block + at, piece);
+      for (const auto& hash : hashes) {
+        if (!hash.Wide()) hash.Update(block + at, piece);
+      }
     }
   } catch (...) {
     return CauseOf(std::current_exception());
@@ -520,7 +531,7 @@ std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashe
     if (error) {
       // The cause is the stamp's.
     } else if (before && before->size <= blockSize) {
-      error = DigestInline(source, hashes, slot, blockSize, *before, reporter, stop);
+      error = DigestInline(source, hashes, slot, blockSize, pool, *before, reporter, stop);
     } else {
       slot.BeforeLongRun();
       const unsigned cap = options.maxWorkers ? options.maxWorkers : platform::UsableCpus();

@@ -3,6 +3,7 @@
 // The build includes this folder's list on x86 targets, 64-bit and 32-bit (hashes/CMakeLists.txt).
 #pragma once
 
+#include "hashes/Blake3Lanes.h"
 #include "hashes/Compression.h"
 #include "hashes/x86/Compressions.h"
 #include "hashes/x86/CpuFeatures.h"
@@ -30,7 +31,22 @@ inline constexpr Compression kSha512[] = {
      ErasedBlocks<Sha512BlocksAvx512Vl>, 0.86},
 };
 
+// BLAKE3's paths differ in how many chunks they hash at once (Blake3Lanes.h);
+// a single compression is the portable one on all of them.
+inline constexpr Compression kBlake3[] = {
+    {"sse4.1", cpu::HasSse41, blake3::CompressOne},
+    {"avx2", cpu::HasAvx2, blake3::CompressOne},
+    {"avx512", cpu::HasAvx512F, blake3::CompressOne},
+};
+inline constexpr blake3::HashManyFn kBlake3Lanes[] = {Blake3ManySse41, Blake3ManyAvx2,
+                                                      Blake3ManyAvx512};
+
 }  // namespace x86
+
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Blake3Traits> = x86::kBlake3;
+template <>
+inline constexpr std::span<const blake3::HashManyFn> kCpuLanes<Blake3Traits> = x86::kBlake3Lanes;
 
 struct HavalTraits;
 struct Ripemd128Traits;

@@ -1,0 +1,13 @@
+// BLAKE3 eight inputs at a time in AVX2 registers, then four in SSE ones for
+// what is left (Blake3Simd.h).
+#include "hashes/x86/Blake3Simd.h"
+#include "hashes/x86/Compressions.h"
+
+namespace hashes::x86 {
+
+void Blake3ManyAvx2(const blake3::ManyJob& job) {
+  using namespace blake3lanes;
+  Many<Avx2, Sse41>(job);
+}
+
+}  // namespace hashes::x86
