@@ -3,8 +3,10 @@
 #include "hashes/BLAKE3.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/Endian.h"
@@ -90,12 +92,71 @@ constexpr unsigned kWideLevel = 6;
 // A run shorter than this goes on the caller's thread alone.
 constexpr std::uint64_t kWideChunks = 256;
 
+// Pieces read by position are this large at most: 128 KiB each.
+constexpr unsigned kReadLevel = 7;
+
+// The aligned subtrees, the largest that fit up to 2^cap chunks, of `count`
+// whole chunks from chunk `counter` on, whose bytes start at `data`.
+std::vector<Subtree> Plan(std::uint64_t counter, std::uint64_t count, unsigned cap,
+                          const std::uint8_t* data) {
+  std::vector<Subtree> subtrees;
+  while (count > 0) {
+    unsigned level = static_cast<unsigned>(std::bit_width(count) - 1);
+    if (counter != 0) level = std::min(level, static_cast<unsigned>(std::countr_zero(counter)));
+    level = std::min(level, cap);
+    subtrees.push_back({data, counter, level, {}});
+    const std::uint64_t chunks = std::uint64_t{1} << level;
+    counter += chunks;
+    data += chunks * kChunkLen;
+    count -= chunks;
+  }
+  return subtrees;
+}
+
+// The subtrees' values on a Fanout; with a reader, each piece first read from
+// the reader at `at` plus its distance from the first into its place.
 struct WideJob {
   HashManyFn lanes;
   const std::uint32_t* key;
   std::uint32_t flags;
   Subtree* subtrees;
+  const SpanReader* reader;
+  std::uint64_t at;
+  std::uint8_t* window;
+  std::atomic<bool> failed;
+
+  static void Run(void* context, std::size_t i) {
+    auto& job = *static_cast<WideJob*>(context);
+    Subtree& s = job.subtrees[i];
+    if (job.reader != nullptr) {
+      const std::size_t offset = static_cast<std::size_t>(s.data - job.window);
+      if (job.failed.load(std::memory_order_relaxed) ||
+          !job.reader->Read(job.at + offset, job.window + offset, kChunkLen << s.level)) {
+        job.failed.store(true, std::memory_order_relaxed);
+        return;
+      }
+    }
+    SubtreeCv(job.lanes, job.key, job.flags, s.data, s.level, s.counter, s.cv);
+  }
 };
+
+// Round r with its message words known at compile time.
+template <std::size_t r>
+inline void Round(std::uint32_t* v, const std::uint32_t* m) {
+  constexpr const auto& s = kSchedule.word[r];
+  G(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
+  G(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
+  G(v, 2, 6, 10, 14, m[s[4]], m[s[5]]);
+  G(v, 3, 7, 11, 15, m[s[6]], m[s[7]]);
+  G(v, 0, 5, 10, 15, m[s[8]], m[s[9]]);
+  G(v, 1, 6, 11, 12, m[s[10]], m[s[11]]);
+  G(v, 2, 7, 8, 13, m[s[12]], m[s[13]]);
+  G(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
+}
+template <std::size_t... r>
+inline void Rounds(std::uint32_t* v, const std::uint32_t* m, std::index_sequence<r...>) {
+  (Round<r>(v, m), ...);
+}
 
 }  // namespace
 
@@ -119,16 +180,7 @@ void Compress(const std::uint32_t* cv, const std::uint8_t* block, std::uint64_t 
                          static_cast<std::uint32_t>(counter >> 32),
                          blockLen,
                          flags};
-  for (const auto& s : kSchedule.word) {
-    G(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
-    G(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
-    G(v, 2, 6, 10, 14, m[s[4]], m[s[5]]);
-    G(v, 3, 7, 11, 15, m[s[6]], m[s[7]]);
-    G(v, 0, 5, 10, 15, m[s[8]], m[s[9]]);
-    G(v, 1, 6, 11, 12, m[s[10]], m[s[11]]);
-    G(v, 2, 7, 8, 13, m[s[12]], m[s[13]]);
-    G(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
-  }
+  Rounds(v, m, std::make_index_sequence<7>{});
   for (int i = 0; i < 8; ++i) out[i] = v[i] ^ v[i + 8];
   platform::SecureWipe(m);
   platform::SecureWipe(v);
@@ -225,52 +277,77 @@ void Blake3Hash::PushSubtree(const std::uint32_t* value, unsigned level,
 // fanout's threads when there are many.
 void Blake3Hash::WholeChunks(const std::uint8_t* data, std::uint64_t count, const Fanout* fanout) {
   const HashManyFn lanes = Lanes(choice.Chosen());
-  const bool wide = fanout != nullptr && count >= kWideChunks;
-  const unsigned cap = wide ? kWideLevel : 63;
-  const auto nextLevel = [&](std::uint64_t counter, std::uint64_t left) {
-    unsigned level = static_cast<unsigned>(std::bit_width(left) - 1);
-    if (counter != 0) level = std::min(level, static_cast<unsigned>(std::countr_zero(counter)));
-    return std::min(level, cap);
-  };
-  if (!wide) {
-    while (count > 0) {
-      const unsigned level = nextLevel(chunkCounter, count);
+  if (fanout == nullptr || count < kWideChunks) {
+    for (const Subtree& s : Plan(chunkCounter, count, 63, data)) {
       std::uint32_t value[8];
-      SubtreeCv(lanes, key, flags, data, level, chunkCounter, value);
-      const std::uint64_t chunks = std::uint64_t{1} << level;
-      PushSubtree(value, level, chunkCounter + chunks);
+      SubtreeCv(lanes, key, flags, s.data, s.level, s.counter, value);
+      const std::uint64_t chunks = std::uint64_t{1} << s.level;
+      PushSubtree(value, s.level, s.counter + chunks);
       platform::SecureWipe(value);
       chunkCounter += chunks;
-      data += chunks * kChunkLen;
-      count -= chunks;
     }
     return;
   }
   // The pieces first, then their values on the threads, then the merges in order.
-  std::vector<Subtree> subtrees;
-  for (std::uint64_t counter = chunkCounter; count > 0;) {
-    const unsigned level = nextLevel(counter, count);
-    subtrees.push_back({data, counter, level, {}});
-    const std::uint64_t chunks = std::uint64_t{1} << level;
-    counter += chunks;
-    data += chunks * kChunkLen;
-    count -= chunks;
-  }
-  WideJob job{lanes, key, flags, subtrees.data()};
-  fanout->ForEach(
-      subtrees.size(),
-      [](void* context, std::size_t i) {
-        const auto& wideJob = *static_cast<WideJob*>(context);
-        Subtree& s = wideJob.subtrees[i];
-        SubtreeCv(wideJob.lanes, wideJob.key, wideJob.flags, s.data, s.level, s.counter, s.cv);
-      },
-      &job);
+  std::vector<Subtree> subtrees = Plan(chunkCounter, count, kWideLevel, data);
+  WideJob job{lanes, key, flags, subtrees.data(), nullptr, 0, nullptr, {}};
+  fanout->ForEach(subtrees.size(), WideJob::Run, &job);
   for (auto& s : subtrees) {
     const std::uint64_t chunks = std::uint64_t{1} << s.level;
     PushSubtree(s.cv, s.level, s.counter + chunks);
     chunkCounter = s.counter + chunks;
   }
   platform::SecureWipe(subtrees.data(), subtrees.size() * sizeof(Subtree));
+}
+
+// `size` bytes of the reader at `at` through Absorb, `at` moved past them.
+bool Blake3Hash::Read(const SpanReader& reader, std::uint64_t& at, std::size_t size) {
+  std::uint8_t bytes[kChunkLen];
+  if (!reader.Read(at, bytes, size)) return false;
+  Absorb(bytes, size, nullptr);
+  platform::SecureWipe(bytes);
+  at += size;
+  return true;
+}
+
+bool Blake3Hash::UpdateFrom(std::uint64_t size, const SpanReader& reader, const Fanout& fanout) {
+  std::uint64_t at = 0;
+  // To the chunk's end first, then whole chunks a window at a time: each piece
+  // read into its place by the thread that hashes it.
+  const std::size_t inChunk = blocksCompressed * kBlockLen + bufferIndex;
+  if (inChunk % kChunkLen != 0 &&
+      !Read(reader, at, std::min<std::uint64_t>(size, kChunkLen - inChunk))) {
+    return false;
+  }
+  if (size - at > kChunkLen) {
+    if (blocksCompressed * kBlockLen + bufferIndex == kChunkLen) FinishChunk();
+    std::uint64_t count = (size - at - 1) / kChunkLen;
+    const std::size_t windowChunks =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, kWindowBytes / kChunkLen));
+    std::unique_ptr<std::uint8_t[]> window(new std::uint8_t[windowChunks * kChunkLen]);
+    std::size_t used = 0;
+    bool failed = false;
+    while (count > 0 && !failed) {
+      const std::uint64_t chunks = std::min<std::uint64_t>(count, windowChunks);
+      std::vector<Subtree> subtrees = Plan(chunkCounter, chunks, kReadLevel, window.get());
+      WideJob job{Lanes(choice.Chosen()), key, flags, subtrees.data(), &reader, at,
+                  window.get(),           {}};
+      fanout.ForEach(subtrees.size(), WideJob::Run, &job);
+      used = std::max<std::size_t>(used, static_cast<std::size_t>(chunks * kChunkLen));
+      failed = job.failed.load();
+      for (auto& s : subtrees) {
+        const std::uint64_t n = std::uint64_t{1} << s.level;
+        if (!failed) PushSubtree(s.cv, s.level, s.counter + n);
+      }
+      platform::SecureWipe(subtrees.data(), subtrees.size() * sizeof(Subtree));
+      chunkCounter += chunks;
+      at += chunks * kChunkLen;
+      count -= chunks;
+    }
+    platform::SecureWipe(window.get(), used);
+    if (failed) return false;
+  }
+  return at == size || Read(reader, at, static_cast<std::size_t>(size - at));
 }
 
 void Blake3Hash::Absorb(const std::uint8_t* in, std::size_t size, const Fanout* fanout) {

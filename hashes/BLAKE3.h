@@ -94,6 +94,11 @@ class alignas(64) Blake3Hash final : public platform::Object, public Blake3Field
   void UpdateStr(std::string_view text);
   // Update with the whole chunks spread over `fanout`'s threads.
   void UpdateWide(const std::uint8_t* data, std::size_t size, const Fanout& fanout);
+  // Update with the next `size` bytes of `reader`, whose whole chunks are read
+  // and hashed by the fanout's threads, a window of at most kWindowBytes at a
+  // time. False when a read failed: the message is then lost (Burn or Init).
+  bool UpdateFrom(std::uint64_t size, const SpanReader& reader, const Fanout& fanout);
+  static constexpr std::size_t kWindowBytes = 16 << 20;
   // Writes exactly 32 bytes to `digest`, then wipes the object.
   void Final(std::uint8_t* digest);
   void Burn();
@@ -106,6 +111,7 @@ class alignas(64) Blake3Hash final : public platform::Object, public Blake3Field
   void FinishChunk();
   void PushSubtree(const std::uint32_t* cv, unsigned level, std::uint64_t chunksAfter);
   void WholeChunks(const std::uint8_t* data, std::uint64_t count, const Fanout* fanout);
+  bool Read(const SpanReader& reader, std::uint64_t& at, std::size_t size);
 };
 
 inline constexpr auto NewBlake3Hash = [] { return std::make_unique<Blake3Hash>(); };

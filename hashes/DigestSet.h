@@ -22,8 +22,9 @@ namespace hashes {
 
 // The operations of one hash type, on an object of that type. `initKeyed`
 // (a keyed mode with a key of the type's kKeySize bytes: BLAKE3's) and
-// `updateWide` (an Update that may spread its work over a Fanout's threads)
-// only where the type has them.
+// `updateWide` and `updateFrom` (an Update that may spread its work over a
+// Fanout's threads, from memory or from a reader by position) only where the
+// type has them.
 struct HashOps {
   void (*init)(void*);
   void (*update)(void*, const std::uint8_t*, std::uint32_t);
@@ -32,6 +33,7 @@ struct HashOps {
   void (*burn)(void*);
   void (*initKeyed)(void*, const std::uint8_t*) = nullptr;
   void (*updateWide)(void*, const std::uint8_t*, std::size_t, const Fanout&) = nullptr;
+  bool (*updateFrom)(void*, std::uint64_t, const SpanReader&, const Fanout&) = nullptr;
 };
 
 template <class Hash>
@@ -49,6 +51,9 @@ constexpr HashOps MakeHashOps() {
   if constexpr (requires(Hash & h, const Fanout& f) { h.UpdateWide(nullptr, 0, f); }) {
     ops.updateWide = [](void* h, const std::uint8_t* d, std::size_t n, const Fanout& f) {
       static_cast<Hash*>(h)->UpdateWide(d, n, f);
+    };
+    ops.updateFrom = [](void* h, std::uint64_t n, const SpanReader& r, const Fanout& f) {
+      return static_cast<Hash*>(h)->UpdateFrom(n, r, f);
     };
   }
   return ops;
@@ -80,6 +85,11 @@ class HashRef {
   bool Wide() const { return ops_->updateWide != nullptr; }
   void UpdateWide(const std::uint8_t* data, std::size_t size, const Fanout& fanout) const {
     ops_->updateWide(object_, data, size, fanout);
+  }
+  // A wide hash only: the next `size` bytes of `reader`, read and hashed on
+  // the fanout's threads; false when a read failed (the message is lost).
+  bool UpdateFrom(std::uint64_t size, const SpanReader& reader, const Fanout& fanout) const {
+    return ops_->updateFrom(object_, size, reader, fanout);
   }
 
  private:

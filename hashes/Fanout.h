@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace hashes {
 
@@ -17,6 +18,18 @@ class Fanout {
 
  protected:
   ~Fanout() = default;
+};
+
+// The bytes of a run, read where they lie by their position from its start,
+// from any thread at once (the road's reads of a file by position).
+class SpanReader {
+ public:
+  // Fills `buffer` with the `size` bytes at `offset`; false when it cannot,
+  // and the reader keeps why.
+  virtual bool Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) const = 0;
+
+ protected:
+  ~SpanReader() = default;
 };
 
 // Everything on the caller's thread, in order.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "platform/Sync.h"
+#include "road/DigestRoad.h"
 
 namespace road {
 
@@ -48,6 +50,67 @@ bool AbsorbWide(const hashes::HashRef& hash, const std::uint8_t* data, std::size
   if (!hash.Wide()) return false;
   hash.UpdateWide(data, size, PoolFanout(pool));
   return true;
+}
+
+namespace {
+
+// What the hash reads by position, from the slice at `base`; the first
+// failure's cause kept (a short read: the file changed).
+class SourceReader final : public hashes::SpanReader {
+ public:
+  explicit SourceReader(platform::ByteSource& source) : source_(source) {}
+  bool Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) const override {
+    std::error_code error;
+    const std::size_t got = source_.ReadAt(base + offset, buffer, size, error);
+    if (!error && got == size) return true;
+    std::lock_guard lock(mutex_);
+    if (!cause_) cause_ = error ? error : make_error_code(RoadError::kFileChanged);
+    return false;
+  }
+  std::error_code Cause() const {
+    std::lock_guard lock(mutex_);
+    return cause_;
+  }
+  std::uint64_t base = 0;
+
+ private:
+  platform::ByteSource& source_;
+  mutable platform::Mutex mutex_;
+  mutable std::error_code cause_;
+};
+
+// Bytes between looks at the stop and reports of progress.
+constexpr std::uint64_t kWideSlice = 64 << 20;
+
+}  // namespace
+
+bool WideFileApplies(const platform::ByteSource& source, std::span<const hashes::HashRef> hashes,
+                     const platform::FileStamp& before) {
+  return hashes.size() == 1 && hashes[0].Wide() && before.size > kWideFileBytes && source.ReadsAt();
+}
+
+std::error_code DigestWideFile(platform::ByteSource& source, const hashes::HashRef& hash,
+                               const platform::FileStamp& before, WorkerPool& pool,
+                               const std::function<bool(std::uint64_t done)>& goOn) {
+  SourceReader reader(source);
+  const PoolFanout fanout(pool);
+  for (std::uint64_t at = 0; at < before.size;) {
+    if (!goOn(at)) return RoadError::kStopped;
+    const std::uint64_t n = std::min(kWideSlice, before.size - at);
+    reader.base = at;
+    if (!hash.UpdateFrom(n, reader, fanout)) return reader.Cause();
+    at += n;
+  }
+  // Nothing behind the size it had, and the same stamp as before.
+  std::error_code error;
+  std::uint8_t more = 0;
+  const std::size_t behind = source.ReadAt(before.size, &more, 1, error);
+  if (error) return error;
+  const std::optional<platform::FileStamp> after = source.Stamp(error);
+  if (error) return error;
+  if (behind != 0 || !after || *after != before) return RoadError::kFileChanged;
+  if (!goOn(before.size)) return RoadError::kStopped;
+  return {};
 }
 
 }  // namespace road

@@ -5,9 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <system_error>
 
 #include "hashes/DigestSet.h"
 #include "hashes/Fanout.h"
+#include "platform/ByteSource.h"
 #include "road/WorkerPool.h"
 
 namespace road {
@@ -28,5 +32,20 @@ class PoolFanout final : public hashes::Fanout {
 // `pool`, and true. Otherwise false, and nothing done.
 bool AbsorbWide(const hashes::HashRef& hash, const std::uint8_t* data, std::size_t size,
                 WorkerPool& pool);
+
+// The wide road of a regular file: when its one hash is wide, the file is
+// larger than kWideFileBytes and the source reads by position, the pool's
+// threads read and hash its pieces themselves (Blake3Hash::UpdateFrom), so
+// that the copy out of the page cache is shared out as well as the hashing.
+inline constexpr std::uint64_t kWideFileBytes = 8 << 20;
+bool WideFileApplies(const platform::ByteSource& source, std::span<const hashes::HashRef> hashes,
+                     const platform::FileStamp& before);
+// The file through the hash, `slice` bytes between calls of `goOn` (with the
+// bytes done so far; false stops the road), then the check that it ended
+// where its stamp said and that the stamp did not change. The cause of a
+// failure, or nothing.
+std::error_code DigestWideFile(platform::ByteSource& source, const hashes::HashRef& hash,
+                               const platform::FileStamp& before, WorkerPool& pool,
+                               const std::function<bool(std::uint64_t done)>& goOn);
 
 }  // namespace road

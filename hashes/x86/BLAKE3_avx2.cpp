@@ -7,7 +7,7 @@ namespace hashes::x86 {
 
 void Blake3ManyAvx2(const blake3::ManyJob& job) {
   using namespace blake3lanes;
-  Many<Avx2, Sse41>(job);
+  Many<Sse41, Avx2, Sse41>(job);
 }
 
 }  // namespace hashes::x86

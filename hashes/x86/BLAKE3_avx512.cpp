@@ -7,7 +7,7 @@ namespace hashes::x86 {
 
 void Blake3ManyAvx512(const blake3::ManyJob& job) {
   using namespace blake3lanes;
-  Many<Avx512, Avx2, Sse41>(job);
+  Many<Sse41, Avx512, Avx2, Sse41>(job);
 }
 
 }  // namespace hashes::x86

@@ -7,9 +7,11 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "hashes/Blake3Lanes.h"
 
@@ -36,11 +38,11 @@ struct Sse41 {
   static V Rot12(V x) { return _mm_or_si128(_mm_srli_epi32(x, 12), _mm_slli_epi32(x, 20)); }
   static V Rot7(V x) { return _mm_or_si128(_mm_srli_epi32(x, 7), _mm_slli_epi32(x, 25)); }
   // m[w] = word w of the block at offset `at` of every lane's input.
-  static void LoadMessage(V* m, const std::uint8_t* data, std::size_t stride, std::size_t at) {
+  static void LoadMessage(V* m, const std::uint8_t* const* rows, std::size_t at) {
     for (int q = 0; q < 4; ++q) {
       V r[4];
       for (int i = 0; i < 4; ++i) {
-        r[i] = _mm_loadu_si128(reinterpret_cast<const V*>(data + i * stride + at + 16 * q));
+        r[i] = _mm_loadu_si128(reinterpret_cast<const V*>(rows[i] + at + 16 * q));
       }
       const V t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpackhi_epi32(r[0], r[1]);
       const V t2 = _mm_unpacklo_epi32(r[2], r[3]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
@@ -79,11 +81,11 @@ struct Avx2 {
     return _mm256_or_si256(_mm256_srli_epi32(x, 12), _mm256_slli_epi32(x, 20));
   }
   static V Rot7(V x) { return _mm256_or_si256(_mm256_srli_epi32(x, 7), _mm256_slli_epi32(x, 25)); }
-  static void LoadMessage(V* m, const std::uint8_t* data, std::size_t stride, std::size_t at) {
+  static void LoadMessage(V* m, const std::uint8_t* const* rows, std::size_t at) {
     for (int h = 0; h < 2; ++h) {
       V r[8];
       for (int i = 0; i < 8; ++i) {
-        r[i] = _mm256_loadu_si256(reinterpret_cast<const V*>(data + i * stride + at + 32 * h));
+        r[i] = _mm256_loadu_si256(reinterpret_cast<const V*>(rows[i] + at + 32 * h));
       }
       V u[2][4];  // u[g][c], 128-bit lane k: column 4k + c of rows 4g to 4g + 3
       for (int g = 0; g < 2; ++g) {
@@ -118,9 +120,9 @@ struct Avx512 {
   static V Rot8(V x) { return _mm512_ror_epi32(x, 8); }
   static V Rot12(V x) { return _mm512_ror_epi32(x, 12); }
   static V Rot7(V x) { return _mm512_ror_epi32(x, 7); }
-  static void LoadMessage(V* m, const std::uint8_t* data, std::size_t stride, std::size_t at) {
+  static void LoadMessage(V* m, const std::uint8_t* const* rows, std::size_t at) {
     V r[16];
-    for (int i = 0; i < 16; ++i) r[i] = _mm512_loadu_si512(data + i * stride + at);
+    for (int i = 0; i < 16; ++i) r[i] = _mm512_loadu_si512(rows[i] + at);
     V u[4][4];  // u[g][c], 128-bit lane k: column 4k + c of rows 4g to 4g + 3
     for (int g = 0; g < 4; ++g) {
       const V* q = r + 4 * g;
@@ -147,7 +149,8 @@ struct Avx512 {
 #endif
 
 template <class I>
-inline void G(typename I::V* v, int a, int b, int c, int d, typename I::V x, typename I::V y) {
+__attribute__((always_inline)) inline void G(typename I::V* v, int a, int b, int c, int d,
+                                             typename I::V x, typename I::V y) {
   v[a] = I::Add(I::Add(v[a], v[b]), x);
   v[d] = I::Rot16(I::Xor(v[d], v[a]));
   v[c] = I::Add(v[c], v[d]);
@@ -158,11 +161,36 @@ inline void G(typename I::V* v, int a, int b, int c, int d, typename I::V x, typ
   v[b] = I::Rot7(I::Xor(v[b], v[c]));
 }
 
-// Exactly I::kLanes inputs of the job.
+// Round r, its message words known at compile time, so that they stay in
+// registers (a schedule read from memory at run time cost half the speed).
+template <class I, std::size_t r>
+__attribute__((always_inline)) inline void Round(typename I::V* v, const typename I::V* m) {
+  constexpr const auto& s = blake3::kSchedule.word[r];
+  G<I>(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
+  G<I>(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
+  G<I>(v, 2, 6, 10, 14, m[s[4]], m[s[5]]);
+  G<I>(v, 3, 7, 11, 15, m[s[6]], m[s[7]]);
+  G<I>(v, 0, 5, 10, 15, m[s[8]], m[s[9]]);
+  G<I>(v, 1, 6, 11, 12, m[s[10]], m[s[11]]);
+  G<I>(v, 2, 7, 8, 13, m[s[12]], m[s[13]]);
+  G<I>(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
+}
+template <class I, std::size_t... r>
+inline void Rounds(typename I::V* v, const typename I::V* m, std::index_sequence<r...>) {
+  (Round<I, r>(v, m), ...);
+}
+
+// How far ahead of the block in hand each lane's input is fetched.
+inline constexpr std::size_t kPrefetchBlocks = 8;
+
+// The job's inputs, at most I::kLanes of them: lanes beyond the last hash the
+// last one again, and only the job's are written.
 template <class I>
 void Lanes(const ManyJob& job) {
   using V = typename I::V;
   constexpr std::size_t N = I::kLanes;
+  const std::uint8_t* rows[N];
+  for (std::size_t i = 0; i < N; ++i) rows[i] = job.data + std::min(i, job.count - 1) * job.stride;
   alignas(64) std::uint32_t lo[N], hi[N];
   for (std::size_t i = 0; i < N; ++i) {
     const std::uint64_t counter = job.counter + (job.countUp ? i : 0);
@@ -174,7 +202,14 @@ void Lanes(const ManyJob& job) {
   for (int j = 0; j < 8; ++j) h[j] = I::Set1(job.key[j]);
   for (std::size_t b = 0; b < job.blocks; ++b) {
     V m[16];
-    I::LoadMessage(m, job.data, job.stride, b * blake3::kBlockLen);
+    I::LoadMessage(m, rows, b * blake3::kBlockLen);
+    // Sixteen streams 1 KiB apart are more than the hardware prefetchers
+    // follow: from memory the lanes ran at half their speed without this.
+    for (std::size_t i = 0; i < N; ++i) {
+      _mm_prefetch(
+          reinterpret_cast<const char*>(rows[i] + (b + kPrefetchBlocks) * blake3::kBlockLen),
+          _MM_HINT_T0);
+    }
     std::uint32_t flags = job.flags;
     if (b == 0) flags |= job.flagsStart;
     if (b + 1 == job.blocks) flags |= job.flagsEnd;
@@ -194,29 +229,21 @@ void Lanes(const ManyJob& job) {
                counterHi,
                I::Set1(blake3::kBlockLen),
                I::Set1(flags)};
-    for (const auto& s : blake3::kSchedule.word) {
-      G<I>(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
-      G<I>(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
-      G<I>(v, 2, 6, 10, 14, m[s[4]], m[s[5]]);
-      G<I>(v, 3, 7, 11, 15, m[s[6]], m[s[7]]);
-      G<I>(v, 0, 5, 10, 15, m[s[8]], m[s[9]]);
-      G<I>(v, 1, 6, 11, 12, m[s[10]], m[s[11]]);
-      G<I>(v, 2, 7, 8, 13, m[s[12]], m[s[13]]);
-      G<I>(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
-    }
+    Rounds<I>(v, m, std::make_index_sequence<7>{});
     for (int j = 0; j < 8; ++j) h[j] = I::Xor(v[j], v[j + 8]);
   }
   // Lane i's words to its chaining value (x86 is little-endian).
   alignas(64) std::uint32_t words[8][N];
   for (int j = 0; j < 8; ++j) I::Store(words[j], h[j]);
-  for (std::size_t i = 0; i < N; ++i) {
+  for (std::size_t i = 0; i < job.count; ++i) {
     for (int j = 0; j < 8; ++j) std::memcpy(job.out + 32 * i + 4 * j, &words[j][i], 4);
   }
 }
 
-// The job in groups of the widest lanes first, then narrower ones, the rest
-// on the portable code.
-template <class... Widths>
+// The job in groups of the widest lanes first, then narrower ones; two or
+// three left over go in the narrowest lanes (`Narrowest`), one on the
+// portable code.
+template <class Narrowest, class... Widths>
 void Many(const ManyJob& job) {
   std::size_t done = 0;
   (
@@ -226,7 +253,11 @@ void Many(const ManyJob& job) {
         }
       }(),
       ...);
-  if (done < job.count) blake3::HashManyPortable(blake3::Part(job, done, job.count - done));
+  if (job.count - done > 1) {
+    Lanes<Narrowest>(blake3::Part(job, done, job.count - done));
+  } else if (done < job.count) {
+    blake3::HashManyPortable(blake3::Part(job, done, job.count - done));
+  }
 }
 
 }  // namespace hashes::x86::blake3lanes
