@@ -116,7 +116,7 @@ inline constexpr std::tuple kFamily = {
     Member<Blake3Hash, NewBlake3Hash>({
         .name = "blake3", .label = "BLAKE3",
         .tags = "BLAKE3",
-        .listNames = "*.b3 B3SUMS",
+        .listNames = "*.b3 *.blake3 B3SUMS",
         .nsPerByte = 0.15,
         .extra = true}),
 };

@@ -532,7 +532,7 @@ std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashe
       // The cause is the stamp's.
     } else if (before && before->size <= blockSize) {
       error = DigestInline(source, hashes, slot, blockSize, pool, *before, reporter, stop);
-    } else if (before && WideFileApplies(source, hashes, *before)) {
+    } else if (before && WideFileApplies(source, hashes, *before, pool)) {
       slot.BeforeLongRun();
       error = DigestWideFile(source, hashes[0], *before, pool, [&](std::uint64_t done) {
         reporter.progress.done = done;

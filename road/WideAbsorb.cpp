@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/DescriptorTable.h"
 #include "platform/Sync.h"
 #include "road/DigestRoad.h"
 
@@ -85,8 +86,9 @@ constexpr std::uint64_t kWideSlice = 64 << 20;
 }  // namespace
 
 bool WideFileApplies(const platform::ByteSource& source, std::span<const hashes::HashRef> hashes,
-                     const platform::FileStamp& before) {
-  return hashes.size() == 1 && hashes[0].Wide() && before.size > kWideFileBytes && source.ReadsAt();
+                     const platform::FileStamp& before, const WorkerPool& pool) {
+  return hashes.size() == 1 && hashes[0].Wide() && before.size > kWideFileBytes &&
+         !pool.OwnDescriptorTables() && !platform::HasOwnDescriptorTable() && source.ReadsAt();
 }
 
 std::error_code DigestWideFile(platform::ByteSource& source, const hashes::HashRef& hash,

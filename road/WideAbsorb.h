@@ -34,12 +34,14 @@ bool AbsorbWide(const hashes::HashRef& hash, const std::uint8_t* data, std::size
                 WorkerPool& pool);
 
 // The wide road of a regular file: when its one hash is wide, the file is
-// larger than kWideFileBytes and the source reads by position, the pool's
-// threads read and hash its pieces themselves (Blake3Hash::UpdateFrom), so
-// that the copy out of the page cache is shared out as well as the hashing.
+// larger than kWideFileBytes, the source reads by position and the pool's
+// threads share the reader's descriptors (no tables of their own: digestsum
+// -c, -r and many names give them some), the pool's threads read and hash its
+// pieces themselves (Blake3Hash::UpdateFrom), so that the copy out of the
+// page cache is shared out as well as the hashing.
 inline constexpr std::uint64_t kWideFileBytes = 8 << 20;
 bool WideFileApplies(const platform::ByteSource& source, std::span<const hashes::HashRef> hashes,
-                     const platform::FileStamp& before);
+                     const platform::FileStamp& before, const WorkerPool& pool);
 // The file through the hash, `slice` bytes between calls of `goOn` (with the
 // bytes done so far; false stops the road), then the check that it ended
 // where its stamp said and that the stamp did not change. The cause of a

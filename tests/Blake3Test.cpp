@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "RunProcess.h"
 #include "hashes/BLAKE3.h"
 #include "hashes/DigestSet.h"
+#include "road/DigestRoad.h"
 #include "road/WideAbsorb.h"
 #include "road/WorkerPool.h"
 
@@ -212,6 +214,100 @@ TEST(Blake3Object, TheRowOffersTheKeyedMode) {
   EXPECT_EQ(hashes::DigestToHex(digest, 32), Hex(Bytes{'a', 'b', 'c'}, true));
   // The others have none.
   EXPECT_FALSE(hashes::FindAlgorithm("sha256")->create().ref.HasKeyedMode());
+}
+
+// A regular file in memory that reads by position, with its faults.
+class PositionalSource final : public platform::ByteSource {
+ public:
+  explicit PositionalSource(Bytes data) : data_(std::move(data)) {}
+  std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) override {
+    error.clear();
+    const std::size_t n = std::min(size, data_.size() - at_);
+    std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(at_), n, buffer);
+    at_ += n;
+    return n;
+  }
+  void Close(std::error_code& error) override { error.clear(); }
+  std::optional<platform::FileStamp> Stamp(std::error_code& error) override {
+    error.clear();
+    return platform::FileStamp{data_.size() - grownBy, stampChanges && stamps_++ > 0 ? 2 : 1};
+  }
+  bool ReadsAt() const override { return true; }
+  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size,
+                     std::error_code& error) override {
+    error.clear();
+    if (offset + size > failAt) {
+      error = std::make_error_code(std::errc::io_error);
+      return 0;
+    }
+    const std::size_t end = std::min<std::size_t>(data_.size() - shrunkBy, offset + size);
+    if (offset >= end) return 0;
+    std::copy(data_.begin() + static_cast<std::ptrdiff_t>(offset),
+              data_.begin() + static_cast<std::ptrdiff_t>(end), buffer);
+    return end - offset;
+  }
+
+  std::uint64_t failAt = UINT64_MAX;  // a read that reaches this far fails
+  std::size_t shrunkBy = 0;           // reads end this much before the stamp's size
+  std::size_t grownBy = 0;            // the stamp says this much less than there is
+  bool stampChanges = false;          // the second look at the stamp differs
+
+ private:
+  Bytes data_;
+  std::size_t at_ = 0;
+  int stamps_ = 0;
+};
+
+// A big file with BLAKE3 alone: its pieces read by position and hashed on the
+// pool's threads, the digest the same as one thread's; every fault of the file
+// ends the road with its cause and no digest.
+TEST(Blake3WideRoad, ABigFileReadByPositionGivesTheDigestOrTheFault) {
+  road::WorkerPool pool(4);
+  const Bytes message = Random(road::kWideFileBytes + 3 * (1 << 20) + 777, 21);
+  const std::string expected = Hex(message, false);
+  auto owned = hashes::FindAlgorithm("blake3")->create();
+  const hashes::HashRef refs[] = {owned.ref};
+  struct Case {
+    const char* what;
+    std::function<void(PositionalSource&)> fault;
+    std::error_code cause;
+  };
+  const Case cases[] = {
+      {"sound", [](PositionalSource&) {}, {}},
+      {"read error", [](PositionalSource& s) { s.failAt = 5 << 20; },
+       std::make_error_code(std::errc::io_error)},
+      {"shrunk", [](PositionalSource& s) { s.shrunkBy = 3000; }, road::RoadError::kFileChanged},
+      {"grown", [](PositionalSource& s) { s.grownBy = 1; }, road::RoadError::kFileChanged},
+      {"stamp changed", [](PositionalSource& s) { s.stampChanges = true; },
+       road::RoadError::kFileChanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PositionalSource source(message);
+    c.fault(source);
+    std::vector<hashes::Digest> digests;
+    std::uint64_t lastDone = 0;
+    road::RoadOptions options;
+    options.pool = &pool;
+    options.progress = [&](const road::RoadProgress& p) { lastDone = p.done; };
+    const auto error = road::DigestOnRoad(source, refs, digests, options);
+    EXPECT_EQ(error, c.cause) << error.message();
+    if (!c.cause) {
+      ASSERT_EQ(digests.size(), 1u);
+      EXPECT_EQ(hashes::DigestToHex(digests[0]), expected);
+      EXPECT_EQ(lastDone, message.size());
+    } else {
+      EXPECT_TRUE(digests.empty());
+    }
+  }
+  std::stop_source stop;
+  stop.request_stop();
+  PositionalSource source(message);
+  std::vector<hashes::Digest> digests;
+  road::RoadOptions options;
+  options.pool = &pool;
+  EXPECT_EQ(road::DigestOnRoad(source, refs, digests, options, stop.get_token()),
+            road::RoadError::kStopped);
 }
 
 std::string FindProgram(const std::string& name) {
