@@ -14,6 +14,14 @@
 
 namespace hashes {
 namespace blake3 {
+
+// One aligned subtree of a run of whole chunks: its first chunk and its size.
+struct Subtree {
+  std::uint64_t counter;
+  unsigned level;
+  std::uint32_t cv[8];
+};
+
 namespace {
 
 using std::rotr;
@@ -78,65 +86,63 @@ void SubtreeCv(HashManyFn lanes, const std::uint32_t* key, std::uint32_t flags,
   platform::SecureWipe(cvs);
 }
 
-// One aligned subtree of a run of whole chunks: where it starts and its size.
-struct Subtree {
-  const std::uint8_t* data;
-  std::uint64_t counter;
-  unsigned level;
-  std::uint32_t cv[8];
-};
-
 // Subtrees of up to 2^kWideLevel chunks are the pieces handed out to threads:
 // 64 KiB, a few microseconds of work each.
 constexpr unsigned kWideLevel = 6;
 // A run shorter than this goes on the caller's thread alone.
 constexpr std::uint64_t kWideChunks = 256;
 
-// Pieces read by position are this large at most: 128 KiB each.
+// Pieces read by position are this large at most (128 KiB), each read into a
+// buffer on the stack of the thread that hashes it.
 constexpr unsigned kReadLevel = 7;
 
 // The aligned subtrees, the largest that fit up to 2^cap chunks, of `count`
-// whole chunks from chunk `counter` on, whose bytes start at `data`.
-std::vector<Subtree> Plan(std::uint64_t counter, std::uint64_t count, unsigned cap,
-                          const std::uint8_t* data) {
+// whole chunks from chunk `counter` on.
+std::vector<Subtree> Plan(std::uint64_t counter, std::uint64_t count, unsigned cap) {
   std::vector<Subtree> subtrees;
   while (count > 0) {
     unsigned level = static_cast<unsigned>(std::bit_width(count) - 1);
     if (counter != 0) level = std::min(level, static_cast<unsigned>(std::countr_zero(counter)));
     level = std::min(level, cap);
-    subtrees.push_back({data, counter, level, {}});
+    subtrees.push_back({counter, level, {}});
     const std::uint64_t chunks = std::uint64_t{1} << level;
     counter += chunks;
-    data += chunks * kChunkLen;
     count -= chunks;
   }
   return subtrees;
 }
 
-// The subtrees' values on a Fanout; with a reader, each piece first read from
-// the reader at `at` plus its distance from the first into its place.
+// The subtrees' values on a Fanout. The run's bytes are at `data` (its first
+// chunk being chunk `first`), or else at `at` of the reader, each piece read
+// where it is hashed.
 struct WideJob {
   HashManyFn lanes;
   const std::uint32_t* key;
   std::uint32_t flags;
   Subtree* subtrees;
+  std::uint64_t first;
+  const std::uint8_t* data;
   const SpanReader* reader;
   std::uint64_t at;
-  std::uint8_t* window;
   std::atomic<bool> failed;
 
   static void Run(void* context, std::size_t i) {
     auto& job = *static_cast<WideJob*>(context);
     Subtree& s = job.subtrees[i];
-    if (job.reader != nullptr) {
-      const std::size_t offset = static_cast<std::size_t>(s.data - job.window);
-      if (job.failed.load(std::memory_order_relaxed) ||
-          !job.reader->Read(job.at + offset, job.window + offset, kChunkLen << s.level)) {
-        job.failed.store(true, std::memory_order_relaxed);
-        return;
-      }
+    const std::uint64_t offset = (s.counter - job.first) * kChunkLen;
+    if (job.reader == nullptr) {
+      SubtreeCv(job.lanes, job.key, job.flags, job.data + offset, s.level, s.counter, s.cv);
+      return;
     }
-    SubtreeCv(job.lanes, job.key, job.flags, s.data, s.level, s.counter, s.cv);
+    alignas(64) std::uint8_t piece[kChunkLen << kReadLevel];
+    const std::size_t size = kChunkLen << s.level;
+    if (job.failed.load(std::memory_order_relaxed) ||
+        !job.reader->Read(job.at + offset, piece, size)) {
+      job.failed.store(true, std::memory_order_relaxed);
+    } else {
+      SubtreeCv(job.lanes, job.key, job.flags, piece, s.level, s.counter, s.cv);
+    }
+    platform::SecureWipe(piece, size);
   }
 };
 
@@ -278,25 +284,28 @@ void Blake3Hash::PushSubtree(const std::uint32_t* value, unsigned level,
 void Blake3Hash::WholeChunks(const std::uint8_t* data, std::uint64_t count, const Fanout* fanout) {
   const HashManyFn lanes = Lanes(choice.Chosen());
   if (fanout == nullptr || count < kWideChunks) {
-    for (const Subtree& s : Plan(chunkCounter, count, 63, data)) {
+    for (const Subtree& s : Plan(chunkCounter, count, 63)) {
       std::uint32_t value[8];
-      SubtreeCv(lanes, key, flags, s.data, s.level, s.counter, value);
+      SubtreeCv(lanes, key, flags, data + (s.counter - chunkCounter) * kChunkLen, s.level,
+                s.counter, value);
       const std::uint64_t chunks = std::uint64_t{1} << s.level;
       PushSubtree(value, s.level, s.counter + chunks);
       platform::SecureWipe(value);
-      chunkCounter += chunks;
     }
+    chunkCounter += count;
     return;
   }
   // The pieces first, then their values on the threads, then the merges in order.
-  std::vector<Subtree> subtrees = Plan(chunkCounter, count, kWideLevel, data);
-  WideJob job{lanes, key, flags, subtrees.data(), nullptr, 0, nullptr, {}};
+  std::vector<Subtree> subtrees = Plan(chunkCounter, count, kWideLevel);
+  WideJob job{lanes, key, flags, subtrees.data(), chunkCounter, data, nullptr, 0, {}};
   fanout->ForEach(subtrees.size(), WideJob::Run, &job);
-  for (auto& s : subtrees) {
-    const std::uint64_t chunks = std::uint64_t{1} << s.level;
-    PushSubtree(s.cv, s.level, s.counter + chunks);
-    chunkCounter = s.counter + chunks;
-  }
+  Merge(subtrees);
+  chunkCounter += count;
+}
+
+// The subtrees' values onto the stack, in order.
+void Blake3Hash::Merge(std::vector<Subtree>& subtrees) {
+  for (auto& s : subtrees) PushSubtree(s.cv, s.level, s.counter + (std::uint64_t{1} << s.level));
   platform::SecureWipe(subtrees.data(), subtrees.size() * sizeof(Subtree));
 }
 
@@ -312,40 +321,35 @@ bool Blake3Hash::Read(const SpanReader& reader, std::uint64_t& at, std::size_t s
 
 bool Blake3Hash::UpdateFrom(std::uint64_t size, const SpanReader& reader, const Fanout& fanout) {
   std::uint64_t at = 0;
-  // To the chunk's end first, then whole chunks a window at a time: each piece
-  // read into its place by the thread that hashes it.
+  // To the chunk's end first, then the whole chunks, each piece read by the
+  // thread that hashes it, then the rest.
   const std::size_t inChunk = blocksCompressed * kBlockLen + bufferIndex;
   if (inChunk % kChunkLen != 0 &&
-      !Read(reader, at, std::min<std::uint64_t>(size, kChunkLen - inChunk))) {
+      !Read(reader, at,
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, kChunkLen - inChunk)))) {
     return false;
   }
   if (size - at > kChunkLen) {
     if (blocksCompressed * kBlockLen + bufferIndex == kChunkLen) FinishChunk();
-    std::uint64_t count = (size - at - 1) / kChunkLen;
-    const std::size_t windowChunks =
-        static_cast<std::size_t>(std::min<std::uint64_t>(count, kWindowBytes / kChunkLen));
-    std::unique_ptr<std::uint8_t[]> window(new std::uint8_t[windowChunks * kChunkLen]);
-    std::size_t used = 0;
-    bool failed = false;
-    while (count > 0 && !failed) {
-      const std::uint64_t chunks = std::min<std::uint64_t>(count, windowChunks);
-      std::vector<Subtree> subtrees = Plan(chunkCounter, chunks, kReadLevel, window.get());
-      WideJob job{Lanes(choice.Chosen()), key, flags, subtrees.data(), &reader, at,
-                  window.get(),           {}};
-      fanout.ForEach(subtrees.size(), WideJob::Run, &job);
-      used = std::max<std::size_t>(used, static_cast<std::size_t>(chunks * kChunkLen));
-      failed = job.failed.load();
-      for (auto& s : subtrees) {
-        const std::uint64_t n = std::uint64_t{1} << s.level;
-        if (!failed) PushSubtree(s.cv, s.level, s.counter + n);
-      }
+    const std::uint64_t count = (size - at - 1) / kChunkLen;
+    std::vector<Subtree> subtrees = Plan(chunkCounter, count, kReadLevel);
+    WideJob job{Lanes(choice.Chosen()),
+                key,
+                flags,
+                subtrees.data(),
+                chunkCounter,
+                nullptr,
+                &reader,
+                at,
+                {}};
+    fanout.ForEach(subtrees.size(), WideJob::Run, &job);
+    if (job.failed.load()) {
       platform::SecureWipe(subtrees.data(), subtrees.size() * sizeof(Subtree));
-      chunkCounter += chunks;
-      at += chunks * kChunkLen;
-      count -= chunks;
+      return false;
     }
-    platform::SecureWipe(window.get(), used);
-    if (failed) return false;
+    Merge(subtrees);
+    chunkCounter += count;
+    at += count * kChunkLen;
   }
   return at == size || Read(reader, at, static_cast<std::size_t>(size - at));
 }
@@ -360,7 +364,7 @@ void Blake3Hash::Absorb(const std::uint8_t* in, std::size_t size, const Fanout* 
     if (inChunk == 0 && size > kChunkLen) {
       // Whole chunks from the caller's data; the last byte stays behind, so
       // that the message's last chunk is always the one in progress.
-      const std::uint64_t count = (size - 1) / kChunkLen;
+      const std::size_t count = (size - 1) / kChunkLen;
       WholeChunks(in, count, fanout);
       in += count * kChunkLen;
       size -= count * kChunkLen;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "CpuCompressions.h"  // the target's list: hashes/x86/ or hashes/portable/
 #include "hashes/Blake3Lanes.h"
@@ -39,6 +40,7 @@ namespace hashes {
 struct Blake3Traits {};
 
 namespace blake3 {
+struct Subtree;
 // The path list: the portable lanes first, then the target's.
 constexpr auto PathList() {
   constexpr std::span<const Compression> cpu = kCpuCompressions<Blake3Traits>;
@@ -95,10 +97,10 @@ class alignas(64) Blake3Hash final : public platform::Object, public Blake3Field
   // Update with the whole chunks spread over `fanout`'s threads.
   void UpdateWide(const std::uint8_t* data, std::size_t size, const Fanout& fanout);
   // Update with the next `size` bytes of `reader`, whose whole chunks are read
-  // and hashed by the fanout's threads, a window of at most kWindowBytes at a
-  // time. False when a read failed: the message is then lost (Burn or Init).
+  // and hashed by the fanout's threads, 128 KiB at a time into a buffer on
+  // each one's stack. False when a read failed: the message is then lost
+  // (Burn or Init).
   bool UpdateFrom(std::uint64_t size, const SpanReader& reader, const Fanout& fanout);
-  static constexpr std::size_t kWindowBytes = 16 << 20;
   // Writes exactly 32 bytes to `digest`, then wipes the object.
   void Final(std::uint8_t* digest);
   void Burn();
@@ -112,6 +114,7 @@ class alignas(64) Blake3Hash final : public platform::Object, public Blake3Field
   void PushSubtree(const std::uint32_t* cv, unsigned level, std::uint64_t chunksAfter);
   void WholeChunks(const std::uint8_t* data, std::uint64_t count, const Fanout* fanout);
   bool Read(const SpanReader& reader, std::uint64_t& at, std::size_t size);
+  void Merge(std::vector<blake3::Subtree>& subtrees);
 };
 
 inline constexpr auto NewBlake3Hash = [] { return std::make_unique<Blake3Hash>(); };

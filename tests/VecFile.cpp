@@ -51,7 +51,7 @@ std::vector<KnownAnswer> ReadVecFile(const std::string& path) {
     } else if (key == "Repeat") {
       current.repeat = std::stoull(value);
     } else if (key == "Length") {
-      const std::size_t length = std::stoull(value);
+      const auto length = static_cast<std::size_t>(std::stoull(value));
       if (current.message.empty() && length > 0) fail("Length of an empty message");
       std::string message;
       while (message.size() < length) message += current.message;
