@@ -23,7 +23,10 @@ void PoolFanout::ForEach(std::size_t count, Body body, void* context) const {
       body(context, i);
     }
   };
-  const std::size_t want = std::min<std::size_t>(count - 1, pool_.MaxThreads());
+  // The caller and the helpers together as many as the pool's threads, the
+  // CPUs: one more, and a helper put aside by the system holds up the end.
+  const std::size_t want =
+      std::min<std::size_t>(count - 1, pool_.MaxThreads() > 0 ? pool_.MaxThreads() - 1 : 0);
   for (std::size_t k = 0; k < want; ++k) {
     {
       std::lock_guard lock(shared.mutex);
@@ -81,7 +84,7 @@ class SourceReader final : public hashes::SpanReader {
 };
 
 // Bytes between looks at the stop and reports of progress.
-constexpr std::uint64_t kWideSlice = 64 << 20;
+constexpr std::uint64_t kWideSlice = 256 << 20;
 
 }  // namespace
 
