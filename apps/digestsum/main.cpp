@@ -382,7 +382,7 @@ void Run::Walk(const std::string& root, Jobs& jobs, const std::function<void(std
 int Run::Digest() {
   Algorithms algorithms = options_.algorithms;
   if (algorithms.empty()) {
-    for (const auto& algorithm : hashes::DisplayOrder()) algorithms.push_back(&algorithm);
+    for (const auto& algorithm : hashes::DefaultSet()) algorithms.push_back(&algorithm);
   }
   const bool tagged = options_.tag || algorithms.size() > 1;
   int status = 0;
