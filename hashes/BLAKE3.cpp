@@ -283,6 +283,23 @@ void Blake3Hash::PushSubtree(const std::uint32_t* value, unsigned level,
 // fanout's threads when there are many.
 void Blake3Hash::WholeChunks(const std::uint8_t* data, std::uint64_t count, const Fanout* fanout) {
   const HashManyFn lanes = Lanes(choice.Chosen());
+  if (count < 16) {
+    // A few chunks: all of them in one pass of the lanes, each then pushed
+    // alone (as aligned subtrees they would go one or two at a time).
+    std::uint8_t cvs[16 * 32];
+    const auto n = static_cast<std::size_t>(count);
+    lanes({data, kChunkLen, n, kBlocksPerChunk, key, chunkCounter, true, flags, kChunkStart,
+           kChunkEnd, cvs});
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint32_t value[8];
+      LoadWords(value, cvs + 32 * i, 8);
+      PushSubtree(value, 0, chunkCounter + i + 1);
+      platform::SecureWipe(value);
+    }
+    platform::SecureWipe(cvs);
+    chunkCounter += count;
+    return;
+  }
   if (fanout == nullptr || count < kWideChunks) {
     for (const Subtree& s : Plan(chunkCounter, count, 63)) {
       std::uint32_t value[8];

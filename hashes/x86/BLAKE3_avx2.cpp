@@ -1,5 +1,4 @@
-// BLAKE3 eight inputs at a time in AVX2 registers, then four in SSE ones for
-// what is left (Blake3Simd.h).
+// BLAKE3 eight inputs at a time in AVX2 registers (Blake3Simd.h).
 #include "hashes/x86/Blake3Simd.h"
 #include "hashes/x86/Compressions.h"
 
@@ -7,7 +6,7 @@ namespace hashes::x86 {
 
 void Blake3ManyAvx2(const blake3::ManyJob& job) {
   using namespace blake3lanes;
-  Many<Sse41, Avx2, Sse41>(job);
+  Many<Avx2>(job);
 }
 
 }  // namespace hashes::x86

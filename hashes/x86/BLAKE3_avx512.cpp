@@ -1,5 +1,4 @@
-// BLAKE3 sixteen inputs at a time in AVX-512 registers, then eight and four in
-// the narrower ones for what is left (Blake3Simd.h).
+// BLAKE3 sixteen inputs at a time in AVX-512 registers (Blake3Simd.h).
 #include "hashes/x86/Blake3Simd.h"
 #include "hashes/x86/Compressions.h"
 
@@ -7,7 +6,7 @@ namespace hashes::x86 {
 
 void Blake3ManyAvx512(const blake3::ManyJob& job) {
   using namespace blake3lanes;
-  Many<Sse41, Avx512, Avx2, Sse41>(job);
+  Many<Avx512>(job);
 }
 
 }  // namespace hashes::x86

@@ -6,7 +6,7 @@ namespace hashes::x86 {
 
 void Blake3ManySse41(const blake3::ManyJob& job) {
   using namespace blake3lanes;
-  Many<Sse41, Sse41>(job);
+  Many<Sse41>(job);
 }
 
 }  // namespace hashes::x86

@@ -245,23 +245,20 @@ void Lanes(const ManyJob& job) {
   }
 }
 
-// The job in groups of the widest lanes first, then narrower ones; two or
-// three left over go in the narrowest lanes (`Narrowest`), one on the
-// portable code.
-template <class Narrowest, class... Widths>
+// The job in groups of I::kLanes; what is left over, two or more, in one more
+// pass with lanes to spare (as fast as the narrower widths' passes here: an
+// SSE4.1 pass of four costs what an AVX2 pass of eight costs), one alone on
+// the portable code.
+template <class I>
 void Many(const ManyJob& job) {
   std::size_t done = 0;
-  (
-      [&] {
-        for (; job.count - done >= Widths::kLanes; done += Widths::kLanes) {
-          Lanes<Widths>(blake3::Part(job, done, Widths::kLanes));
-        }
-      }(),
-      ...);
+  for (; job.count - done >= I::kLanes; done += I::kLanes) {
+    Lanes<I>(blake3::Part(job, done, I::kLanes));
+  }
   if (job.count - done > 1) {
-    Lanes<Narrowest>(blake3::Part(job, done, job.count - done));
+    Lanes<I>(blake3::Part(job, done, job.count - done));
   } else if (done < job.count) {
-    blake3::HashManyPortable(blake3::Part(job, done, job.count - done));
+    blake3::HashManyPortable(blake3::Part(job, done, 1));
   }
 }
 
