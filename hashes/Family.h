@@ -126,7 +126,7 @@ inline constexpr std::tuple kFamily = {
         .name = "blake3", .label = "BLAKE3",
         .tags = "BLAKE3",
         .listNames = "*.b3 *.blake3 B3SUMS",
-        .nsPerByte = 0.15,
+        .nsPerByte = 1.45,
         .extra = true}),
 };
 // clang-format on

@@ -34,9 +34,9 @@ inline constexpr Compression kSha512[] = {
 // BLAKE3's paths differ in how many chunks they hash at once (Blake3Lanes.h);
 // a single compression is the portable one on all of them.
 inline constexpr Compression kBlake3[] = {
-    {"sse4.1", cpu::HasSse41, blake3::CompressOne},
-    {"avx2", cpu::HasAvx2, blake3::CompressOne},
-    {"avx512", cpu::HasAvx512F, blake3::CompressOne},
+    {"sse4.1", cpu::HasSse41, blake3::CompressOne, nullptr, 0.69},
+    {"avx2", cpu::HasAvx2, blake3::CompressOne, nullptr, 0.36},
+    {"avx512", cpu::HasAvx512F, blake3::CompressOne, nullptr, 0.16},
 };
 inline constexpr blake3::HashManyFn kBlake3Lanes[] = {Blake3ManySse41, Blake3ManyAvx2,
                                                       Blake3ManyAvx512};
