@@ -132,8 +132,14 @@ struct WideJob {
     const std::uint64_t offset = (s.counter - job.first) * kChunkLen;
     if (job.reader == nullptr) {
       SubtreeCv(job.lanes, job.key, job.flags, job.data + offset, s.level, s.counter, s.cv);
-      return;
+    } else {
+      ReadAndRun(job, s, offset);
     }
+  }
+
+  // A function of its own, so that only the reads by position take the 128
+  // KiB of stack.
+  [[gnu::noinline]] static void ReadAndRun(WideJob& job, Subtree& s, std::uint64_t offset) {
     alignas(64) std::uint8_t piece[kChunkLen << kReadLevel];
     const std::size_t size = kChunkLen << s.level;
     if (job.failed.load(std::memory_order_relaxed) ||
