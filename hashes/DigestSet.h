@@ -31,19 +31,64 @@ struct HashOps {
   void (*updateStr)(void*, std::string_view);
   void (*final)(void*, std::uint8_t*);
   void (*burn)(void*);
+  // For the fused compressions (Fused.h): the type's choice of compression,
+  // the bytes waiting in the buffer, the bit count advanced by whole blocks
+  // absorbed beside it, and the state words and buffer they go into.
+  const CompressionChoice* choice;
+  std::uint32_t (*pending)(const void*);
+  void (*countBytes)(void*, std::uint32_t);
+  void* (*state)(void*);
+  std::uint8_t* (*buffer)(void*);
   void (*initKeyed)(void*, const std::uint8_t*) = nullptr;
   void (*updateWide)(void*, const std::uint8_t*, std::size_t, const Fanout&) = nullptr;
   bool (*updateFrom)(void*, std::uint64_t, const SpanReader&, const Fanout&) = nullptr;
 };
 
+namespace detail {
+// The type's choice of compressions; null for a type off the engine (a test's).
+template <class Hash>
+constexpr const CompressionChoice* ChoiceOf() {
+  if constexpr (requires { Hash::choice; })
+    return &Hash::choice;
+  else
+    return nullptr;
+}
+}  // namespace detail
+
 template <class Hash>
 constexpr HashOps MakeHashOps() {
+  // The fused compressions' fields exist on the block engine's types alone.
+  constexpr bool kEngine = requires {
+    typename Hash::TraitsType;
+  };
   HashOps ops = {
       [](void* h) { static_cast<Hash*>(h)->Init(); },
       [](void* h, const std::uint8_t* d, std::uint32_t n) { static_cast<Hash*>(h)->Update(d, n); },
       [](void* h, std::string_view text) { static_cast<Hash*>(h)->UpdateStr(text); },
       [](void* h, std::uint8_t* out) { static_cast<Hash*>(h)->Final(out); },
       [](void* h) { static_cast<Hash*>(h)->Burn(); },
+      kEngine ? detail::ChoiceOf<Hash>() : nullptr,
+      [](const void* h) -> std::uint32_t {
+        if constexpr (kEngine)
+          return static_cast<const Hash*>(h)->Pending();
+        else
+          return 0;
+      },
+      [](void* h, std::uint32_t n) {
+        if constexpr (kEngine) static_cast<Hash*>(h)->CountBytes(n);
+      },
+      [](void* h) -> void* {
+        if constexpr (kEngine)
+          return static_cast<Hash*>(h)->state;
+        else
+          return nullptr;
+      },
+      [](void* h) -> std::uint8_t* {
+        if constexpr (kEngine)
+          return static_cast<Hash*>(h)->buffer;
+        else
+          return nullptr;
+      },
   };
   if constexpr (requires(Hash & h, const std::uint8_t* key) { h.InitKeyed(key); }) {
     ops.initKeyed = [](void* h, const std::uint8_t* key) { static_cast<Hash*>(h)->InitKeyed(key); };
@@ -77,6 +122,13 @@ class HashRef {
   void Final(std::uint8_t* digest) const { ops_->final(object_, digest); }
   void Burn() const { ops_->burn(object_); }
   std::size_t DigestSize() const { return digestSize_; }
+  // Its type's compressions (null off the engine); the object's fields that a
+  // fused compression uses.
+  const CompressionChoice* Choice() const { return ops_->choice; }
+  std::uint32_t Pending() const { return ops_->pending(object_); }
+  void CountBytes(std::uint32_t size) const { ops_->countBytes(object_, size); }
+  void* State() const { return ops_->state(object_); }
+  std::uint8_t* Buffer() const { return ops_->buffer(object_); }
   // The keyed mode, where the type has one (DigestAlgorithm::keySize bytes of key).
   bool HasKeyedMode() const { return ops_->initKeyed != nullptr; }
   void InitKeyed(const std::uint8_t* key) const { ops_->initKeyed(object_, key); }

@@ -28,6 +28,7 @@
 #include "checksums/SumFile.h"
 #include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
+#include "hashes/Fused.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
 #include "platform/DescriptorTable.h"
@@ -688,7 +689,8 @@ int main(int argc, char** argv) {
       return Finish(out, 0);
     case digestsum::Parsed::kVersion:
       std::cout << "digestsum (Digestpad) " DIGESTPAD_VERSION "\n"
-                << "compressions: " << hashes::ChosenPathsText() << "\n";
+                << "compressions: " << hashes::ChosenPathsText() << "\n"
+                << "fused: " << hashes::FusedPathsText() << "\n";
       return Finish(out, 0);
     case digestsum::Parsed::kUsage:
       return UsageError(parsed.message);
