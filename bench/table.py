@@ -37,7 +37,8 @@ SIZE = 16 << 20
 # PHP's names of the digests its hash extension shares with ours.
 PHP_NAMES = {"md4": "md4", "md5": "md5", "ripemd128": "ripemd128", "ripemd160": "ripemd160",
              "sha1": "sha1", "sha256": "sha256", "sha384": "sha384", "sha512": "sha512",
-             "tiger": "tiger192,3", "haval": "haval256,5"}
+             "tiger": "tiger192,3", "haval": "haval256,5", "gost94": "gost",
+             "gost94-cryptopro": "gost-crypto"}
 
 
 def run(binary, extra):
@@ -132,7 +133,8 @@ def interleaved():
     except OSError:
         b3sum = None
     algorithms = [a for a in ["haval", "md4", "md5", "ripemd128", "ripemd160", "sha1", "sha256",
-                              "sha384", "sha512", "tiger", "blake3", "gost-ofb", "rc4"]
+                              "sha384", "sha512", "tiger", "blake3", "gost94", "gost94-cryptopro",
+                              "streebog256", "streebog512", "gost-ofb", "rc4"]
                   if not options.only or a in options.only.split(",")]
     rows = {}
     for algorithm in algorithms:
