@@ -114,7 +114,7 @@ TEST_F(Digestsum, WithoutAlgorithmTheTenInDisplayOrderAndAllTheWholeFamily) {
   };
   const Result r = Run({"data"});
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(hashes::DefaultSet().size(), 10u);
+  for (const auto& algorithm : hashes::DefaultSet()) EXPECT_FALSE(algorithm.extra);
   EXPECT_EQ(r.out, lines(hashes::DefaultSet()));
   const Result all = Run({"-a", "all", "data"});
   ASSERT_EQ(all.status, 0) << all.err;
