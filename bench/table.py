@@ -12,6 +12,10 @@ PHP's hash extension among them, and keeps each contender's median: on a
 shared machine whose clock moves between sequential runs, the ratios within a
 round stay fair. Pin it to one core (taskset -c N bench/table.py ...).
 BUILD_DIR defaults to build/release.
+
+BLAKE3's peer is the b3sum program (no library of it is packaged): one process
+per pass, --num-threads 1, on a page-cached file of 64 MiB, less the median
+time of the same command on an empty file (its start-up), per byte.
 """
 import argparse
 import json
@@ -64,6 +68,42 @@ def php_haval():
     return float(m.group(1)) if m else None
 
 
+B3SUM_SIZE = 64 << 20
+
+
+class B3sum:
+    """b3sum on one thread as a contender: seconds for SIZE bytes, from a run on
+    B3SUM_SIZE bytes less a run on none."""
+
+    def __init__(self):
+        import shutil
+        import tempfile
+        self.binary = shutil.which("b3sum")
+        if not self.binary:
+            raise OSError("no b3sum")
+        self.dir = tempfile.mkdtemp(prefix="table-b3-")
+        self.big = os.path.join(self.dir, "big")
+        self.empty = os.path.join(self.dir, "empty")
+        with open(self.big, "wb") as f:
+            f.write(os.urandom(B3SUM_SIZE))
+        open(self.empty, "wb").close()
+
+    def once(self, path):
+        import time
+        start = time.perf_counter()
+        subprocess.run([self.binary, "--num-threads", "1", "--no-names", path], check=True,
+                       stdout=subprocess.DEVNULL)
+        return time.perf_counter() - start
+
+    def ask(self):
+        big, empty = self.once(self.big), self.once(self.empty)
+        return max(big - empty, 1e-9) * SIZE / B3SUM_SIZE
+
+    def close(self):
+        import shutil
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
 class Server:
     """A benchmark in its interleaved mode (--serve), or PHP's hash extension:
     one request a line, one line of answer."""
@@ -89,9 +129,13 @@ def interleaved():
         php = Server(["php", os.path.join(root, "bench", "php_hash.php")])
     except OSError:
         php = None
+    try:
+        b3sum = B3sum()
+    except OSError:
+        b3sum = None
     algorithms = [a for a in ["haval", "md4", "md5", "ripemd128", "ripemd160", "sha1", "sha256",
                               "sha384", "sha512", "tiger", "sha224", "sha3-224", "sha3-256",
-                              "sha3-384", "sha3-512", "blake2b", "blake2s", "gost94",
+                              "sha3-384", "sha3-512", "blake2b", "blake2s", "blake3", "gost94",
                               "gost94-cryptopro", "streebog256", "streebog512", "gost-ofb", "rc4"]
                   if not options.only or a in options.only.split(",")]
     rows = {}
@@ -108,12 +152,14 @@ def interleaved():
                 times.update(zip(answer[0::2], map(float, answer[1::2])))
             if php and algorithm in PHP_NAMES and not php_first:
                 times["php"] = float(php.ask(PHP_NAMES[algorithm])[0])
+            if b3sum and algorithm == "blake3":
+                times["b3sum"] = b3sum.ask()
             if round_ == 0:
                 continue  # warm-up
             for who, t in times.items():
                 seconds.setdefault(who, []).append(t)
         rows[algorithm] = {who: SIZE / statistics.median(ts) / 1e6 for who, ts in seconds.items()}
-    for server in benches + ([php] if php else []):
+    for server in benches + ([php] if php else []) + ([b3sum] if b3sum else []):
         server.close()
     return rows
 

@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (const std::string& file : {name + ".vec", name + "-php.vec"}) {
       const std::string path = DIGESTPAD_TEST_DATA "/" + file;
       if (!std::filesystem::exists(path)) continue;
-      for (auto& answer : testing_hashes::ReadVecFile(path)) answers.push_back(std::move(answer));
+      for (auto& answer : testing_hashes::ReadVecFile(path)) {
+        if (answer.key.empty()) answers.push_back(std::move(answer));  // the plain digests
+      }
     }
     Check(!answers.empty());
   }

@@ -13,13 +13,18 @@
 #include <vector>
 
 #include "hashes/Compression.h"
+#include "hashes/Fanout.h"
 #include "platform/ByteSource.h"
 #include "platform/Hex.h"
 #include "platform/Object.h"
 
 namespace hashes {
 
-// The operations of one hash type, on an object of that type.
+// The operations of one hash type, on an object of that type. `initKeyed`
+// (a keyed mode with a key of the type's kKeySize bytes: BLAKE3's) and
+// `updateWide` and `updateFrom` (an Update that may spread its work over a
+// Fanout's threads, from memory or from a reader by position) only where the
+// type has them.
 struct HashOps {
   void (*init)(void*);
   void (*update)(void*, const std::uint8_t*, std::uint32_t);
@@ -34,6 +39,9 @@ struct HashOps {
   void (*countBytes)(void*, std::uint32_t);
   void* (*state)(void*);
   std::uint8_t* (*buffer)(void*);
+  void (*initKeyed)(void*, const std::uint8_t*) = nullptr;
+  void (*updateWide)(void*, const std::uint8_t*, std::size_t, const Fanout&) = nullptr;
+  bool (*updateFrom)(void*, std::uint64_t, const SpanReader&, const Fanout&) = nullptr;
 };
 
 namespace detail {
@@ -55,35 +63,52 @@ inline constexpr bool kFusable = requires(Hash& hash) {
 }  // namespace detail
 
 template <class Hash>
-inline constexpr HashOps kHashOps = {
-    [](void* h) { static_cast<Hash*>(h)->Init(); },
-    [](void* h, const std::uint8_t* d, std::uint32_t n) { static_cast<Hash*>(h)->Update(d, n); },
-    [](void* h, std::string_view text) { static_cast<Hash*>(h)->UpdateStr(text); },
-    [](void* h, std::uint8_t* out) { static_cast<Hash*>(h)->Final(out); },
-    [](void* h) { static_cast<Hash*>(h)->Burn(); },
-    detail::ChoiceOf<Hash>(),
-    [](const void* h) -> std::uint32_t {
-      if constexpr (detail::kFusable<Hash>)
-        return static_cast<const Hash*>(h)->Pending();
-      else
-        return 0;
-    },
-    [](void* h, std::uint32_t n) {
-      if constexpr (detail::kFusable<Hash>) static_cast<Hash*>(h)->CountBytes(n);
-    },
-    [](void* h) -> void* {
-      if constexpr (detail::kFusable<Hash>)
-        return static_cast<Hash*>(h)->state;
-      else
-        return nullptr;
-    },
-    [](void* h) -> std::uint8_t* {
-      if constexpr (detail::kFusable<Hash>)
-        return static_cast<Hash*>(h)->buffer;
-      else
-        return nullptr;
-    },
-};
+constexpr HashOps MakeHashOps() {
+  HashOps ops = {
+      [](void* h) { static_cast<Hash*>(h)->Init(); },
+      [](void* h, const std::uint8_t* d, std::uint32_t n) { static_cast<Hash*>(h)->Update(d, n); },
+      [](void* h, std::string_view text) { static_cast<Hash*>(h)->UpdateStr(text); },
+      [](void* h, std::uint8_t* out) { static_cast<Hash*>(h)->Final(out); },
+      [](void* h) { static_cast<Hash*>(h)->Burn(); },
+      detail::ChoiceOf<Hash>(),
+      [](const void* h) -> std::uint32_t {
+        if constexpr (detail::kFusable<Hash>)
+          return static_cast<const Hash*>(h)->Pending();
+        else
+          return 0;
+      },
+      [](void* h, std::uint32_t n) {
+        if constexpr (detail::kFusable<Hash>) static_cast<Hash*>(h)->CountBytes(n);
+      },
+      [](void* h) -> void* {
+        if constexpr (detail::kFusable<Hash>)
+          return static_cast<Hash*>(h)->state;
+        else
+          return nullptr;
+      },
+      [](void* h) -> std::uint8_t* {
+        if constexpr (detail::kFusable<Hash>)
+          return static_cast<Hash*>(h)->buffer;
+        else
+          return nullptr;
+      },
+  };
+  if constexpr (requires(Hash & h, const std::uint8_t* key) { h.InitKeyed(key); }) {
+    ops.initKeyed = [](void* h, const std::uint8_t* key) { static_cast<Hash*>(h)->InitKeyed(key); };
+  }
+  if constexpr (requires(Hash & h, const Fanout& f) { h.UpdateWide(nullptr, 0, f); }) {
+    ops.updateWide = [](void* h, const std::uint8_t* d, std::size_t n, const Fanout& f) {
+      static_cast<Hash*>(h)->UpdateWide(d, n, f);
+    };
+    ops.updateFrom = [](void* h, std::uint64_t n, const SpanReader& r, const Fanout& f) {
+      return static_cast<Hash*>(h)->UpdateFrom(n, r, f);
+    };
+  }
+  return ops;
+}
+
+template <class Hash>
+inline constexpr HashOps kHashOps = MakeHashOps<Hash>();
 
 // A non-owning handle on one hash object of any type of the family (or an HMAC on one).
 class HashRef {
@@ -107,6 +132,20 @@ class HashRef {
   void CountBytes(std::uint32_t size) const { ops_->countBytes(object_, size); }
   void* State() const { return ops_->state(object_); }
   std::uint8_t* Buffer() const { return ops_->buffer(object_); }
+  // The keyed mode, where the type has one (DigestAlgorithm::keySize bytes of key).
+  bool HasKeyedMode() const { return ops_->initKeyed != nullptr; }
+  void InitKeyed(const std::uint8_t* key) const { ops_->initKeyed(object_, key); }
+  // Whether Update may spread a large span over threads (UpdateWide); the same
+  // digest either way.
+  bool Wide() const { return ops_->updateWide != nullptr; }
+  void UpdateWide(const std::uint8_t* data, std::size_t size, const Fanout& fanout) const {
+    ops_->updateWide(object_, data, size, fanout);
+  }
+  // A wide hash only: the next `size` bytes of `reader`, read and hashed on
+  // the fanout's threads; false when a read failed (the message is lost).
+  bool UpdateFrom(std::uint64_t size, const SpanReader& reader, const Fanout& fanout) const {
+    return ops_->updateFrom(object_, size, reader, fanout);
+  }
 
  private:
   // The type's digest size, or the object's where only it knows (HMAC's, HMAC.h).
@@ -187,6 +226,8 @@ struct DigestAlgorithm {
   // From its type:
   std::size_t digestSize = 0;
   std::size_t blockSize = 0;
+  // The key size of its own keyed mode (HashRef::InitKeyed); 0: it has none.
+  std::size_t keySize = 0;
   const HashOps* ops = nullptr;
   OwnedHash (*create)() = nullptr;
   // Its compressions, the portable one first, and the choice among them, which

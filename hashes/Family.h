@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "hashes/BLAKE2.h"
+#include "hashes/BLAKE3.h"
 #include "hashes/DigestSet.h"
 #include "hashes/GOST94.h"
 #include "hashes/HAVAL.h"
@@ -44,6 +45,7 @@ constexpr FamilyMember<Hash, Factory> Member(DigestAlgorithm described) {
   static_assert(std::is_same_v<decltype(Factory()), std::unique_ptr<Hash>>);
   described.digestSize = Hash::kDigestSize;
   described.blockSize = Hash::kBlockSize;
+  if constexpr (requires { Hash::kKeySize; }) described.keySize = Hash::kKeySize;
   described.ops = &kHashOps<Hash>;
   described.create = &family::Create<Hash, Factory>;
   described.choice = &Hash::choice;
@@ -166,6 +168,14 @@ inline constexpr std::tuple kFamily = {
         .tags = "GOST12-512 STREEBOG512 STREEBOG-512 STRIBOG512 GOST-2012-512",
         .listNames = "*.streebog512 *.gost12-512",
         .nsPerByte = 4.3,
+        .extra = true}),
+    // b3sum's lists: untagged 64 hex digits, read as BLAKE3 in a list of these
+    // names (SHA-256 elsewhere); tagged "BLAKE3".
+    Member<Blake3Hash, NewBlake3Hash>({
+        .name = "blake3", .label = "BLAKE3",
+        .tags = "BLAKE3",
+        .listNames = "*.b3 *.blake3 B3SUMS",
+        .nsPerByte = 1.45,
         .extra = true}),
 };
 // clang-format on

@@ -40,6 +40,17 @@ class ByteSource {
   virtual std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) = 0;
   // Releases the source; a failure to do so is an error too.
   virtual void Close(std::error_code& error) = 0;
+  // Whether ReadAt works: a regular file, read by position on several threads
+  // at once.
+  virtual bool ReadsAt() const { return false; }
+  // Reads up to `size` bytes at `offset` without moving where Read goes on;
+  // returns the count, fewer than `size` only at the end of the file. On
+  // failure sets `error` and returns 0.
+  virtual std::size_t ReadAt(std::uint64_t /*offset*/, std::uint8_t* /*buffer*/,
+                             std::size_t /*size*/, std::error_code& error) {
+    error = std::make_error_code(std::errc::operation_not_supported);
+    return 0;
+  }
 };
 
 // A file opened for reading raw bytes, or standard input.
@@ -59,6 +70,10 @@ class InputFile final : public ByteSource {
   void Close(std::error_code& error) override;
   std::optional<FileStamp> Stamp(std::error_code& error) override;
   bool WaitReadable(std::chrono::milliseconds timeout) override;
+  // A regular file reads by position (on POSIX systems; elsewhere not yet).
+  bool ReadsAt() const override;
+  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size,
+                     std::error_code& error) override;
   // Whether this and `other` are one file (the same device and inode): two
   // descriptors of one pipe are, as are two names of one file.
   bool SameFileAs(const InputFile& other) const;

@@ -80,6 +80,29 @@ std::size_t InputFile::Read(std::uint8_t* buffer, std::size_t size, std::error_c
   }
 }
 
+bool InputFile::ReadsAt() const {
+  struct stat st {};
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size,
+                              std::error_code& error) {
+  error.clear();
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd_, buffer + got, size - got, static_cast<off_t>(offset + got));
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error.assign(errno, std::generic_category());
+      return 0;
+    }
+  }
+  return got;
+}
+
 void InputFile::Close(std::error_code& error) {
   error.clear();
   if (!owned_ || fd_ < 0) return;

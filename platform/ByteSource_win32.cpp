@@ -130,6 +130,16 @@ std::size_t InputFile::Read(std::uint8_t* buffer, std::size_t size, std::error_c
   return 0;
 }
 
+// Not yet by position here: the road reads such files in order.
+bool InputFile::ReadsAt() const {
+  return false;
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t, std::uint8_t*, std::size_t, std::error_code& error) {
+  error = std::make_error_code(std::errc::operation_not_supported);
+  return 0;
+}
+
 void InputFile::Close(std::error_code& error) {
   error.clear();
   if (!owned_ || fd_ < 0) return;

@@ -9,6 +9,7 @@
 #include "platform/SecureWipe.h"
 #include "platform/Sync.h"
 #include "platform/UsableCpus.h"
+#include "road/WideAbsorb.h"
 
 namespace road {
 namespace {
@@ -52,14 +53,24 @@ std::error_code CauseOf(std::exception_ptr thrown) {
 
 // A whole block through a group of hashes, piece by piece, so that a piece is
 // still in the first-level cache for the next hash (a whole block per hash left
-// one worker with all ten 19% behind the sequential road).
-void Absorb(std::span<const RoadUnit> group, const std::uint8_t* data, std::size_t size) {
-  for (std::size_t at = 0; at < size; at += hashes::kFileBlockSize) {
+// one worker with all ten 19% behind the sequential road). A wide hash
+// (BLAKE3) takes the block whole, spread over the pool (WideAbsorb.h).
+void Absorb(std::span<const RoadUnit> group, const std::uint8_t* data, std::size_t size,
+            WorkerPool& pool) {
+  const auto wide = [](const RoadUnit& unit) { return !unit.fused && unit.first->Wide(); };
+  bool narrow = false;
+  for (const RoadUnit& unit : group) {
+    if (wide(unit))
+      AbsorbWide(*unit.first, data, size, pool);
+    else
+      narrow = true;
+  }
+  for (std::size_t at = 0; narrow && at < size; at += hashes::kFileBlockSize) {
     const auto piece = static_cast<std::uint32_t>(std::min(hashes::kFileBlockSize, size - at));
     for (const RoadUnit& unit : group) {
       if (unit.fused)
         hashes::UpdateFused(*unit.fused, *unit.first, *unit.second, data + at, piece);
-      else
+      else if (!wide(unit))
         unit.first->Update(data + at, piece);
     }
   }
@@ -242,7 +253,7 @@ class Ring {
           entries_[static_cast<std::size_t>(group.done - base_)];  // a deque's elements stay put
       lock.unlock();
       try {
-        Absorb(group.units, entry.block, entry.size);
+        Absorb(group.units, entry.block, entry.size, pool_);
       } catch (...) {
         const auto cause = CauseOf(std::current_exception());
         lock.lock();
@@ -322,7 +333,7 @@ std::error_code CheckUnchanged(platform::ByteSource& source, const platform::Fil
 // The inline road: a regular file of at most one block, read whole into the
 // slot's first block and hashed here, every hash in turn.
 std::error_code DigestInline(platform::ByteSource& source, std::span<const hashes::HashRef> hashes,
-                             RoadSlot& slot, std::size_t blockSize,
+                             RoadSlot& slot, std::size_t blockSize, WorkerPool& pool,
                              const platform::FileStamp& before, Reporter& reporter,
                              const std::stop_token& stop) {
   std::uint8_t* block = slot.Blocks() > 0 ? slot.Block(0) : slot.Grow(blockSize);
@@ -350,8 +361,9 @@ std::error_code DigestInline(platform::ByteSource& source, std::span<const hashe
   }
   if (const auto changed = CheckUnchanged(source, before, got)) return changed;
   try {
-    // On this thread alone: every fused pair that pays, as one worker's plan.
-    Absorb(PlanUnits(hashes, {}, 1).front(), block, got);
+    // On this thread alone: every fused pair that pays, as one worker's plan;
+    // a wide hash spread over the pool.
+    Absorb(PlanUnits(hashes, {}, 1).front(), block, got, pool);
   } catch (...) {
     return CauseOf(std::current_exception());
   }
@@ -614,7 +626,14 @@ std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashe
     if (error) {
       // The cause is the stamp's.
     } else if (before && before->size <= blockSize) {
-      error = DigestInline(source, hashes, slot, blockSize, *before, reporter, stop);
+      error = DigestInline(source, hashes, slot, blockSize, pool, *before, reporter, stop);
+    } else if (before && WideFileApplies(source, hashes, *before, pool)) {
+      slot.BeforeLongRun();
+      error = DigestWideFile(source, hashes[0], *before, pool, [&](std::uint64_t done) {
+        reporter.progress.done = done;
+        reporter.Report(done == before->size);
+        return !stop.stop_requested();
+      });
     } else {
       slot.BeforeLongRun();
       const unsigned cap = options.maxWorkers ? options.maxWorkers : platform::UsableCpus();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,12 @@ class WorkerPool {
   // files are open. False where the system has no such tables (nothing changes).
   bool GiveThreadsOwnDescriptorTables();
 
+  // Whether its threads took tables of their own: a descriptor of one thread
+  // is then no use on another.
+  bool OwnDescriptorTables() const {
+    std::lock_guard lock(mutex_);
+    return ownTables_;
+  }
   unsigned MaxThreads() const { return maxThreads_; }
   // Threads started so far: fewer than MaxThreads when a start failed.
   unsigned Threads() const;

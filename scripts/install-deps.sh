@@ -23,6 +23,8 @@ linux_packages=(
   g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static
   # bench/road.sh: timing, the peer on the command line, the plot.
   hyperfine rhash gnuplot-nox
+  # BLAKE3's peer and oracle: the tests check against it, bench/b3.sh races it.
+  b3sum
   xvfb xauth imagemagick xdotool fonts-dejavu-core
   # Window fonts: a face no wider than Tahoma where Tahoma is missing, and glyphs
   # for the control pictures that stand for control bytes in a ciphertext box.

@@ -73,7 +73,7 @@ class HashEngine : public ::testing::Test {
   }
 };
 
-TYPED_TEST_SUITE(HashEngine, testing_hashes::AllHashCases);
+TYPED_TEST_SUITE(HashEngine, testing_hashes::BlockHashCases);
 
 TYPED_TEST(HashEngine, PiecesOfAnySizeGiveTheSameDigest) {
   using T = TestFixture;

@@ -30,7 +30,12 @@ std::vector<std::string> VecFiles() {
 std::string Digest(const KnownAnswer& answer, std::mt19937* rng) {
   const auto* algorithm = hashes::FindAlgorithm(answer.algorithm);
   auto hash = algorithm->create();
-  hash.ref.Init();
+  if (answer.key.empty()) {
+    hash.ref.Init();
+  } else {
+    if (!hash.ref.HasKeyedMode() || answer.key.size() != algorithm->keySize) return "no such key";
+    hash.ref.InitKeyed(reinterpret_cast<const std::uint8_t*>(answer.key.data()));
+  }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(answer.message.data());
   for (std::uint64_t r = 0; r < answer.repeat; ++r) {
     std::size_t offset = 0;

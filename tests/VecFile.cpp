@@ -50,6 +50,16 @@ std::vector<KnownAnswer> ReadVecFile(const std::string& path) {
       current.message = value;
     } else if (key == "Repeat") {
       current.repeat = std::stoull(value);
+    } else if (key == "Length") {
+      const auto length = static_cast<std::size_t>(std::stoull(value));
+      if (current.message.empty() && length > 0) fail("Length of an empty message");
+      std::string message;
+      while (message.size() < length) message += current.message;
+      message.resize(length);
+      current.message = std::move(message);
+    } else if (key == "Key") {
+      current.key = HexToBytes(value);
+      if (current.key.empty()) fail("empty key");
     } else if (key == "Out") {
       if (algorithm.empty()) fail("record before any [algorithm] header");
       for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

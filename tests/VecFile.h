@@ -3,6 +3,8 @@
 //   In = <hex>           the message as bytes
 //   Ascii = <text>       the message as the text's bytes (to the end of the line)
 //   Repeat = <n>         the message is repeated n times (default 1)
+//   Length = <n>         the message is its bytes over and over, cut at n bytes
+//   Key = <hex>          the digest in the algorithm's keyed mode with this key
 //   Out = <hex>          the expected digest
 #pragma once
 
@@ -16,6 +18,7 @@ struct KnownAnswer {
   std::string algorithm;
   std::string message;
   std::uint64_t repeat = 1;
+  std::string key;        // empty: the plain digest
   std::string digestHex;  // uppercase
   int line = 0;
 };

@@ -3,3 +3,4 @@
 #pragma once
 
 #include "hashes/Compression.h"
+#include "hashes/Blake3Lanes.h"

@@ -6,8 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hashes/Blake3Lanes.h"
+
 namespace hashes::x86 {
 
+// BLAKE3_sse41.cpp, BLAKE3_avx2.cpp, BLAKE3_avx512.cpp: many inputs side by
+// side (Blake3Lanes.h)
+void Blake3ManySse41(const blake3::ManyJob& job);
+void Blake3ManyAvx2(const blake3::ManyJob& job);
+void Blake3ManyAvx512(const blake3::ManyJob& job);
 // HAVAL_avx2.cpp (32-bit x86)
 void HavalCompressAvx2(std::uint32_t* state, const std::uint8_t* block);
 // SHA1_shani.cpp

@@ -3,6 +3,7 @@
 // The build includes this folder's list on x86 targets, 64-bit and 32-bit (hashes/CMakeLists.txt).
 #pragma once
 
+#include "hashes/Blake3Lanes.h"
 #include "hashes/Compression.h"
 #include "hashes/x86/Compressions.h"
 #include "hashes/x86/CpuFeatures.h"
@@ -36,10 +37,26 @@ inline constexpr Compression kKeccak[] = {
      2.0 * 136 / kRate},
 };
 
+// BLAKE3's paths differ in how many chunks they hash at once (Blake3Lanes.h);
+// a single compression is the portable one on all of them.
+inline constexpr Compression kBlake3[] = {
+    {"sse4.1", cpu::HasSse41, blake3::CompressOne, nullptr, 0.69},
+    {"avx2", cpu::HasAvx2, blake3::CompressOne, nullptr, 0.36},
+    {"avx512", cpu::HasAvx512F, blake3::CompressOne, nullptr, 0.16},
+};
+inline constexpr blake3::HashManyFn kBlake3Lanes[] = {Blake3ManySse41, Blake3ManyAvx2,
+                                                      Blake3ManyAvx512};
+
 }  // namespace x86
+
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Blake3Traits> = x86::kBlake3;
+template <>
+inline constexpr std::span<const blake3::HashManyFn> kCpuLanes<Blake3Traits> = x86::kBlake3Lanes;
 
 template <std::size_t kDigest>
 struct Sha3Traits;
+
 struct HavalTraits;
 struct Ripemd128Traits;
 struct Ripemd160Traits;

@@ -14,6 +14,10 @@ bool CpuidShaBit() {
 }
 }  // namespace
 
+bool HasSse41() {
+  static const bool has = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
 bool HasShaNi() {
   static const bool has =
       __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") && CpuidShaBit();
@@ -29,6 +33,10 @@ bool HasBmi2() {
 }
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+  return has;
+}
+bool HasAvx512F() {
+  static const bool has = HasAvx2() && __builtin_cpu_supports("avx512f");
   return has;
 }
 bool HasAvx512Vl() {

@@ -4,10 +4,12 @@
 
 namespace hashes::cpu {
 
+bool HasSse41();     // SSE4.1 (with the SSSE3 byte shuffles)
 bool HasShaNi();     // SHA extensions with the SSSE3 and SSE4.1 they are used with
 bool HasBmi();       // BMI1 (andn)
 bool HasBmi2();      // BMI1 and BMI2 (andn, rorx)
 bool HasAvx2();      // AVX2 and BMI2 (rorx)
+bool HasAvx512F();   // AVX-512 F: 512-bit registers and rotates
 bool HasAvx512Vl();  // AVX-512 F and VL: 128/256-bit rotates (vprorq)
 
 }  // namespace hashes::cpu

@@ -19,7 +19,12 @@ namespace {
 std::string Digest(const hashes::DigestAlgorithm& algorithm,
                    const testing_hashes::KnownAnswer& answer, bool inPieces) {
   auto hash = algorithm.create();
-  hash.ref.Init();
+  if (answer.key.empty()) {
+    hash.ref.Init();
+  } else {
+    if (!hash.ref.HasKeyedMode() || answer.key.size() != algorithm.keySize) return "no such key";
+    hash.ref.InitKeyed(reinterpret_cast<const std::uint8_t*>(answer.key.data()));
+  }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(answer.message.data());
   const std::size_t size = answer.message.size();
   std::size_t piece = 0;
