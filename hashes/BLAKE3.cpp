@@ -248,6 +248,19 @@ void Blake3Hash::InitKeyed(const std::uint8_t* keyBytes) {
   platform::SecureWipe(words);
 }
 
+OwnedHash Blake3Hash::NewKeyed(std::span<const std::uint8_t> key) {
+  auto hash = std::make_unique<Blake3KeyedHash>(key);
+  HashRef ref(*hash);
+  return {std::move(hash), ref};
+}
+
+Blake3KeyedHash::Blake3KeyedHash(std::span<const std::uint8_t> key) {
+  std::uint8_t* room = key_.Room(Blake3Hash::kKeySize);
+  std::memset(room, 0, Blake3Hash::kKeySize);
+  std::memcpy(room, key.data(), std::min(key.size(), Blake3Hash::kKeySize));
+  key_.Grow(Blake3Hash::kKeySize);
+}
+
 void Blake3Hash::Burn() {
   platform::SecureWipe(static_cast<Fields*>(this), sizeof(Fields));
 }

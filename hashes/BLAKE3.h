@@ -31,8 +31,10 @@
 #include "CpuCompressions.h"  // the target's list: hashes/x86/ or hashes/portable/
 #include "hashes/Blake3Lanes.h"
 #include "hashes/Compression.h"
+#include "hashes/DigestSet.h"
 #include "hashes/Fanout.h"
 #include "platform/Object.h"
+#include "platform/SecretBytes.h"
 
 namespace hashes {
 
@@ -105,6 +107,10 @@ class alignas(64) Blake3Hash final : public platform::Object, public Blake3Field
   void Final(std::uint8_t* digest);
   void Burn();
 
+  // The keyed run's object (HMAC.h): a Blake3KeyedHash on `key`, which must be
+  // kKeySize bytes (digestsum refuses other key files for blake3).
+  static OwnedHash NewKeyed(std::span<const std::uint8_t> key);
+
  private:
   static inline const bool kChosen = choice.Choose();
 
@@ -118,6 +124,33 @@ class alignas(64) Blake3Hash final : public platform::Object, public Blake3Field
 };
 
 inline constexpr auto NewBlake3Hash = [] { return std::make_unique<Blake3Hash>(); };
+
+// BLAKE3's keyed mode as a hash of its own, for the road, which starts every
+// hash with Init: Init starts the keyed hash with the key it holds (in
+// SecretBytes, wiped with the object); the rest is the plain object's.
+class Blake3KeyedHash final : public platform::Object {
+ public:
+  static constexpr std::size_t kBlockSize = Blake3Hash::kBlockSize;
+  static constexpr std::size_t kDigestSize = Blake3Hash::kDigestSize;
+
+  explicit Blake3KeyedHash(std::span<const std::uint8_t> key);
+
+  void Init() { hash_.InitKeyed(key_.data()); }
+  void Update(const void* data, std::uint32_t size) { hash_.Update(data, size); }
+  void UpdateStr(std::string_view text) { hash_.UpdateStr(text); }
+  void UpdateWide(const std::uint8_t* data, std::size_t size, const Fanout& fanout) {
+    hash_.UpdateWide(data, size, fanout);
+  }
+  bool UpdateFrom(std::uint64_t size, const SpanReader& reader, const Fanout& fanout) {
+    return hash_.UpdateFrom(size, reader, fanout);
+  }
+  void Final(std::uint8_t* digest) { hash_.Final(digest); }
+  void Burn() { hash_.Burn(); }
+
+ private:
+  Blake3Hash hash_;
+  platform::SecretBytes key_;
+};
 
 namespace blake3 {
 // The compression's first eight output words (the chaining value).

@@ -49,4 +49,34 @@ TEST_F(Blake3Lists, EachChecksTheOthersList) {
   EXPECT_EQ(check.out, "a: OK\nb: OK\n");
 }
 
+// --hmac-key-file with blake3 is BLAKE3's keyed mode, as b3sum --keyed computes
+// it (the key's 32 bytes on its standard input), on the road's every path: a
+// small file, a big one spread over the pool, and beside another digest. A key
+// of another length is refused.
+TEST_F(Blake3Lists, AKeyFileGivesTheKeyedModeThatB3sumComputes) {
+  const std::string b3sum = B3sum();
+  if (b3sum.empty()) GTEST_SKIP() << "b3sum is not installed (scripts/install-deps.sh)";
+  std::string key;
+  for (int i = 0; i < 32; ++i) key += static_cast<char>(i * 37 + 11);
+  Write("key", key);
+  std::string big;
+  for (std::size_t i = 0; i < (9u << 20); ++i) big += static_cast<char>(i % 251);
+  Write("small", "The quick brown fox");
+  Write("big", big);
+  for (const std::string file : {"small", "big"}) {
+    const auto theirs = testing_process::Run(b3sum, {"--keyed", file}, key, dir_.string());
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    const auto ours = Run({"-a", "blake3", "--lower", "--hmac-key-file", "key", file});
+    EXPECT_EQ(ours.status, 0) << ours.err;
+    EXPECT_EQ(ours.out, theirs.out) << file;
+    const auto beside = Run({"-a", "sha256,blake3", "--lower", "--hmac-key-file", "key", file});
+    EXPECT_NE(beside.out.find(theirs.out.substr(0, 64)), std::string::npos) << file;
+  }
+  Write("short", key.substr(0, 20));
+  const auto refused = Run({"-a", "blake3", "--hmac-key-file", "short", "small"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("exactly 32 bytes"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out, "");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "apps/digestsum/HmacKey.h"
 
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "hashes/HMAC.h"
@@ -41,6 +42,13 @@ std::optional<std::string> UseHmacKeyFile(
   if (error) return name + ": " + error.message();
   // An empty key is allowed by RFC 2104, but an empty file is more likely a mistake.
   if (key.empty()) return name + " is empty";
+  // A digest with a keyed mode of its own (BLAKE3's) takes its key whole.
+  for (const auto* algorithm : algorithms) {
+    if (algorithm->keySize != 0 && key.size() != algorithm->keySize) {
+      return name + ": " + std::string(algorithm->name) + "'s keyed mode takes a key of exactly " +
+             std::to_string(algorithm->keySize) + " bytes, not " + std::to_string(key.size());
+    }
+  }
   hashes::SetRunKey(std::move(key));
   return std::nullopt;
 }
