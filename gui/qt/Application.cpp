@@ -40,9 +40,14 @@ Application::Application(int& argc, char** argv, std::string_view name) {
 Application::~Application() = default;
 
 int Application::Run(MainWindow& window, std::function<void()> first) {
+  qt::LoopClosed() = false;
+  const auto closing = QObject::connect(&peer_->app, &QGuiApplication::lastWindowClosed,
+                                        [] { qt::LoopClosed() = true; });
   window.Peer()->widget->show();
   if (first) QTimer::singleShot(0, &peer_->app, std::move(first));
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  QObject::disconnect(closing);
+  return code;
 }
 
 }  // namespace gui

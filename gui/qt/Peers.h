@@ -60,6 +60,11 @@ class EnterClicks final : public QObject {
 
 namespace qt {
 
+// Whether the program's loop (Application::Run) has lost its last window: Qt
+// ends the loop only after the calls already posted, which would reach a
+// closed window; the window queue drops them from then on.
+bool& LoopClosed();
+
 inline QString ToQString(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

@@ -2,6 +2,8 @@
 // thread; see gui/WindowQueue.h.
 #include "gui/WindowQueue.h"
 
+#include "gui/qt/Peers.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <utility>
@@ -13,7 +15,12 @@ class QtWindowQueue final : public WindowQueue {
  public:
   // Releasing the receiver removes the calls still posted to it.
   void Post(std::function<void()> call) override {
-    QMetaObject::invokeMethod(&receiver_, std::move(call), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &receiver_,
+        [call = std::move(call)] {
+          if (!qt::LoopClosed()) call();
+        },
+        Qt::QueuedConnection);
   }
 
  private:
@@ -21,6 +28,11 @@ class QtWindowQueue final : public WindowQueue {
 };
 
 }  // namespace
+
+bool& qt::LoopClosed() {
+  static bool closed = false;  // the window thread's alone
+  return closed;
+}
 
 std::unique_ptr<WindowQueue> NewWindowQueue() {
   return std::make_unique<QtWindowQueue>();
