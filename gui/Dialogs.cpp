@@ -23,7 +23,7 @@ void OpenFileDialog::SetFilter(std::string_view filter) {
 
 std::optional<std::string> OpenFileDialog::Run() {
   if (Seam().openFile) return Seam().openFile(*this);
-  return backend::RunOpenFileDialog(owner_, filter_);
+  return backend::RunOpenFileDialog(owner_, filter_, title_);
 }
 
 std::unique_ptr<OpenFileDialog> NewOpenFileDialog() {

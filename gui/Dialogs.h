@@ -20,6 +20,9 @@ class OpenFileDialog final : public platform::Object {
   // patterns of one pair by ";" ("Any file|*.*", "Text|*.txt;*.log").
   void SetFilter(std::string_view filter);
   const std::string& Filter() const { return filter_; }
+  // The dialog's own title; empty (the default): the system's ("Open").
+  void SetTitle(std::string_view title) { title_ = title; }
+  const std::string& Title() const { return title_; }
   void SetOwner(MainWindow& owner) { owner_ = &owner; }
 
   // Runs the dialog modally over its owner. Returns the chosen file's path in the
@@ -29,6 +32,7 @@ class OpenFileDialog final : public platform::Object {
 
  private:
   std::string filter_;
+  std::string title_;
   MainWindow* owner_ = nullptr;
 };
 

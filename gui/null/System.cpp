@@ -137,7 +137,8 @@ const std::string& ClipboardText() {
 
 // Nobody answers a dialog here: cancelled, or No.
 std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* /*owner*/,
-                                                      const std::string& /*filter*/) {
+                                                      const std::string& /*filter*/,
+                                                      const std::string& /*title*/) {
   return std::nullopt;
 }
 

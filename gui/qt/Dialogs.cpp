@@ -39,8 +39,10 @@ QWidget* OwnerWidget(const MainWindow* owner) {
 }  // namespace
 
 std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
-                                                      const std::string& filter) {
+                                                      const std::string& filter,
+                                                      const std::string& title) {
   QFileDialog dialog(OwnerWidget(owner));
+  if (!title.empty()) dialog.setWindowTitle(ToQString(title));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(NameFilters(filter));

@@ -42,14 +42,17 @@ std::optional<std::string> Chosen(const std::vector<wchar_t>& buffer) {
 }  // namespace
 
 std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
-                                                      const std::string& filterText) {
+                                                      const std::string& filterText,
+                                                      const std::string& titleText) {
   std::vector<wchar_t> file(kPathRoom, L'\0');
   const std::wstring filter = FilterList(filterText);
+  const std::wstring title = Widen(titleText);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = OwnerWindow(owner);
   dialog.lpstrFilter = filterText.empty() ? nullptr : filter.c_str();
   dialog.nFilterIndex = 1;
+  dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = kPathRoom;
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
