@@ -182,6 +182,8 @@ class DigestpadFormTest : public ::testing::Test {
     fs::create_directories(dir_);
     gui::SetModalSeam({.openFile =
                            [this](const gui::OpenFileDialog& dialog) {
+                             dialogTitle_ = dialog.Title();
+                             dialogFilter_ = dialog.Filter();
                              if (dialog.Filter() == digestpad::kListFilter) return chosenList_;
                              EXPECT_EQ(dialog.Filter(), "Any file|*.*");
                              ++dialogs_;
@@ -264,6 +266,8 @@ class DigestpadFormTest : public ::testing::Test {
   std::optional<std::string> chosenList_;
   std::optional<std::string> saveAs_;
   std::string proposed_;
+  std::string dialogTitle_;
+  std::string dialogFilter_;
   int dialogs_ = 0;
   std::vector<std::string> errors_;
   std::vector<std::string> questions_;
@@ -974,6 +978,31 @@ TEST_F(DigestpadFormTest, AFileDroppedDuringARunAsksWhetherToStopTheRunAndHashIt
   EXPECT_EQ(Shown(), kLineDigests);
   EXPECT_EQ(Title(), "line.txt (43 байта) — Digestpad");
   EXPECT_TRUE(errors_.empty());
+}
+
+// "Проверить список…" opens a dialog of that title, whose filter offers the
+// names lists go by (coreutils', rhash's, b3sum's, ours) before every file.
+TEST_F(DigestpadFormTest, TheListDialogIsTitledSoAndOffersTheNamesOfLists) {
+  form->listItem.Trigger();
+  EXPECT_EQ(dialogTitle_, "Проверить список");
+  const std::string filter = dialogFilter_;
+  const auto bar = filter.find('|');
+  ASSERT_NE(bar, std::string::npos);
+  const std::string lists = filter.substr(bar + 1, filter.find('|', bar + 1) - bar - 1);
+  std::vector<std::string> patterns;
+  for (std::size_t at = 0; at <= lists.size();) {
+    const std::size_t end = std::min(lists.find(';', at), lists.size());
+    patterns.push_back(lists.substr(at, end - at));
+    at = end + 1;
+  }
+  for (const char* name :
+       {"*SUMS", "*SUMS.txt", "sha256sums.txt", "*.sha*", "*.md5*", "*.bsd", "*.digests", "*.b3"}) {
+    EXPECT_NE(std::find(patterns.begin(), patterns.end(), name), patterns.end()) << name;
+  }
+  EXPECT_TRUE(filter.ends_with("|Все файлы|*.*")) << filter;
+  // The file dialog keeps the system's title.
+  form->openItem.Trigger();
+  EXPECT_EQ(dialogTitle_, "");
 }
 
 TEST_F(DigestpadFormTest, LongDigestsShowFromTheirStartWithTheWholeDigestInTheTooltip) {
