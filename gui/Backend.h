@@ -21,7 +21,8 @@ namespace backend {
 // leaves the system's.
 std::optional<std::string> RunOpenFileDialog(const MainWindow* owner, const std::string& filter,
                                              const std::string& title);
-std::optional<std::string> RunSaveFileDialog(const MainWindow* owner, const std::string& proposed);
+std::optional<std::string> RunSaveFileDialog(const MainWindow* owner, const std::string& proposed,
+                                             const std::string& filter);
 void ShowErrorBox(MainWindow& owner, std::string_view text);
 bool AskYesNoBox(MainWindow& owner, std::string_view question);
 

@@ -32,7 +32,7 @@ std::unique_ptr<OpenFileDialog> NewOpenFileDialog() {
 
 std::optional<std::string> SaveFileDialog::Run(const std::string& proposed) {
   if (Seam().saveFile) return Seam().saveFile(proposed);
-  return backend::RunSaveFileDialog(owner_, proposed);
+  return backend::RunSaveFileDialog(owner_, proposed, filter_);
 }
 
 std::unique_ptr<SaveFileDialog> NewSaveFileDialog() {

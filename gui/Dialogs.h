@@ -42,6 +42,10 @@ std::unique_ptr<OpenFileDialog> NewOpenFileDialog();
 // asks first whether to replace it.
 class SaveFileDialog final : public platform::Object {
  public:
+  // The kinds of file offered, as OpenFileDialog's filter; the first is
+  // chosen at the start, and choosing another gives the name its extension.
+  void SetFilter(std::string_view filter) { filter_ = filter; }
+  const std::string& Filter() const { return filter_; }
   void SetOwner(MainWindow& owner) { owner_ = &owner; }
 
   // Runs the dialog modally over its owner, starting at `proposed` (a path in the
@@ -50,6 +54,7 @@ class SaveFileDialog final : public platform::Object {
   std::optional<std::string> Run(const std::string& proposed);
 
  private:
+  std::string filter_;
   MainWindow* owner_ = nullptr;
 };
 

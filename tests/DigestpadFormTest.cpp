@@ -830,6 +830,45 @@ TEST_F(DigestpadFormTest, SavedDigestsPassDigestsumsCheck) {
   EXPECT_EQ(errors_.size(), 1u);
 }
 
+// The save dialog offers both forms and says which tools read which: the
+// tagged lines of every row (digestsum -c), and one algorithm's list in
+// coreutils' form, which sha256sum -c and every other tool read.
+TEST_F(DigestpadFormTest, SavingAsNameSha256WritesTheListEveryToolReads) {
+  const std::string filter = form->saveDialog->Filter();
+  for (const char* part : {"|*.digests", "digestsum -c", "|*.sha256", "sha256sum -c", "rhash -c"}) {
+    EXPECT_NE(filter.find(part), std::string::npos) << part;
+  }
+  EXPECT_LT(filter.find("*.digests"), filter.find("*.sha256"));  // the tagged form first
+
+  const std::string path = Write(u8"данные 1.bin", std::string(5000, 'q'));
+  ChooseFile(path);
+  struct Case {
+    std::u8string saved;
+    std::size_t row;
+  };
+  for (const Case& c : {Case{u8"данные 1.bin.sha256", kSha256}, Case{u8"MD5SUMS", kMd5}}) {
+    const std::string name = Utf8(fs::path(c.saved));
+    SCOPED_TRACE(name);
+    saveAs_ = Path(c.saved);
+    form->SaveClick();
+    std::ifstream saved(dir_ / fs::path(c.saved), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_EQ(content, Shown()[c.row] + "  данные 1.bin\n");
+    const auto checked = testing_process::Run(testing_process::Program("apps/digestsum/digestsum"),
+                                              {"-c", name}, "", Utf8(dir_));
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  }
+#ifndef _WIN32
+  if (fs::exists("/usr/bin/sha256sum")) {
+    const auto result =
+        testing_process::Run("/usr/bin/sha256sum", {"-c", "данные 1.bin.sha256"}, "", Utf8(dir_));
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.err, "");  // no "improperly formatted" line
+  }
+#endif
+  EXPECT_TRUE(errors_.empty());
+}
+
 // Known answers from coreutils' md5sum, sha1sum, sha256sum, sha384sum,
 // sha512sum and OpenSSL's RIPEMD-160 of the line's 33 UTF-8 bytes.
 TEST_F(DigestpadFormTest, TheUtf8ChoiceHashesTheLinesUtf8BytesAndIsKept) {

@@ -109,6 +109,10 @@ std::vector<std::size_t> CreationOrder(const std::size_t (&listed)[N]) {
 constexpr char kCaption[] = "Digestpad";
 constexpr char kFileButtonText[] = "Открыть и рассчитать файл...";
 constexpr char kEncodingSetting[] = "lineEncoding";
+// The two forms a file's digests are saved in, with the tools that read each.
+constexpr char kSaveFilter[] =
+    "Все дайджесты окна с названиями алгоритмов — читает digestsum -c|*.digests|"
+    "Только SHA256 — читают sha256sum -c, rhash -c, digestsum -c и другие|*.sha256";
 constexpr char kSaveNamesFiles[] =
     "Список дайджестов называет файлы: сохраняются только дайджесты файла, а не строки.";
 
@@ -449,9 +453,20 @@ void DigestForm::CopyAllClick() {
 
 void DigestForm::SaveClick() {
   if (shownPath.empty() || Running()) return;  // the item is disabled then
-  const std::string lines = DigestLines();
   const auto path = saveDialog->Run(shownPath + ".digests");
   if (!path) return;
+  // A name that tells one of the rows' algorithms ("NAME.sha256", "MD5SUMS")
+  // gets that algorithm's line alone, in the form every tool reads; any other,
+  // every row's line, tagged.
+  std::string lines;
+  const hashes::DigestAlgorithm* named = digestsum::AlgorithmForListName(*path);
+  const auto row = std::find_if(rows.begin(), rows.end(),
+                                [named](const Row& r) { return r.algorithm == named; });
+  if (row != rows.end()) {
+    lines = digestsum::FormatLine(*row->algorithm, row->box.Utf8Text(), shownName, false) + "\n";
+  } else {
+    lines = DigestLines();
+  }
   if (const std::error_code error = platform::WriteWholeFile(*path, lines)) {
     gui::ShowError(*form, FileMessage("Не удалось записать файл", *path, error));
   }
@@ -502,6 +517,7 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   typed(form->sha512);
   typed(form->tiger);
   form->saveDialog = window->Register(gui::NewSaveFileDialog());
+  form->saveDialog->SetFilter(kSaveFilter);
   form->listDialog = window->Register(gui::NewOpenFileDialog());
   form->listDialog->SetFilter(kListFilter);
   form->listDialog->SetTitle(kListDialogTitle);

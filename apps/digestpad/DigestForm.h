@@ -164,6 +164,11 @@ struct DigestForm final : platform::Object {
   // The rows' digests in digestsum's tagged form, one line each.
   std::string DigestLines();
   void CopyAllClick();
+  // Saves the file's digests under a name chosen in the save dialog, in one
+  // of the two forms it offers: every row's line tagged with its algorithm
+  // (NAME.digests, read whole by digestsum -c), or one algorithm's line in the
+  // form of coreutils (NAME.sha256, or any list name that tells a row's
+  // algorithm), which every tool reads.
   void SaveClick();
   void SetLineEncoding(bool utf8);
   bool Running() const { return fileRun->Running(); }

@@ -143,7 +143,8 @@ std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* /*owner*
 }
 
 std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* /*owner*/,
-                                                      const std::string& /*proposed*/) {
+                                                      const std::string& /*proposed*/,
+                                                      const std::string& /*filter*/) {
   return std::nullopt;
 }
 

@@ -51,10 +51,12 @@ std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
 }
 
 std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* owner,
-                                                      const std::string& proposed) {
+                                                      const std::string& proposed,
+                                                      const std::string& filter) {
   QFileDialog dialog(OwnerWidget(owner));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  if (!filter.empty()) dialog.setNameFilters(NameFilters(filter));
   dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(proposed)));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return QFile::encodeName(dialog.selectedFiles().front()).toStdString();

@@ -62,7 +62,8 @@ std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
 }
 
 std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* owner,
-                                                      const std::string& proposed) {
+                                                      const std::string& proposed,
+                                                      const std::string& filterText) {
   std::vector<wchar_t> file(kPathRoom, L'\0');
   std::wstring name = Widen(proposed);
   for (wchar_t& c : name) {
@@ -75,9 +76,17 @@ std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* owner,
     name = name.substr(slash + 1);
   }
   name.copy(file.data(), std::min<std::size_t>(name.size(), kPathRoom - 1));
+  // With an extension to add, a name typed without one takes that of the kind
+  // of file chosen in the filter.
+  const std::wstring filter = FilterList(filterText);
+  const auto dot = name.find_last_of(L'.');
+  const std::wstring extension = dot == std::wstring::npos ? L"" : name.substr(dot + 1);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = OwnerWindow(owner);
+  dialog.lpstrFilter = filterText.empty() ? nullptr : filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = kPathRoom;
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
