@@ -459,7 +459,7 @@ void DigestForm::SaveClick() {
   // gets that algorithm's line alone, in the form every tool reads; any other,
   // every row's line, tagged.
   std::string lines;
-  const hashes::DigestAlgorithm* named = digestsum::AlgorithmForListName(*path);
+  const hashes::DigestAlgorithm* named = digestsum::AlgorithmForListName(BaseName(*path));
   const auto row = std::find_if(rows.begin(), rows.end(),
                                 [named](const Row& r) { return r.algorithm == named; });
   if (row != rows.end()) {
