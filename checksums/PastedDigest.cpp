@@ -72,12 +72,15 @@ PastedDigest ReadPastedDigest(std::string_view text) {
     pasted.algorithms = Candidates(*line);
     return pasted;
   }
-  const std::string_view tag = TagOf(text);
-  if (!tag.empty() && AlgorithmForTag(tag) == nullptr) {
-    pasted.kind = PastedDigest::Kind::kUnknownTag;
-    pasted.tag = tag;
-  }
+  pasted.tag = UnsupportedTag(text);
+  if (!pasted.tag.empty()) pasted.kind = PastedDigest::Kind::kUnknownTag;
   return pasted;
+}
+
+std::string UnsupportedTag(std::string_view line) {
+  const std::string_view tag = TagOf(line);
+  if (tag.empty() || AlgorithmForTag(tag) != nullptr) return {};
+  return std::string(tag);
 }
 
 }  // namespace digestsum

@@ -30,4 +30,8 @@ struct PastedDigest {
 // checksum list is, with any algorithm.
 PastedDigest ReadPastedDigest(std::string_view text);
 
+// The tag of a line of the tagged form "TAG (NAME) = DIGEST" whose tag names
+// no algorithm here ("CRC32" of rhash --bsd); empty for any other line.
+std::string UnsupportedTag(std::string_view line);
+
 }  // namespace digestsum
