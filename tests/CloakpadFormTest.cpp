@@ -706,6 +706,15 @@ TEST_F(CloakpadSettingsTest, FileThatIsNotOneTextIsRefused) {
   }
 }
 
+TEST_F(CloakpadSettingsTest, AFileInWindows1251IsSaidNotToBeUtf8AndNamed) {
+  // "Ёлка", as Notepad on a Russian Windows saved it for years.
+  Write("[General]\r\npassphrase=\xA8\xEB\xEA\xE0\r\n");
+  const Start start = Open();
+  EXPECT_EQ(start.key, "");  // no pass phrase made of U+FFFD
+  EXPECT_NE(start.message.find("не в кодировке UTF-8"), std::string::npos) << start.message;
+  EXPECT_NE(start.message.find(gui::SettingsFileName()), std::string::npos) << start.message;
+}
+
 TEST_F(CloakpadSettingsTest, FolderOrBrokenLinkInPlaceOfTheFileIsUnreadable) {
   fs::create_directories(SettingsFile());
   ExpectRefused(Open(), "не удаётся прочитать");

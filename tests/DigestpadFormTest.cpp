@@ -22,6 +22,7 @@
 #include "apps/digestpad/DigestForm.h"
 #include "apps/digestpad/ListCheckForm.h"
 #include "gui/Probe.h"
+#include "gui/Toolkit.h"
 #include "hashes/DigestSet.h"
 #include "platform/Cp1251.h"
 #include "road/DigestRoad.h"
@@ -316,10 +317,12 @@ TEST_F(DigestpadFormTest, EachDefaultDigestHasItsRowInDisplayOrder) {
   for (const Place& place :
        {Place{form->textEdit, {63, line, 354, 22}}, Place{form->computeButton, {424, line, 64, 22}},
         Place{form->fileButton, {63, line + 32, 354, 22}},
-        Place{form->checkEdit, {63, line + 64, 425, 22}}}) {
+        Place{form->checkEdit, {63, line + 64, 426, 22}}}) {
     EXPECT_EQ(probe::Geometry(place.control), place.at);
     controls.push_back(place.control);
   }
+  // The check row ends where the output boxes end.
+  EXPECT_EQ(probe::Geometry(form->checkEdit).Right(), probe::Geometry(form->sha1Edit).Right());
   EXPECT_FALSE(probe::IsReadOnly(form->textEdit));
   EXPECT_FALSE(probe::IsReadOnly(form->checkEdit));
   EXPECT_EQ(probe::Text(form->lineLabel), "Строка");
@@ -903,6 +906,31 @@ TEST_F(DigestpadFormTest, TheUtf8ChoiceHashesTheLinesUtf8BytesAndIsKept) {
   form->cp1251Choice.Trigger();
   EXPECT_EQ(Title(), "Digestpad");
   EXPECT_FALSE(digestpad::NewDigestForm()->utf8Line);
+}
+
+TEST_F(DigestpadFormTest, ASettingThatCannotBeWrittenIsReported) {
+  const std::string name = gui::SettingsFileName();
+  const fs::path settings(std::u8string(name.begin(), name.end()));
+  std::error_code ignored;
+  fs::remove_all(settings, ignored);
+  fs::create_directories(settings);  // a folder where the file should be
+  form->SetLineEncoding(true);
+  fs::remove_all(settings, ignored);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("Не удалось сохранить"), std::string::npos) << errors_[0];
+  EXPECT_NE(errors_[0].find(name), std::string::npos) << errors_[0];
+  // Written where it can be, with the system's line ends.
+  form->SetLineEncoding(false);
+  EXPECT_EQ(errors_.size(), 1u);
+  std::ifstream in(settings, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+#ifdef _WIN32
+  EXPECT_EQ(written, "[General]\r\nlineEncoding=windows-1251\r\n");
+#else
+  EXPECT_EQ(written, "[General]\nlineEncoding=windows-1251\n");
+#endif
+  fs::remove(settings, ignored);
 }
 
 TEST_F(DigestpadFormTest, CopyAndSaveAreOfferedOnlyWhenThereIsAListToMakeAndSaveOnlyForAFile) {

@@ -226,6 +226,9 @@ TEST_F(Digestsum, VersionNamesTheCompressionOfEveryDigest) {
   const Result portable = Run({"--version"});
   unsetenv("DIGESTPAD_CPU");
   EXPECT_NE(portable.out.find(allPortable + "\n"), std::string::npos) << portable.out;
+  // The fused compressions the road may take: none with the portable code.
+  EXPECT_NE(chosen.out.find("\nfused: "), std::string::npos) << chosen.out;
+  EXPECT_NE(portable.out.find("\nfused: none\n"), std::string::npos) << portable.out;
 }
 
 TEST_F(Digestsum, CheckAcceptsTheFormsOfOtherTools) {

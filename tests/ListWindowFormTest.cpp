@@ -2,6 +2,7 @@
 // every build, Qt and Win32 as their conformance suites): opened from
 // Digestpad by its shortcut and by a drop with Ctrl held, one row per entry
 // with its verdict and mark, and the summary.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -25,7 +26,7 @@ class ListWindowFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     form->form->Show();
-    dir_ = fs::temp_directory_path() / fs::path(u8"list-");
+    dir_ = fs::temp_directory_path() / fs::path(u8"список \U0001F600 ");
     dir_ += std::to_string(std::random_device{}());
     fs::create_directories(dir_);
     gui::SetModalSeam({.openFile = [this](const gui::OpenFileDialog&) { return chosen_; },
@@ -95,6 +96,39 @@ TEST_F(ListWindowFormTest, AListSavedByTheWindowAndDroppedWithCtrlChecksOutRowBy
   EXPECT_EQ(probe::Text(list.summaryLabel), std::to_string(rows) + " верно");
   EXPECT_EQ(form->DisplayRows().size(), hashes::DefaultSet().size());
   EXPECT_TRUE(errors_.empty());
+}
+
+// The SHA-256 of `data` in lowercase hex, as sha256sum writes it.
+std::string Sha256Hex(const std::string& data) {
+  const hashes::DigestAlgorithm* sha256 = hashes::FindAlgorithm("sha256");
+  auto hash = sha256->create();
+  hash.ref.Init();
+  hash.ref.UpdateStr(data);
+  hashes::Digest digest(sha256->digestSize);
+  hash.ref.Final(digest.data());
+  std::string hex = hashes::DigestToHex(digest);
+  for (auto& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return hex;
+}
+
+TEST_F(ListWindowFormTest, AListOverCyrillicAndEmojiNamesInACyrillicFolderIsCheckedByItsNames) {
+  fs::create_directories(dir_ / fs::path(u8"подпапка"));
+  Write(u8"файл1.dat", "one");
+  Write(u8"a.txt", "a");
+  Write(u8"подпапка/вложенный.txt", "nested");
+  Write(u8"\U0001F600.txt", "changed");
+  // The names in UTF-8, as sha256sum writes them on any system.
+  const std::string list = Sha256Hex("one") + "  файл1.dat\n" + Sha256Hex("a") + "  a.txt\n" +
+                           Sha256Hex("nested") + "  подпапка/вложенный.txt\n" +
+                           Sha256Hex("before") + "  \U0001F600.txt\n" + Sha256Hex("gone") +
+                           "  нет.txt\n";
+  form->CheckList(Write(u8"Привет мир.sha256", list));
+  ASSERT_NE(form->listCheck, nullptr);
+  auto& window = ListWindow();
+  WaitForCheck();
+  EXPECT_EQ(window.Summary(), "3 верно, 1 не совпадает, 1 отсутствует") << window.Report();
+  EXPECT_EQ(probe::Caption(*window.form).rfind("Привет мир.sha256 — ", 0), 0u)
+      << probe::Caption(*window.form);
 }
 
 }  // namespace

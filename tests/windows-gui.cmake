@@ -25,3 +25,10 @@ add_dependencies(win32_digestpad_test digestsum)
 digestpad_win32_window_test(win32_cloakpad_test Cloakpad
   SOURCES CloakpadFormTest.cpp LIBS cloakpad_form digestpad_toolkit_probe digestpad_test_process)
 add_dependencies(win32_cloakpad_test cloakcrypt)
+
+# An installed Digestpad's window read from outside (packaging/windows/check-setup.sh).
+add_executable(window_texts WindowTexts.cpp)
+set_target_properties(window_texts PROPERTIES OUTPUT_NAME window-texts)
+target_link_options(window_texts PRIVATE -municode)
+target_compile_definitions(window_texts PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+target_link_libraries(window_texts PRIVATE project_warnings)

@@ -12,6 +12,7 @@
 #include "apps/digestpad/Texts.h"
 #include "checksums/PastedDigest.h"
 #include "platform/ByteSource.h"
+#include "platform/StandardStreams.h"
 #include "platform/UsableCpus.h"
 #include "road/OrderedJobs.h"
 
@@ -155,7 +156,7 @@ bool ListCheckForm::Check(const std::string& path) {
     return false;
   }
   const hashes::DigestAlgorithm* named = digestsum::AlgorithmForListName(path);
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::string folder = platform::Utf8FromPath(platform::PathFromUtf8(path).parent_path());
   std::vector<Entry> read;
   std::size_t badLines = 0;
   std::vector<std::string> unsupported;  // the tags of no algorithm here, in list order
@@ -175,9 +176,11 @@ bool ListCheckForm::Check(const std::string& path) {
         unsupported.push_back(std::move(tag));
       continue;
     }
-    const std::filesystem::path name(entry->name);
-    std::string file =
-        name.is_absolute() || folder.empty() ? entry->name : (folder / name).string();
+    std::string file = entry->name;
+    if (!folder.empty() && !platform::PathFromUtf8(entry->name).is_absolute()) {
+      const bool separated = folder.ends_with('/') || folder.ends_with('\\');
+      file = folder + (separated ? "" : "/") + entry->name;
+    }
     if (file == "-") file = "./-";  // a file of that name, not standard input
     read.push_back({std::move(*entry), std::move(file), false, {}});
   }
@@ -190,7 +193,7 @@ bool ListCheckForm::Check(const std::string& path) {
   entries = std::move(read);
   improper = badLines;
   stopped = false;
-  listName = gui::FileNameText(std::filesystem::path(path).filename().string());
+  listName = gui::FileNameText(platform::Utf8FromPath(platform::PathFromUtf8(path).filename()));
   entriesView.Clear();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     entriesView.AddRow({gui::FileNameText(digestsum::ShownName(entries[i].line.name)),

@@ -28,6 +28,7 @@
 #include "checksums/SumFile.h"
 #include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
+#include "hashes/Fused.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
 #include "platform/DescriptorTable.h"
@@ -458,7 +459,7 @@ int Run::Digest() {
     }
     std::error_code notFolder;
     if (options_.recursive && input.value != "-" &&
-        std::filesystem::is_directory(input.value, notFolder)) {
+        std::filesystem::is_directory(platform::PathFromUtf8(input.value), notFolder)) {
       Walk(input.value, jobs, addFile, status);
       continue;
     }
@@ -673,8 +674,10 @@ int Run::CheckList(const std::string& sumFile) {
 
 int main(int argc, char** argv) {
   platform::HoldClosedStandardStreams();
-  platform::PrepareStandardStreams();
+  // Before the streams are prepared: leaving stdio's company gives the
+  // standard streams buffers of their own, in place of the prepared ones.
   std::ios::sync_with_stdio(false);
+  platform::PrepareStandardStreams();
   digestsum::StdoutBuffer out;
   const std::vector<std::string> utf8 = platform::Arguments(argc, argv);
   const std::vector<std::string_view> args(utf8.begin(), utf8.end());
@@ -686,7 +689,8 @@ int main(int argc, char** argv) {
       return Finish(out, 0);
     case digestsum::Parsed::kVersion:
       std::cout << "digestsum (Digestpad) " DIGESTPAD_VERSION "\n"
-                << "compressions: " << hashes::ChosenPathsText() << "\n";
+                << "compressions: " << hashes::ChosenPathsText() << "\n"
+                << "fused: " << hashes::FusedPathsText() << "\n";
       return Finish(out, 0);
     case digestsum::Parsed::kUsage:
       return UsageError(parsed.message);

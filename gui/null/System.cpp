@@ -15,7 +15,9 @@
 #include "gui/SettingsFile.h"
 #include "gui/WindowQueue.h"
 #include "gui/null/Peers.h"
+#include "platform/Cp1251.h"
 #include "platform/SecureWipe.h"
+#include "platform/StandardStreams.h"
 
 namespace gui {
 namespace {
@@ -46,23 +48,31 @@ class NullWindowQueue final : public WindowQueue {
   void Post(std::function<void()> call) override { null::Post(this, std::move(call)); }
 };
 
-// Where the real backends keep the settings: %APPDATA%\<name>\<name>.ini on
-// Windows, $XDG_CONFIG_HOME/<name>/<name>.conf (~/.config) elsewhere.
-fs::path SettingsPath() {
+// Where the real backends keep the settings, as UTF-8: %APPDATA%\<name>\<name>.ini
+// on Windows, $XDG_CONFIG_HOME/<name>/<name>.conf (~/.config) elsewhere.
+std::string SettingsPath() {
   const std::string& name = null::ProgramName();
 #ifdef _WIN32
-  const auto Utf8Path = [](const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-  };
-  const char* appData = std::getenv("APPDATA");
-  return Utf8Path(appData != nullptr ? appData : ".") / Utf8Path(name) / Utf8Path(name + ".ini");
+  // The variable's UTF-16, surrogate pairs and all, as UTF-8.
+  const wchar_t* appData = _wgetenv(L"APPDATA");
+  std::string folder = appData != nullptr ? "" : ".";
+  for (const wchar_t* c = appData; c != nullptr && *c != L'\0'; ++c) {
+    char32_t unit = static_cast<char16_t>(*c);
+    const auto next = static_cast<char16_t>(c[1]);
+    if (unit >= 0xD800 && unit < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
+      ++c;
+    }
+    platform::AppendUtf8(folder, unit);
+  }
+  return folder + "\\" + name + "\\" + name + ".ini";
 #else
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  const fs::path folder = config != nullptr && *config != '\0' ? fs::path(config)
-                          : home != nullptr                    ? fs::path(home) / ".config"
-                                                               : fs::path(".config");
-  return folder / name / (name + ".conf");
+  const std::string folder = config != nullptr && *config != '\0' ? std::string(config)
+                             : home != nullptr                    ? std::string(home) + "/.config"
+                                                                  : std::string(".config");
+  return folder + "/" + name + "/" + name + ".conf";
 #endif
 }
 
@@ -155,13 +165,13 @@ bool backend::AskYesNoBox(MainWindow& /*owner*/, std::string_view /*question*/) 
 }
 
 SettingStatus backend::ReadSettingsFile(std::string& content) {
-  const fs::path path = SettingsPath();
+  const std::string name = SettingsPath();
   std::error_code error;
-  const fs::file_status status = fs::symlink_status(path, error);
+  const fs::file_status status = fs::symlink_status(platform::PathFromUtf8(name), error);
   if (status.type() == fs::file_type::not_found) return SettingStatus::kNoFile;
-  if (!fs::is_regular_file(path, error)) return SettingStatus::kUnreadable;
-  const auto size = fs::file_size(path, error);
-  std::ifstream file(path, std::ios::binary);
+  if (!fs::is_regular_file(platform::PathFromUtf8(name), error)) return SettingStatus::kUnreadable;
+  const auto size = fs::file_size(platform::PathFromUtf8(name), error);
+  std::ifstream file(platform::PathFromUtf8(name), std::ios::binary);
   if (error || !file) return SettingStatus::kUnreadable;
   // Read at its size in one piece: no reallocation leaves a copy unwiped.
   content.assign(static_cast<std::size_t>(size), '\0');
@@ -171,28 +181,39 @@ SettingStatus backend::ReadSettingsFile(std::string& content) {
 }
 
 std::string SettingsFileName() {
-  const std::u8string name = SettingsPath().u8string();
-  return std::string(name.begin(), name.end());
+  return SettingsPath();
 }
 
-void WriteSetting(std::string_view key, std::string_view value) {
+bool WriteSetting(std::string_view key, std::string_view value) {
   std::string content;
   const SettingStatus read = backend::ReadSettingsFile(content);
   // A file that is there but cannot be read is not replaced by one key.
-  if (read == SettingStatus::kUnreadable) return;
-  std::string updated = WithSetting(content, key, value);
+  if (read == SettingStatus::kUnreadable) return false;
+#ifdef _WIN32
+  constexpr std::string_view kLineEnd = "\r\n";  // as the Win32 backend writes a new file
+#else
+  constexpr std::string_view kLineEnd = "\n";
+#endif
+  std::string updated = WithSetting(content, key, value, kLineEnd);
   Wipe(content);
-  const fs::path path = SettingsPath();
+  const std::string name = SettingsPath();
+  const std::string temporary = name + ".new";
   std::error_code error;
-  fs::create_directories(path.parent_path(), error);
-  fs::path temporary = path;
-  temporary += ".new";
+  fs::create_directories(platform::PathFromUtf8(name).parent_path(), error);
+  bool ok = false;
   {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    std::ofstream file(platform::PathFromUtf8(temporary), std::ios::binary | std::ios::trunc);
     file.write(updated.data(), static_cast<std::streamsize>(updated.size()));
+    file.close();
+    ok = !file.fail();
   }
-  fs::rename(temporary, path, error);
   Wipe(updated);
+  if (ok) {
+    fs::rename(platform::PathFromUtf8(temporary), platform::PathFromUtf8(name), error);
+    ok = !error;
+  }
+  if (!ok) fs::remove(platform::PathFromUtf8(temporary), error);
+  return ok;
 }
 
 }  // namespace gui

@@ -33,9 +33,11 @@ std::string SettingsFileName() {
   return QSettings().fileName().toStdString();
 }
 
-void WriteSetting(std::string_view key, std::string_view value) {
+bool WriteSetting(std::string_view key, std::string_view value) {
   QSettings settings;
   settings.setValue(ToQString(key), ToQString(value));
+  settings.sync();
+  return settings.status() == QSettings::NoError;
 }
 
 }  // namespace gui

@@ -76,20 +76,26 @@ std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* owner,
     name = name.substr(slash + 1);
   }
   name.copy(file.data(), std::min<std::size_t>(name.size(), kPathRoom - 1));
-  // With an extension to add, a name typed without one takes that of the kind
-  // of file chosen in the filter.
-  const std::wstring filter = FilterList(filterText);
-  const auto dot = name.find_last_of(L'.');
-  const std::wstring extension = dot == std::wstring::npos ? L"" : name.substr(dot + 1);
+  // "Files of type": the kinds the caller offers, or else the proposed name's
+  // own type and any file. A name typed without an extension takes that of the
+  // kind chosen.
+  std::wstring extension;
+  if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot > 0) {
+    extension = name.substr(dot + 1);
+  }
+  const std::wstring filter = !filterText.empty() ? FilterList(filterText)
+                              : extension.empty() ? FilterList("*.*|*.*")
+                                                  : L"*." + extension + L'\0' + L"*." + extension +
+                                                        L'\0' + FilterList("*.*|*.*");
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = OwnerWindow(owner);
-  dialog.lpstrFilter = filterText.empty() ? nullptr : filter.c_str();
-  dialog.nFilterIndex = 1;
-  dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = kPathRoom;
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                  OFN_NOCHANGEDIR | OFN_DONTADDTORECENT;
   if (!::GetSaveFileNameW(&dialog)) return std::nullopt;
