@@ -1,6 +1,7 @@
 #include "checksums/ListBlocks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace digestsum {
@@ -17,7 +18,10 @@ bool ListBlocks::Fill() {
     buffer_.erase(0, start_);
     start_ = 0;
   }
+  errno = 0;
   if (in_.peek() == std::istream::traits_type::eof()) {  // a read error sets bad()
+    // The stream keeps no reason: the read's own is taken here, at once.
+    if (in_.bad() && errno != 0) error_.assign(errno, std::generic_category());
     end_ = true;
     return false;
   }
@@ -32,6 +36,16 @@ bool ListBlocks::Fill() {
 
 bool ListBlocks::Take(std::size_t lines, std::size_t bytes, std::string& block,
                       std::size_t& count) {
+  try {
+    return TakeLines(lines, bytes, block, count);
+  } catch (...) {
+    scanned_ = 0;  // out of memory on the way: the next call scans again from the start
+    throw;
+  }
+}
+
+bool ListBlocks::TakeLines(std::size_t lines, std::size_t bytes, std::string& block,
+                           std::size_t& count) {
   lines = std::max<std::size_t>(1, lines);
   count = 0;
   std::size_t cut = start_;  // the end of the lines taken so far

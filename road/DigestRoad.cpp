@@ -29,6 +29,9 @@ class RoadCategoryImpl final : public std::error_category {
   }
 };
 
+// When a block cannot be had, the road tries one this many times smaller.
+constexpr std::size_t kShrink = 16;
+
 // A pipe is looked at this often while it has nothing to read, for a stop.
 constexpr std::chrono::milliseconds kPollInterval{20};
 
@@ -75,6 +78,9 @@ class Ring {
        std::vector<std::vector<RoadUnit>> groups)
       : slot_(slot), blockSize_(blockSize), maxBlocks_(maxBlocks), pool_(pool) {
     for (auto& units : groups) groups_.push_back({std::move(units)});
+    // Room for every block now: a group hands a block back without allocating,
+    // so that no shortage of memory can leave it marked running.
+    free_.reserve(maxBlocks_);
   }
 
   std::size_t BlockSize() const { return blockSize_; }
@@ -591,9 +597,14 @@ std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashe
   RoadSlot ownSlot;
   RoadSlot& slot = options.slot ? *options.slot : ownSlot;
   WorkerPool& pool = options.pool ? *options.pool : WorkerPool::Shared();
-  const std::size_t blockSize = std::max(hashes::kFileBlockSize, options.blockSize);
+  std::size_t blockSize = std::max(hashes::kFileBlockSize, options.blockSize);
 
   slot.Prepare(blockSize);
+  // Short of memory for a block: smaller ones, down to the hashes' own piece,
+  // before the road gives up (a bigger file then goes through a ring of them).
+  while (slot.Blocks() == 0 && !slot.Grow(blockSize) && blockSize > hashes::kFileBlockSize) {
+    blockSize = std::max(hashes::kFileBlockSize, blockSize / kShrink);
+  }
 
   std::error_code error;
   try {

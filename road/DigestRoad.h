@@ -86,6 +86,12 @@ class RoadSlot {
   std::uint8_t* Grow(std::size_t blockSize);
   void Wrote(std::size_t i, std::size_t bytes);
   void WipeUsed();
+  // Wipes and gives back every block (memory is short): the next file takes
+  // new ones.
+  void GiveBack() {
+    WipeUsed();
+    Release();
+  }
 
   // Called by the road before a file that takes the ring (more than one block,
   // or a stream): whoever holds the slot may first hand on what it has done,

@@ -51,6 +51,8 @@ class OrderedJobs {
   void AddDone(Show show);
   // Shows everything, waiting for every job.
   void Drain();
+  // Drain(), and every slot gives its buffers back: for when memory is short.
+  void DrainAndGiveBack();
 
   // The most jobs held at once so far (never above the look-ahead), and the
   // slots that may run at once now (fewer after a retry).
@@ -59,6 +61,7 @@ class OrderedJobs {
 
  private:
   struct Entry;
+  std::unique_ptr<Entry> NewEntry();
   void Push(std::unique_ptr<Entry> entry);
   void Publish(std::unique_lock<platform::Mutex>& lock);
   static Outcome Attempt(Entry& entry, RoadSlot& slot, bool last);
@@ -84,6 +87,7 @@ class OrderedJobs {
   std::deque<Entry*> parked_;                     // to run again once a job ends
   std::vector<std::unique_ptr<Entry>> showing_;   // the adding thread's, being shown
   std::vector<std::unique_ptr<RoadSlot>> slots_;
+  std::unique_ptr<RoadSlot> adding_;  // for the jobs that the adding thread runs
   std::vector<std::size_t> freeSlots_;
   unsigned limit_;            // slots that may run at once
   unsigned activeSlots_ = 0;  // slot tasks on the pool

@@ -2,6 +2,7 @@
 // independent implementation on files, --check, and its errors.
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,9 +72,19 @@ TEST_F(Digestsum, OutputForms) {
       {{"-a", "sha1", "-", "abc"}, "abc", sha1 + "  -\n" + sha1 + "  abc\n"},
       {{"-a", "sha1", "--message", "abc"}, "", sha1 + "  \"abc\"\n"},
       {{"-a", "sha1", "-mabc"}, "", sha1 + "  \"abc\"\n"},
-      // -t, --text, -b, --binary as coreutils takes them: no argument, no change.
+      // -t, --text, -b, --binary as coreutils takes them: the last holds, and
+      // binary mode marks the name with '*' (before, -b changed nothing).
       {{"-a", "sha1", "--text", "abc"}, "", sha1 + "  abc\n"},
-      {{"-a", "sha1", "-t", "-b", "--binary", "abc"}, "", sha1 + "  abc\n"},
+      {{"-a", "sha1", "-t", "-b", "--binary", "abc"}, "", sha1 + " *abc\n"},
+      {{"-a", "sha1", "-b", "-t", "abc"}, "", sha1 + "  abc\n"},
+      {{"-ba", "sha1", "-"}, "abc", sha1 + " *-\n"},
+      {{"-b", "--tag", "-asha1", "abc"}, "", "SHA1 (abc) = " + sha1 + "\n"},
+      // -z: NUL-ended lines, names as they are (before, -z was refused).
+      {{"-za", "sha1", "abc"}, "", sha1 + "  abc\0"s},
+      {{"-a", "sha1,md5", "-z", "--message", "a\nb\\"},
+       "",
+       "SHA1 (\"a\nb\\\") = " + OpenSslHex("SHA1", "a\nb\\") + "\0MD5 (\"a\nb\\\") = "s +
+           OpenSslHex("MD5", "a\nb\\") + "\0"s},
       {{"-a", "sha1", "--", "-a"}, "", ""},  // after "--" every word is a file name
   };
   for (const auto& c : cases) {
@@ -315,6 +326,27 @@ TEST_F(Digestsum, NamesWithBackslashOrNewlineAreEscapedBothWays) {
   const Result check = Run({"-c", "sums"});
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.out, "back\\slash: OK\n\\new\\nline: OK\n\\new\\nline: OK\n");
+
+  // A carriage return is escaped in a digest line, and a check result shows it
+  // as coreutils 9.1 does: as it is (before, "\\cr\\rx: OK").
+  Write("cr\rx", "3");
+  const Result cr = Run({"-a", "sha1", "cr\rx", "back\\slash"});
+  EXPECT_EQ(cr.out, "\\" + OpenSslHex("SHA1", "3") + "  cr\\rx\n\\" + OpenSslHex("SHA1", "1") +
+                        "  back\\\\slash\n");
+  Write("sums", cr.out);
+  const Result crCheck = Run({"-c", "sums"});
+  EXPECT_EQ(crCheck.status, 0) << crCheck.err;
+  EXPECT_EQ(crCheck.out, "cr\rx: OK\nback\\slash: OK\n");
+  // -z writes every name as it is.
+  EXPECT_EQ(Run({"-z", "-a", "sha1", "cr\rx", "new\nline"}).out,
+            OpenSslHex("SHA1", "3") + "  cr\rx\0"s + OpenSslHex("SHA1", "2") + "  new\nline\0"s);
+}
+
+TEST_F(Digestsum, AListOnAClosedStandardInputSaysWhy) {
+  // Before: "'standard input': read error", and no reason.
+  const Result r = testing_process::Run("/bin/sh", {"-c", "\"$0\" -c - <&-", Program()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "digestsum: 'standard input': read error: Bad file descriptor\n");
 }
 
 TEST_F(Digestsum, AListOnStandardInputCannotHashStandardInput) {
@@ -377,17 +409,67 @@ TEST_F(Digestsum, OurOwnUntaggedListsOfEveryAlgorithmCheck) {
 TEST_F(Digestsum, CheckTakesBsdReversedLinesBlanksAndComments) {
   Write("a", "abc");
   const std::string h = OpenSslHex("SHA256", "abc", true);
-  const std::string list = "# made by hand\n\n" + h + " a\n" + h + "\ta\n   \n\t# indented\n" + h +
-                           "  a\0ignored\n"s + h + "  a\r\n";
-  Write("list", list);
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{"-c", "list"}, std::vector<std::string>{"-c", "--strict", "list"},
-        std::vector<std::string>{"-c", "-w", "list"}}) {
-    const Result r = Run(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "a: OK\na: OK\na: OK\na: OK\n");
-    EXPECT_EQ(r.err, "");
+  // A list in one form or the other, the first untagged line telling which.
+  const std::string reversed = "# made by hand\n\n" + h + " a\n" + h + "\ta\n   \n\t# indented\n";
+  const std::string gnu =
+      "# made by hand\n\n" + h + "  a\n\t# indented\n" + h + "  a\0ignored\n"s + h + " *a\r\n";
+  for (const std::string& list : {reversed, gnu}) {
+    Write("list", list);
+    for (std::vector<std::string> args : {std::vector<std::string>{"-c", "list"},
+                                          std::vector<std::string>{"-c", "--strict", "list"},
+                                          std::vector<std::string>{"-c", "-w", "list"}}) {
+      const Result r = Run(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, list == gnu ? "a: OK\na: OK\na: OK\n" : "a: OK\na: OK\n");
+      EXPECT_EQ(r.err, "");
+    }
   }
+}
+
+// As coreutils reads a list from `md5 -r`: its first untagged line tells its
+// form, and the names of a reversed list may start with '*' or a space, or be
+// one space. Before, each line was read alone: "HEX *c" checked c, and with
+// *c tampered and a clean c beside it, the check said "c: OK", status 0.
+TEST_F(Digestsum, TheFirstLineTellsTheFormOfAList) {
+  const auto hex = [](const std::string& text) { return OpenSslHex("MD5", text, true); };
+  Write("a", "abc");
+  Write("c", "c");
+  Write("*c", "tampered");
+  Write(" ", "y");
+  const struct {
+    std::string list, out;
+    int status;
+    std::string err;
+  } cases[] = {
+      {hex("abc") + " a\n" + hex("c") + " *c\n", "a: OK\n*c: FAILED\n", 1,
+       "digestsum: WARNING: 1 computed checksum did NOT match\n"},
+      {hex("abc") + " a\n" + hex("y") + "  \n", "a: OK\n : OK\n", 0, ""},
+      {hex("y") + "  \n", " : OK\n", 0, ""},
+      // A GNU line in a reversed list names a file with a leading space...
+      {"MD5 (a) = " + hex("abc") + "\n" + hex("c") + "\tc\n" + hex("abc") + "  a\n",
+       "a: OK\nc: OK\n a: FAILED open or read\n", 1,
+       "digestsum: ' a': No such file or directory\n"
+       "digestsum: WARNING: 1 listed file could not be read\n"},
+      // ...and a reversed line in a GNU list is improper.
+      {"junk\n" + hex("abc") + "  a\n" + hex("c") + " c\n" + hex("c") + " *c\n", "a: OK\nc: OK\n",
+       0, "digestsum: WARNING: 2 lines are improperly formatted\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    Write("list.md5", c.list);
+    for (const char* jobs : {"-j1", "-j4"}) {
+      const Result r = Run({"-c", jobs, "list.md5"});
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_EQ(r.err, c.err);
+    }
+  }
+  // Each list tells its own form (coreutils carries the first list's on to the next).
+  Write("reversed", hex("abc") + " a\n");
+  Write("gnu", hex("abc") + "  a\n");
+  const Result both = Run({"-a", "md5", "-c", "reversed", "gnu"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, "a: OK\na: OK\n");
 }
 
 // The statuses and lines of sha256sum -c on the same lists, where coreutils is here.
@@ -481,6 +563,12 @@ TEST(SumFile, Tags) {
       {"HAVAL", "haval"},
       {"HAVAL-256/5", "haval"},
       {"HAVAL256,5", "haval"},
+      {"GOST94", "gost94"},
+      {"GOST", "gost94"},  // rhash before 1.4
+      {"GOST94-CRYPTOPRO", "gost94-cryptopro"},
+      {"GOST-CRYPTOPRO", "gost94-cryptopro"},
+      {"GOST12-256", "streebog256"},
+      {"STRIBOG512", "streebog512"},  // libgcrypt's name
   };
   for (const auto& [tag, name] : cases) {
     EXPECT_EQ(digestsum::AlgorithmForTag(tag), hashes::FindAlgorithm(name)) << tag;
@@ -512,9 +600,8 @@ TEST(SumFile, EveryTagOfTheFamilyNamesItsAlgorithm) {
 TEST(SumFile, MalformedLines) {
   const std::string h = OpenSslHex("SHA256", "");
   for (const std::string& line :
-       {h, h + " ", h + "  ", h + " *", h + "\t", h.substr(1) + "  x", h + "0  x",
-        "SHA256 (x) = " + h + "0", "SHA256 (x) " + h, "SHA256 x) = " + h,
-        "\\" + h + "  bad\\escape", "SHA1 (x) = " + h}) {
+       {h, h + " ", h + "\t", h.substr(1) + "  x", h + "0  x", "SHA256 (x) = " + h + "0",
+        "SHA256 (x) " + h, "SHA256 x) = " + h, "\\" + h + "  bad\\escape", "SHA1 (x) = " + h}) {
     EXPECT_FALSE(digestsum::ParseCheckLine(line, {})) << line;
   }
   const auto* sha1 = hashes::FindAlgorithm("sha1");
@@ -536,6 +623,9 @@ TEST(SumFile, BlanksBetweenDigestAndNameAsCoreutilsReadsThem) {
       {h + " \tx", "\tx"},
       {h + "  na\0me"s, "na"},  // a name ends at a NUL byte
       {" \t" + h + " x y", "x y"},
+      // A name of one character is BSD's reversed form, as coreutils reads it.
+      {h + "  ", " "},
+      {h + " *", "*"},
   };
   for (const auto& [line, name] : cases) {
     const auto parsed = digestsum::ParseCheckLine(line, {});
@@ -544,6 +634,21 @@ TEST(SumFile, BlanksBetweenDigestAndNameAsCoreutilsReadsThem) {
     EXPECT_EQ(parsed->algorithm, hashes::FindAlgorithm("sha256"));
   }
   EXPECT_FALSE(digestsum::ParseCheckLine("SHA256 (a\0b) = "s + h, {}));
+  // In a list, the first untagged line tells the form of the rest.
+  using Form = digestsum::UntaggedForm;
+  Form form = Form::kUndecided;
+  EXPECT_TRUE(digestsum::ParseCheckLine("SHA256 (x) = " + h, {}, nullptr, &form));
+  EXPECT_EQ(form, Form::kUndecided);
+  EXPECT_EQ(digestsum::ParseCheckLine(h + " *x", {}, nullptr, &form)->name, "x");
+  EXPECT_EQ(form, Form::kGnu);
+  EXPECT_FALSE(digestsum::ParseCheckLine(h + " x", {}, nullptr, &form));
+  form = Form::kReversed;
+  EXPECT_EQ(digestsum::ParseCheckLine(h + " *x", {}, nullptr, &form)->name, "*x");
+  EXPECT_EQ(digestsum::ParseCheckLine(h + "  x", {}, nullptr, &form)->name, " x");
+  form = Form::kUndecided;
+  digestsum::TellForm("# c\nSHA256 (x) = " + h + "\n" + h + "\tx\n" + h + "  y\n", {}, nullptr,
+                      form);
+  EXPECT_EQ(form, Form::kReversed);
   for (const char* skipped : {"", "\r", "  \t", "# comment", "  #", "#\r"}) {
     EXPECT_TRUE(digestsum::IsCommentOrBlank(skipped)) << skipped;
   }
@@ -582,12 +687,55 @@ TEST(SumFile, AnUntaggedLineMayBeEveryAlgorithmOfItsLength) {
   EXPECT_TRUE(md4->alternatives.empty());
 }
 
+// rhash's BSD lists of the GOST digests are checked by digestsum, and
+// digestsum's tagged lists by rhash, with a Cyrillic name among the files.
+TEST_F(Digestsum, RhashReadsOurGostListsAndWeReadItsOwn) {
+  const std::string rhash = "/usr/bin/rhash";
+  if (!std::filesystem::exists(rhash)) GTEST_SKIP() << "no rhash here";
+  Write("\xD0\xA1\xD0\xBA\xD0\xB0\xD0\xB7\xD0\xBA\xD0\xB0.txt", "abc");  // Сказка.txt
+  Write("two-blocks", std::string(150, '\xFF'));
+  const std::vector<std::string> files = {"\xD0\xA1\xD0\xBA\xD0\xB0\xD0\xB7\xD0\xBA\xD0\xB0.txt",
+                                          "two-blocks"};
+  std::vector<std::string> args = {"--bsd", "--gost94", "--gost94-cryptopro", "--gost12-256",
+                                   "--gost12-512"};
+  args.insert(args.end(), files.begin(), files.end());
+  const Result theirs = testing_process::Run(rhash, args, "", dir_.string());
+  ASSERT_EQ(theirs.status, 0) << theirs.err;
+  Write("theirs.txt", theirs.out);
+  const Result checked = Run({"-c", "theirs.txt"});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(std::count(checked.out.begin(), checked.out.end(), '\n'), 8) << checked.out;
+  EXPECT_EQ(checked.out.find("FAILED"), std::string::npos) << checked.out;
+
+  std::vector<std::string> ours = {"--tag", "-a",
+                                   "gost94,gost94-cryptopro,streebog256,streebog512"};
+  ours.insert(ours.end(), files.begin(), files.end());
+  const Result written = Run(ours);
+  ASSERT_EQ(written.status, 0) << written.err;
+  Write("ours.txt", written.out);
+  const Result back = testing_process::Run(rhash, {"-c", "ours.txt"}, "", dir_.string());
+  EXPECT_EQ(back.status, 0) << back.out << back.err;
+  EXPECT_NE(back.out.find("Everything OK"), std::string::npos) << back.out;
+}
+
 TEST(SumFile, ListNamesTellTheAlgorithm) {
   const std::pair<const char*, const char*> cases[] = {
-      {"l.md4", "md4"},           {"dir/x.MD5", "md5"},         {"MD5SUMS", "md5"},
-      {"a/SHA256SUMS", "sha256"}, {"sums.sha256", "sha256"},    {"f.sha512", "sha512"},
-      {"f.rmd160", "ripemd160"},  {"f.ripemd128", "ripemd128"}, {"f.haval", "haval"},
-      {"f.tiger", "tiger"},       {"SHA1SUMS", "sha1"},
+      {"l.md4", "md4"},
+      {"dir/x.MD5", "md5"},
+      {"MD5SUMS", "md5"},
+      {"a/SHA256SUMS", "sha256"},
+      {"sums.sha256", "sha256"},
+      {"f.sha512", "sha512"},
+      {"f.rmd160", "ripemd160"},
+      {"f.ripemd128", "ripemd128"},
+      {"f.haval", "haval"},
+      {"f.tiger", "tiger"},
+      {"SHA1SUMS", "sha1"},
+      {"f.gost94", "gost94"},
+      {"f.gost94-cryptopro", "gost94-cryptopro"},
+      {"f.streebog256", "streebog256"},
+      {"f.gost12-256", "streebog256"},
+      {"f.streebog512", "streebog512"},
   };
   for (const auto& [name, algorithm] : cases) {
     EXPECT_EQ(digestsum::AlgorithmForListName(name), hashes::FindAlgorithm(algorithm)) << name;

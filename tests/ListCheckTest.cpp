@@ -157,6 +157,19 @@ TEST_F(ListCheckTest, NamesAreReadBesideTheListAndItsNameTellsTheAlgorithm) {
   EXPECT_EQ(probe::Caption(*list->form), "a.md5 — проверка списка — Digestpad");
 }
 
+// A list from `md5 -r`: its first line tells its form, and "HEX *c" names *c,
+// as digestsum -c reads it. Before, it checked c, and said "верно".
+TEST_F(ListCheckTest, TheFirstLineTellsTheFormOfTheList) {
+  Write("a", "abc");
+  Write("c", "c");
+  Write("*c", "tampered");
+  const std::string path =
+      Write("list.md5", Hex(Named("MD5"), "abc") + " a\n" + Hex(Named("MD5"), "c") + " *c\n");
+  ASSERT_TRUE(list->Check(path));
+  WaitForCheck();
+  EXPECT_EQ(States(), (std::vector<std::string>{"верно", "НЕ СОВПАДАЕТ"}));
+}
+
 TEST_F(ListCheckTest, AListThatCannotBeReadOrHoldsNoChecksumLineIsReported) {
   const std::string missing = (dir_ / "нет.sha256").string();
   EXPECT_FALSE(list->Check(missing));

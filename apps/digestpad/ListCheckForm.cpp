@@ -161,13 +161,15 @@ bool ListCheckForm::Check(const std::string& path) {
   std::size_t badLines = 0;
   std::vector<std::string> unsupported;  // the tags of no algorithm here, in list order
   std::size_t start = 0;
+  // The first untagged line tells the list's form, as for digestsum -c.
+  digestsum::UntaggedForm listForm = digestsum::UntaggedForm::kUndecided;
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
     if (end == std::string::npos) end = content.size();
     const std::string_view line(content.data() + start, end - start);
     start = end + 1;
     if (digestsum::IsCommentOrBlank(line)) continue;
-    auto entry = digestsum::ParseCheckLine(line, {}, named);
+    auto entry = digestsum::ParseCheckLine(line, {}, named, &listForm);
     if (!entry) {
       ++badLines;
       std::string tag = digestsum::UnsupportedTag(line);

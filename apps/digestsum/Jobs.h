@@ -34,6 +34,8 @@ class Jobs {
   void AddDone(Show show) { jobs_.AddDone(std::move(show)); }
   // Waits for every job and shows what is left.
   void Drain() { jobs_.Drain(); }
+  // Drain(), and the slots' buffers go too: for when memory is short.
+  void DrainAndGiveBack() { jobs_.DrainAndGiveBack(); }
 
   // Jobs held at once, done or not: enough for every slot to have the next
   // few waiting, and a bound on memory.

@@ -29,6 +29,7 @@
 #include "hashes/Compression.h"
 #include "hashes/DigestSet.h"
 #include "hashes/Fused.h"
+#include "platform/AddressSpace.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
 #include "platform/DescriptorTable.h"
@@ -207,6 +208,7 @@ struct ListBlock {
   // A listed stream's check, to run on the reading thread in the block's turn.
   std::function<Jobs::Show()> stream;
   std::uint64_t entries = 0, bytes = 0;  // checked, and their files' sizes
+  digestsum::UntaggedForm form = digestsum::UntaggedForm::kUndecided;  // the list's, as known
 };
 
 // What a list's lines are read with.
@@ -261,15 +263,19 @@ class Run {
                             bool last);
   void ShowEntry(const digestsum::CheckLine& entry, const digestsum::EntryResult& result,
                  ListBlock& block) const;
+  // `regularOnly`: a name that a walk or a list gave, which is opened without
+  // waiting and refused (NotRegularFileError) unless it is a regular file or
+  // names standard input.
   Jobs::Outcome FileOutcome(const std::string& name, const SourcePass& pass,
-                            const OpenFailed& failed, road::RoadSlot& slot, bool last);
+                            const OpenFailed& failed, road::RoadSlot& slot, bool last,
+                            bool regularOnly = false);
   // The road's options for `name` (the workers --threads allows, the slot, a
   // stamp just taken, the progress on the progress line), and `pass` with them.
   Pass WithRoad(const std::string& name, platform::ByteSource& source, road::RoadSlot* slot,
                 std::optional<platform::FileStamp> stamp, const SourcePass& pass);
   // -r: the files under `root` as jobs, in sorted order.
-  void Walk(const std::string& root, Jobs& jobs, const std::function<void(std::string)>& addFile,
-            int& status);
+  void Walk(const std::string& root, Jobs& jobs,
+            const std::function<void(std::string, bool)>& addFile, int& status);
 
   const Options& options_;
   const platform::InterruptWatcher& interrupt_;
@@ -302,7 +308,8 @@ Pass Run::WithRoad(const std::string& name, platform::ByteSource& source, road::
 // opened for want of descriptors, or read for want of memory, while other jobs
 // run, goes again once one of them has ended.
 Jobs::Outcome Run::FileOutcome(const std::string& name, const SourcePass& pass,
-                               const OpenFailed& failed, road::RoadSlot& slot, bool last) {
+                               const OpenFailed& failed, road::RoadSlot& slot, bool last,
+                               bool regularOnly) {
   const auto inTurn = [&](std::shared_ptr<platform::InputFile> stream) -> Jobs::Outcome {
     return {{},
             [this, name, pass, stream] { return WithRoad(name, *stream, nullptr, {}, pass).show; },
@@ -310,8 +317,17 @@ Jobs::Outcome Run::FileOutcome(const std::string& name, const SourcePass& pass,
   };
   if (name == "-") return inTurn(platform::InputFile::StandardInput());
   std::error_code error;
-  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(name, error);
+  // A name that a walk listed, or a list gave, may have become a FIFO since:
+  // its open must not wait for a writer that never comes.
+  std::unique_ptr<platform::InputFile> file = regularOnly
+                                                  ? platform::InputFile::OpenRegular(name, error)
+                                                  : platform::InputFile::Open(name, error);
   if (!file) {
+    // A name for standard input ("/dev/stdin") is that stream, in its turn.
+    if (regularOnly && error == platform::NotRegularFileError() &&
+        platform::InputFile::IsStandardInput(name)) {
+      return inTurn(platform::InputFile::StandardInput());
+    }
     if (!last && ShortOfResources(error)) return {{}, {}, true};
     return {failed(name, error), {}, false};
   }
@@ -341,8 +357,8 @@ Jobs::Outcome Run::FileOutcome(const std::string& name, const SourcePass& pass,
   return {std::move(result.show), {}, false};
 }
 
-void Run::Walk(const std::string& root, Jobs& jobs, const std::function<void(std::string)>& addFile,
-               int& status) {
+void Run::Walk(const std::string& root, Jobs& jobs,
+               const std::function<void(std::string, bool)>& addFile, int& status) {
   const auto note = [&](const std::string& path, const char* why) {
     if (options_.verbose) jobs.AddDone([path, why] { Error(path, why); });
   };
@@ -352,7 +368,7 @@ void Run::Walk(const std::string& root, Jobs& jobs, const std::function<void(std
     switch (entry.kind) {
       case platform::WalkEntry::kFile:
         madeRoom = false;
-        addFile(entry.path);
+        addFile(entry.path, true);
         break;
       case platform::WalkEntry::kSpecial:
         note(entry.path, "not a regular file, skipped");
@@ -365,8 +381,9 @@ void Run::Walk(const std::string& root, Jobs& jobs, const std::function<void(std
         break;
       case platform::WalkEntry::kError:
         if (ShortOfResources(entry.error) && !madeRoom) {
-          // The jobs hold the descriptors: let them end, then open it again.
-          jobs.Drain();
+          // The jobs hold the descriptors or the memory: let them end, then
+          // open it again.
+          jobs.DrainAndGiveBack();
           madeRoom = true;
           return platform::WalkStep::kRetry;
         }
@@ -391,7 +408,8 @@ int Run::Digest() {
     for (std::size_t i = 0; i < algorithms.size(); ++i) {
       std::string hex = hashes::DigestToHex(digests[i]);
       if (options_.lower) hex = Lower(hex);
-      std::cout << digestsum::FormatLine(*algorithms[i], hex, name, tagged) << '\n';
+      std::cout << digestsum::OutputLine(*algorithms[i], hex, name,
+                                         {tagged, options_.binary, options_.zero});
     }
   };
   const auto costs = road::RelativeCosts(algorithms);
@@ -400,6 +418,14 @@ int Run::Digest() {
       Error(name, error.message());
       status = 1;
     };
+  };
+  // A walked file that is no longer one (a FIFO swapped in) is left out as
+  // the walk leaves FIFOs out, as rhash does.
+  const OpenFailed walkedFailed = [&](const std::string& name,
+                                      std::error_code error) -> Jobs::Show {
+    if (error != platform::NotRegularFileError()) return failed(name, error);
+    if (!options_.verbose) return [] {};
+    return [name] { Error(name, "not a regular file, skipped"); };
   };
   // Every chosen algorithm over one source, in a single pass.
   const SourcePass pass = [&](const std::string& name, platform::ByteSource& source,
@@ -426,10 +452,11 @@ int Run::Digest() {
     return {{}, [&print, name, digests = std::move(digests)] { print(digests, name); }};
   };
   Jobs jobs = MakeJobs();
-  const auto addFile = [&](std::string name) {
-    // `pass` and `failed` outlive the jobs, which end before Digest returns.
-    jobs.Add([this, &pass, &failed, name = std::move(name)](road::RoadSlot& slot, bool last) {
-      return FileOutcome(name, pass, failed, slot, last);
+  const auto addFile = [&](std::string name, bool walked) {
+    // `pass` and the failures outlive the jobs, which end before Digest returns.
+    jobs.Add([this, &pass, &failed, &walkedFailed, walked, name = std::move(name)](
+                 road::RoadSlot& slot, bool last) {
+      return FileOutcome(name, pass, walked ? walkedFailed : failed, slot, last, walked);
     });
   };
   for (const auto& input : options_.inputs) {
@@ -463,7 +490,7 @@ int Run::Digest() {
       Walk(input.value, jobs, addFile, status);
       continue;
     }
-    addFile(input.value);
+    addFile(input.value, false);
   }
   jobs.Drain();
   return status;
@@ -479,7 +506,7 @@ LinesEnd Run::CheckLines(ListBlock& block, const ListContext& list, road::RoadSl
       // A line without a run of hex digits as long as a digest is improper unparsed.
       std::optional<digestsum::CheckLine> entry;
       if (HasDigestLength(line))
-        entry = digestsum::ParseCheckLine(line, options_.algorithms, list.named);
+        entry = digestsum::ParseCheckLine(line, options_.algorithms, list.named, &block.form);
       // A list read from standard input cannot also be hashed from it.
       if (!entry || (list.fromStandardInput && entry->name == "-")) {
         ++block.counts.improper;
@@ -526,7 +553,8 @@ Jobs::Outcome Run::CheckListed(digestsum::CheckLine entry, ListBlock& block, roa
   const OpenFailed failed = [&shows](const std::string&, std::error_code error) {
     return shows(digestsum::EntryResultFor(error));
   };
-  return FileOutcome(checked->name, pass, failed, slot, last);
+  // Standard input ("-") as named; any other name must be a regular file.
+  return FileOutcome(checked->name, pass, failed, slot, last, true);
 }
 
 void Run::ShowEntry(const digestsum::CheckLine& entry, const digestsum::EntryResult& result,
@@ -608,10 +636,23 @@ int Run::CheckList(const std::string& sumFile) {
   digestsum::ListBlocks blocks(*in);
   std::string text;
   std::size_t count = 0, lineNumber = 1;
-  while (!Interrupted() && blocks.Take(blockLines(), kMostBlockBytes, text, count)) {
+  digestsum::UntaggedForm form = digestsum::UntaggedForm::kUndecided;
+  // Short of memory for the next block, the jobs held end first, and their memory goes.
+  const auto take = [&] {
+    try {
+      return blocks.Take(blockLines(), kMostBlockBytes, text, count);
+    } catch (const std::bad_alloc&) {
+      jobs.DrainAndGiveBack();
+      return blocks.Take(blockLines(), kMostBlockBytes, text, count);
+    }
+  };
+  while (!Interrupted() && take()) {
     auto block = std::make_shared<ListBlock>();
     block->text = std::move(text);
     block->firstLine = block->lineNumber = lineNumber;
+    // The list's first untagged line tells the form of all (coreutils' rule).
+    digestsum::TellForm(block->text, options_.algorithms, list.named, form);
+    block->form = form;
     lineNumber += count;
     jobs.Add([&, block](road::RoadSlot& slot, bool last) -> Jobs::Outcome {
       switch (CheckLines(*block, list, slot, last)) {
@@ -639,7 +680,8 @@ int Run::CheckList(const std::string& sumFile) {
   jobs.Drain();
   if (Interrupted()) return 128 + interrupt_.Signal();
   if (in->bad()) {
-    Error(shownFile, "read error");
+    const std::error_code why = blocks.Error();
+    Error(shownFile, why ? "read error: " + why.message() : "read error");
     return 1;
   }
   const auto& [improper, unreadable, mismatched, verified, anyValid] = totals;
@@ -698,6 +740,7 @@ int main(int argc, char** argv) {
       break;
   }
 
+  platform::FitAddressSpaceLimit();      // before any thread starts
   platform::InterruptWatcher interrupt;  // before any other thread starts
   // Many files side by side (a list, a tree, many names), each slot opening
   // and closing them in a descriptor table of its own; the threads then all
@@ -708,12 +751,20 @@ int main(int argc, char** argv) {
   digestsum::ProgressLine progress(options.progress);
   Run run(options, interrupt, progress, out.IsTerminal());
   int status = 0;
-  if (options.check) {
-    for (const auto& input : options.inputs) {
-      if (!interrupt.Interrupted()) status |= run.CheckList(input.value);
+  try {
+    if (options.check) {
+      for (const auto& input : options.inputs) {
+        if (!interrupt.Interrupted()) status |= run.CheckList(input.value);
+      }
+    } else {
+      status = run.Digest();
     }
-  } else {
-    status = run.Digest();
+  } catch (const std::bad_alloc&) {
+    // Out of memory with nothing else running: what was done stays written.
+    progress.Clear();
+    std::cout.flush();
+    std::cerr << kProgram << ": " << std::strerror(ENOMEM) << '\n';
+    return 1;
   }
   progress.Clear();
   if (interrupt.Interrupted()) {
