@@ -194,6 +194,23 @@ TEST_F(ToolkitTest, OpenFileDialogFilterPairsAndPatternListsAndItsTitle) {
   EXPECT_EQ(title, QString::fromUtf8("Проверить список"));
 }
 
+TEST_F(ToolkitTest, SaveFileDialogOffersItsKindsOfFileAndStartsAtTheProposedName) {
+  const auto dialog = gui::NewSaveFileDialog();
+  dialog->SetFilter("Все|*.digests|Один|*.sha256");
+  QStringList filters;
+  QString selected;
+  AnswerModal<QFileDialog>([&](QFileDialog& d) {
+    filters = d.nameFilters();
+    selected = d.selectedNameFilter();
+    EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+    d.reject();
+  });
+  EXPECT_EQ(dialog->Run("/tmp/a.bin.digests"), std::nullopt);
+  EXPECT_EQ(filters, (QStringList{QString::fromUtf8("Все (*.digests)"),
+                                  QString::fromUtf8("Один (*.sha256)")}));
+  EXPECT_EQ(selected, QString::fromUtf8("Все (*.digests)"));
+}
+
 TEST_F(ToolkitTest, ErrorBoxShowsTheTextUnderTheOwnersCaption) {
   QString title, text;
   AnswerModal<QMessageBox>([&](QMessageBox& box) {
