@@ -194,7 +194,7 @@ TEST_F(ToolkitTest, OpenFileDialogFilterPairsAndPatternListsAndItsTitle) {
   EXPECT_EQ(title, QString::fromUtf8("Проверить список"));
 }
 
-TEST_F(ToolkitTest, SaveFileDialogOffersItsKindsOfFileAndStartsAtTheProposedName) {
+TEST_F(ToolkitTest, SaveFileDialogOffersItsKindsOfFileTheFirstChosen) {
   const auto dialog = gui::NewSaveFileDialog();
   dialog->SetFilter("Все|*.digests|Один|*.sha256");
   QStringList filters;
