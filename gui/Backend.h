@@ -17,9 +17,12 @@ class MainWindow;
 namespace backend {
 
 // The system's dialogs, run modally over `owner` (null: over no window);
-// gui/Dialogs.cpp answers them from the tests' seam first.
-std::optional<std::string> RunOpenFileDialog(const MainWindow* owner, const std::string& filter);
-std::optional<std::string> RunSaveFileDialog(const MainWindow* owner, const std::string& proposed);
+// gui/Dialogs.cpp answers them from the tests' seam first. An empty `title`
+// leaves the system's.
+std::optional<std::string> RunOpenFileDialog(const MainWindow* owner, const std::string& filter,
+                                             const std::string& title);
+std::optional<std::string> RunSaveFileDialog(const MainWindow* owner, const std::string& proposed,
+                                             const std::string& filter);
 void ShowErrorBox(MainWindow& owner, std::string_view text);
 bool AskYesNoBox(MainWindow& owner, std::string_view question);
 

@@ -23,7 +23,7 @@ void OpenFileDialog::SetFilter(std::string_view filter) {
 
 std::optional<std::string> OpenFileDialog::Run() {
   if (Seam().openFile) return Seam().openFile(*this);
-  return backend::RunOpenFileDialog(owner_, filter_);
+  return backend::RunOpenFileDialog(owner_, filter_, title_);
 }
 
 std::unique_ptr<OpenFileDialog> NewOpenFileDialog() {
@@ -32,7 +32,7 @@ std::unique_ptr<OpenFileDialog> NewOpenFileDialog() {
 
 std::optional<std::string> SaveFileDialog::Run(const std::string& proposed) {
   if (Seam().saveFile) return Seam().saveFile(proposed);
-  return backend::RunSaveFileDialog(owner_, proposed);
+  return backend::RunSaveFileDialog(owner_, proposed, filter_);
 }
 
 std::unique_ptr<SaveFileDialog> NewSaveFileDialog() {

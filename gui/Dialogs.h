@@ -20,6 +20,9 @@ class OpenFileDialog final : public platform::Object {
   // patterns of one pair by ";" ("Any file|*.*", "Text|*.txt;*.log").
   void SetFilter(std::string_view filter);
   const std::string& Filter() const { return filter_; }
+  // The dialog's own title; empty (the default): the system's ("Open").
+  void SetTitle(std::string_view title) { title_ = title; }
+  const std::string& Title() const { return title_; }
   void SetOwner(MainWindow& owner) { owner_ = &owner; }
 
   // Runs the dialog modally over its owner. Returns the chosen file's path in the
@@ -29,6 +32,7 @@ class OpenFileDialog final : public platform::Object {
 
  private:
   std::string filter_;
+  std::string title_;
   MainWindow* owner_ = nullptr;
 };
 
@@ -38,6 +42,10 @@ std::unique_ptr<OpenFileDialog> NewOpenFileDialog();
 // asks first whether to replace it.
 class SaveFileDialog final : public platform::Object {
  public:
+  // The kinds of file offered, as OpenFileDialog's filter; the first is
+  // chosen at the start, and choosing another gives the name its extension.
+  void SetFilter(std::string_view filter) { filter_ = filter; }
+  const std::string& Filter() const { return filter_; }
   void SetOwner(MainWindow& owner) { owner_ = &owner; }
 
   // Runs the dialog modally over its owner, starting at `proposed` (a path in the
@@ -46,6 +54,7 @@ class SaveFileDialog final : public platform::Object {
   std::optional<std::string> Run(const std::string& proposed);
 
  private:
+  std::string filter_;
   MainWindow* owner_ = nullptr;
 };
 

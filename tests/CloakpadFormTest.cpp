@@ -520,7 +520,10 @@ class ErrorBoxes {
   std::vector<std::string> texts;
 };
 
-TEST_F(CloakpadFormTest, CharactersOutsideWindows1251AreReportedAndChangeNothing) {
+// A refusal empties the clicked row: its ciphertext of the text before would
+// stand beside the new text as if it were that text's. The other row keeps
+// its own click's results.
+TEST_F(CloakpadFormTest, CharactersOutsideWindows1251AreReportedAndEmptyTheRow) {
   ErrorBoxes errors;
   const struct {
     EditBox CipherForm::*box;
@@ -529,9 +532,13 @@ TEST_F(CloakpadFormTest, CharactersOutsideWindows1251AreReportedAndChangeNothing
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.mentions);
     const std::string before = (Form().*c.box).Utf8Text();
+    probe::Click(Form().rc4Button);
+    probe::Click(Form().gostButton);
+    ASSERT_NE(probe::Text(Form().rc4CipherEdit), "");
     probe::Type(Form().*c.box, "日本");
     errors.texts.clear();
     probe::Click(Form().rc4Button);
+    EXPECT_EQ(probe::Text(Form().gostDecryptedEdit), kInitialText);
     probe::Click(Form().gostButton);
     ASSERT_EQ(errors.texts.size(), 2u);
     EXPECT_EQ(errors.texts[0], errors.texts[1]);
@@ -541,11 +548,13 @@ TEST_F(CloakpadFormTest, CharactersOutsideWindows1251AreReportedAndChangeNothing
                          &Form().gostDecryptedEdit}) {
       EXPECT_EQ(probe::Text(*box), "");
     }
+    EXPECT_EQ(probe::ToolTip(Form().rc4CipherEdit), "");
+    EXPECT_EQ(CopiedHex(Form().rc4CipherEdit), "");
     probe::Type(Form().*c.box, before);
   }
 }
 
-TEST_F(CloakpadFormTest, EmptyPassphraseIsRefusedAndChangesNothing) {
+TEST_F(CloakpadFormTest, EmptyPassphraseIsRefusedAndEmptiesTheRow) {
   probe::Click(Form().rc4Button);
   probe::Click(Form().gostButton);
   const auto shown = [this] {
@@ -556,19 +565,21 @@ TEST_F(CloakpadFormTest, EmptyPassphraseIsRefusedAndChangesNothing) {
     }
     return texts;
   };
-  const auto before = shown();
-  const std::string rc4Hex = CopiedHex(Form().rc4CipherEdit);
+  auto before = shown();
 
   ErrorBoxes errors;
   Type(Form().keyEdit, "");
   Type(Form().textEdit, "another text");
   probe::Click(Form().rc4Button);
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0].rfind("Ключ не задан", 0), 0u) << errors.texts[0];
+  before[0] = before[1] = "";
+  EXPECT_EQ(shown(), before);
+  EXPECT_EQ(CopiedHex(Form().rc4CipherEdit), "");
   probe::Click(Form().gostButton);
   ASSERT_EQ(errors.texts.size(), 2u);
   EXPECT_EQ(errors.texts[0], errors.texts[1]);
-  EXPECT_EQ(errors.texts[0].rfind("Ключ не задан", 0), 0u) << errors.texts[0];
-  EXPECT_EQ(shown(), before);
-  EXPECT_EQ(CopiedHex(Form().rc4CipherEdit), rc4Hex);
+  EXPECT_EQ(shown(), std::vector<std::string>(4));
 }
 
 TEST_F(CloakpadFormTest, CiphertextMenusAddCopyAsHexToTheUsualItems) {
@@ -594,19 +605,29 @@ TEST_F(CloakpadFormTest, KeyboardStartsInTheTextAndTabsThroughInputsThenButtons)
   probe::PressKey(*Form().form, "Shift+Tab");
   EXPECT_TRUE(probe::HasFocus(Form().gostDecryptedEdit));
 
-  // Enter, wherever the focus is, encrypts nothing; keys do not change the
-  // result boxes.
-  for (gui::Control control : {gui::Control(Form().textEdit), gui::Control(Form().keyEdit),
-                               gui::Control(Form().rc4Button), gui::Control(Form().gostButton)}) {
+  // Enter in a line encrypts nothing; on a focused button it presses it, as
+  // in Digestpad. Keys do not change the result boxes.
+  for (gui::Control control : {gui::Control(Form().textEdit), gui::Control(Form().keyEdit)}) {
     control.SetFocus();
     probe::PressKey(*Form().form, "Enter");
   }
+  for (EditBox* box : {&Form().rc4CipherEdit, &Form().gostCipherEdit}) {
+    EXPECT_EQ(probe::Text(*box), "");
+  }
+  Form().rc4Button.SetFocus();
+  probe::PressKey(*Form().form, "Enter");
+  EXPECT_EQ(probe::Text(Form().rc4DecryptedEdit), kInitialText);
+  EXPECT_EQ(probe::Text(Form().gostCipherEdit), "");
+  Form().gostButton.SetFocus();
+  probe::PressKey(*Form().form, "Enter");
+  EXPECT_EQ(probe::Text(Form().gostDecryptedEdit), kInitialText);
   for (EditBox* box : {&Form().rc4CipherEdit, &Form().rc4DecryptedEdit, &Form().gostCipherEdit,
                        &Form().gostDecryptedEdit}) {
+    const std::string before = probe::Text(*box);
     probe::Type(*box, "typed");
     box->SetFocus();
     probe::PressKey(*Form().form, "Enter");
-    EXPECT_EQ(probe::Text(*box), "");
+    EXPECT_EQ(probe::Text(*box), before);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -182,6 +183,8 @@ class DigestpadFormTest : public ::testing::Test {
     fs::create_directories(dir_);
     gui::SetModalSeam({.openFile =
                            [this](const gui::OpenFileDialog& dialog) {
+                             dialogTitle_ = dialog.Title();
+                             dialogFilter_ = dialog.Filter();
                              if (dialog.Filter() == digestpad::kListFilter) return chosenList_;
                              EXPECT_EQ(dialog.Filter(), "Any file|*.*");
                              ++dialogs_;
@@ -264,6 +267,8 @@ class DigestpadFormTest : public ::testing::Test {
   std::optional<std::string> chosenList_;
   std::optional<std::string> saveAs_;
   std::string proposed_;
+  std::string dialogTitle_;
+  std::string dialogFilter_;
   int dialogs_ = 0;
   std::vector<std::string> errors_;
   std::vector<std::string> questions_;
@@ -403,13 +408,36 @@ TEST_F(DigestpadFormTest, ComputeShowsTheDigestsOfTheLinesWindows1251Bytes) {
   EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(DigestpadFormTest, ALineOutsideWindows1251IsReportedAndChangesNothing) {
-  probe::Click(form->computeButton);
+// After a refusal nothing of the input before stays on show as if it were the
+// refused one's: the boxes empty, the title plain, the check row neutral,
+// nothing to copy or save.
+void ExpectNothingShown(DigestForm& form, const std::vector<std::string>& shown) {
+  EXPECT_EQ(shown, kNoDigests);
+  EXPECT_EQ(probe::Caption(*form.form), "Digestpad");
+  for (auto& row : form.DisplayRows()) EXPECT_EQ(probe::MarkOf(row.box), gui::Highlight::kNone);
+  EXPECT_EQ(probe::MarkOf(form.checkEdit), gui::Highlight::kNone);
+  EXPECT_EQ(probe::ToolTip(form.checkEdit), "");
+  EXPECT_FALSE(form.copyItem.IsEnabled());
+  EXPECT_FALSE(form.saveItem.IsEnabled());
+}
+
+TEST_F(DigestpadFormTest, ALineOutsideWindows1251IsRefusedAndLeavesNothingOfTheInputBefore) {
+  ChooseFile(Write(u8"line.txt", kLineBytes));
+  probe::Type(form->checkEdit, kLineDigests[kSha256]);
+  ASSERT_EQ(probe::MarkOf(form->checkEdit), gui::Highlight::kMatch);
   probe::Type(form->textEdit, "строка 中 🙂");
   probe::Click(form->computeButton);
-  EXPECT_EQ(Shown(), kLineDigests);
+  ExpectNothingShown(*form, Shown());
+  // The refusal tells where the line's UTF-8 bytes are hashed instead.
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find("Windows-1251"), std::string::npos);
+  EXPECT_NE(errors_[0].find("«UTF-8» контекстного меню строки"), std::string::npos) << errors_[0];
+  EXPECT_EQ(probe::MenuItems(form->textEdit)[1], "UTF-8");
+
+  probe::Type(form->textEdit, kInitialText);
+  probe::Click(form->computeButton);
+  EXPECT_EQ(Shown(), kLineDigests);
+  EXPECT_EQ(probe::MarkOf(form->checkEdit), gui::Highlight::kMatch);
 }
 
 TEST_F(DigestpadFormTest, AFileOfTheLinesBytesGivesTheSameDigestsAndItsNameAndSizeInTheTitle) {
@@ -467,17 +495,61 @@ TEST_F(DigestpadFormTest, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
   EXPECT_EQ(errors_[0].rfind("Не удалось открыть файл «" + missing + "»: ", 0), 0u) << errors_[0];
 }
 
+// The file's bytes, with a modification time that moves on at every look:
+// the file changed while it was read.
+class ChangingSource final : public platform::ByteSource {
+ public:
+  explicit ChangingSource(std::string content) : content_(std::move(content)) {}
+  std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) override {
+    error.clear();
+    const std::size_t n = std::min(size, content_.size() - at_);
+    std::copy_n(content_.data() + at_, n, buffer);
+    at_ += n;
+    return n;
+  }
+  void Close(std::error_code& error) override { error.clear(); }
+  std::optional<platform::FileStamp> Stamp(std::error_code& error) override {
+    error.clear();
+    return platform::FileStamp{content_.size(), ++looks_};
+  }
+
+ private:
+  std::string content_;
+  std::size_t at_ = 0;
+  std::int64_t looks_ = 0;
+};
+
 TEST_F(DigestpadFormTest, AReadFailureMidRunIsReportedShowsNoDigestAndTheWindowLivesOn) {
-  probe::Click(form->computeButton);
   const std::string path = Write(u8"failing", "x");
-  StartRun(std::make_unique<EndlessSource>(3), path);
-  WaitForRun();
-  EXPECT_EQ(Shown(), kLineDigests);
-  ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0], "Не удалось прочитать файл «" + path +
-                            "»: " + std::make_error_code(std::errc::io_error).message());
-  EXPECT_TRUE(AllBurnt());
-  EXPECT_EQ(Title(), "Digestpad");
+  const struct {
+    std::function<std::unique_ptr<platform::ByteSource>()> source;
+    std::string reason;
+  } kCases[] = {
+      {[] { return std::make_unique<EndlessSource>(3); },
+       std::make_error_code(std::errc::io_error).message()},
+      {[] { return std::make_unique<ChangingSource>(kLineBytes); },
+       "файл изменился во время чтения"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    errors_.clear();
+    ChooseFile(Write(u8"line.txt", kLineBytes));
+    probe::Type(form->checkEdit, kLineDigests[kSha256]);
+    ASSERT_EQ(probe::MarkOf(form->checkEdit), gui::Highlight::kMatch);
+    auto shared = std::make_shared<std::unique_ptr<platform::ByteSource>>(c.source());
+    const auto open = form->openFile;
+    form->openFile = [shared](const std::string&, std::error_code& error) {
+      error.clear();
+      return std::move(*shared);
+    };
+    form->ComputeFile(path);
+    WaitForRun();
+    form->openFile = open;
+    ExpectNothingShown(*form, Shown());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], "Не удалось прочитать файл «" + path + "»: " + c.reason);
+    EXPECT_TRUE(AllBurnt());
+  }
   probe::Type(form->textEdit, "");
   probe::Click(form->computeButton);
   EXPECT_EQ(Shown(), kEmptyDigests);
@@ -633,14 +705,30 @@ TEST_F(DigestpadFormTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
   const std::string md5 = kLineDigests[kMd5];
   const std::pair<std::string, const char*> kMismatches[] = {
       {wrong, "Не совпадает ни с одним из дайджестов"},
-      {"not a digest", "Не совпадает ни с одним из дайджестов"},
       {"SHA256 (x) = " + wrong, "Не совпадает: SHA256"},
       {"MD4 (x) = " + md5, "Не совпадает: MD4"},
-      // Not a checksum line: a SHA-1 digest is 40 digits long.
-      {"SHA1 (x) = " + md5, "Не совпадает ни с одним из дайджестов"},
       {std::string(40, 'A') + "  x", "Не совпадает: SHA1, RipeMD160"},
+      // Neither a digest nor a checksum line: words, a SHA-256 tag with the 32
+      // digits of MD5, hex digits of no digest's length.
+      {"hello world", "это не дайджест"},
+      {"not a digest", "это не дайджест"},
+      {"SHA256 (x) = " + md5, "это не дайджест"},
+      {"SHA1 (x) = " + md5, "это не дайджест"},
+      {"ABC", "это не дайджест"},
+      // A tag of an algorithm the family lacks is named, as rhash --bsd writes it.
+      {"CRC32 (/tmp/x.txt) = ed6f7a7a", "алгоритм CRC32 не поддерживается"},
+      {"HAS-160 (x) = " + std::string(40, 'a'), "алгоритм HAS-160 не поддерживается"},
   };
-  for (const auto& [text, tip] : kMismatches) {
+  std::vector<std::pair<std::string, std::string>> mismatches(std::begin(kMismatches),
+                                                              std::end(kMismatches));
+  // One the family has but the window does not show (past its default rows).
+  for (const auto& algorithm : hashes::DisplayOrder()) {
+    if (!algorithm.extra) continue;
+    const std::string label(algorithm.label);
+    mismatches.emplace_back(label + " (x) = " + std::string(2 * algorithm.digestSize, 'a'),
+                            "алгоритм " + label + " не показан в окне");
+  }
+  for (const auto& [text, tip] : mismatches) {
     SCOPED_TRACE(text);
     probe::Type(form->checkEdit, text);
     for (auto& row : rows) EXPECT_EQ(probe::MarkOf(row.box), gui::Highlight::kNone);
@@ -659,8 +747,13 @@ TEST_F(DigestpadFormTest, TheCheckRowMarksTheBoxWithThePastedDigest) {
 }
 
 TEST_F(DigestpadFormTest, TheCheckMarksFollowTheComputationsThatEnd) {
+  // Before the first digests there is nothing to compare with.
+  for (const std::string& text : {kEmptyDigests[kSha1], std::string("hello world")}) {
+    probe::Type(form->checkEdit, text);
+    EXPECT_EQ(probe::MarkOf(form->checkEdit), gui::Highlight::kNone);
+    EXPECT_EQ(probe::ToolTip(form->checkEdit), "");
+  }
   probe::Type(form->checkEdit, kEmptyDigests[kSha1]);
-  EXPECT_EQ(probe::MarkOf(form->checkEdit), gui::Highlight::kMismatch);
   ChooseFile(Write(u8"empty", ""));
   EXPECT_EQ(probe::MarkOf(form->sha1Edit), gui::Highlight::kMatch);
   EXPECT_EQ(probe::MarkOf(form->checkEdit), gui::Highlight::kMatch);
@@ -738,6 +831,45 @@ TEST_F(DigestpadFormTest, SavedDigestsPassDigestsumsCheck) {
   saveAs_ = std::nullopt;
   form->SaveClick();
   EXPECT_EQ(errors_.size(), 1u);
+}
+
+// The save dialog offers both forms and says which tools read which: the
+// tagged lines of every row (digestsum -c), and one algorithm's list in
+// coreutils' form, which sha256sum -c and every other tool read.
+TEST_F(DigestpadFormTest, SavingAsNameSha256WritesTheListEveryToolReads) {
+  const std::string filter = form->saveDialog->Filter();
+  for (const char* part : {"|*.digests", "digestsum -c", "|*.sha256", "sha256sum -c", "rhash -c"}) {
+    EXPECT_NE(filter.find(part), std::string::npos) << part;
+  }
+  EXPECT_LT(filter.find("*.digests"), filter.find("*.sha256"));  // the tagged form first
+
+  const std::string path = Write(u8"данные 1.bin", std::string(5000, 'q'));
+  ChooseFile(path);
+  struct Case {
+    std::u8string saved;
+    std::size_t row;
+  };
+  for (const Case& c : {Case{u8"данные 1.bin.sha256", kSha256}, Case{u8"MD5SUMS", kMd5}}) {
+    const std::string name = Utf8(fs::path(c.saved));
+    SCOPED_TRACE(name);
+    saveAs_ = Path(c.saved);
+    form->SaveClick();
+    std::ifstream saved(dir_ / fs::path(c.saved), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_EQ(content, Shown()[c.row] + "  данные 1.bin\n");
+    const auto checked = testing_process::Run(testing_process::Program("apps/digestsum/digestsum"),
+                                              {"-c", name}, "", Utf8(dir_));
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  }
+#ifndef _WIN32
+  if (fs::exists("/usr/bin/sha256sum")) {
+    const auto result =
+        testing_process::Run("/usr/bin/sha256sum", {"-c", "данные 1.bin.sha256"}, "", Utf8(dir_));
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.err, "");  // no "improperly formatted" line
+  }
+#endif
+  EXPECT_TRUE(errors_.empty());
 }
 
 // Known answers from coreutils' md5sum, sha1sum, sha256sum, sha384sum,
@@ -913,6 +1045,31 @@ TEST_F(DigestpadFormTest, AFileDroppedDuringARunAsksWhetherToStopTheRunAndHashIt
   EXPECT_EQ(Shown(), kLineDigests);
   EXPECT_EQ(Title(), "line.txt (43 байта) — Digestpad");
   EXPECT_TRUE(errors_.empty());
+}
+
+// "Проверить список…" opens a dialog of that title, whose filter offers the
+// names lists go by (coreutils', rhash's, b3sum's, ours) before every file.
+TEST_F(DigestpadFormTest, TheListDialogIsTitledSoAndOffersTheNamesOfLists) {
+  form->listItem.Trigger();
+  EXPECT_EQ(dialogTitle_, "Проверить список");
+  const std::string filter = dialogFilter_;
+  const auto bar = filter.find('|');
+  ASSERT_NE(bar, std::string::npos);
+  const std::string lists = filter.substr(bar + 1, filter.find('|', bar + 1) - bar - 1);
+  std::vector<std::string> patterns;
+  for (std::size_t at = 0; at <= lists.size();) {
+    const std::size_t end = std::min(lists.find(';', at), lists.size());
+    patterns.push_back(lists.substr(at, end - at));
+    at = end + 1;
+  }
+  for (const char* name :
+       {"*SUMS", "*SUMS.txt", "sha256sums.txt", "*.sha*", "*.md5*", "*.bsd", "*.digests", "*.b3"}) {
+    EXPECT_NE(std::find(patterns.begin(), patterns.end(), name), patterns.end()) << name;
+  }
+  EXPECT_TRUE(filter.ends_with("|Все файлы|*.*")) << filter;
+  // The file dialog keeps the system's title.
+  form->openItem.Trigger();
+  EXPECT_EQ(dialogTitle_, "");
 }
 
 TEST_F(DigestpadFormTest, LongDigestsShowFromTheirStartWithTheWholeDigestInTheTooltip) {

@@ -181,6 +181,19 @@ TEST_F(ListCheckTest, AListThatCannotBeReadOrHoldsNoChecksumLineIsReported) {
   EXPECT_EQ(errors_[1], "В «" + notes +
                             "» нет ни одной строки с дайджестом: это не список "
                             "дайджестов.");
+  // A list of digests this family lacks, as rhash --bsd writes them, names them.
+  const std::string crc = Write("a.bsd", "CRC32 (a.bin) = ed6f7a7a\n");
+  const std::string two =
+      Write("b.bsd", "CRC32 (a.bin) = ed6f7a7a\nED2K (a.bin) = " + std::string(32, 'e') +
+                         "\nCRC32 (b.bin) = 00000000\n");
+  EXPECT_FALSE(list->Check(crc));
+  EXPECT_FALSE(list->Check(two));
+  ASSERT_EQ(errors_.size(), 4u);
+  EXPECT_EQ(errors_[2],
+            "В «" + crc + "» нет ни одной строки с дайджестом: алгоритм CRC32 не поддерживается.");
+  EXPECT_EQ(errors_[3], "В «" + two +
+                            "» нет ни одной строки с дайджестом: алгоритмы CRC32, ED2K не "
+                            "поддерживаются.");
   EXPECT_FALSE(probe::IsVisible(*list->form));
   EXPECT_FALSE(list->Running());
 }

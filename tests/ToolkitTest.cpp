@@ -27,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
-#include <QTranslator>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest/QTest>
@@ -174,16 +173,42 @@ TEST_F(ToolkitTest, OpenFileDialogFindsEveryFileAndReturnsItsPathForOpening) {
   EXPECT_EQ(dialog->Run(), std::nullopt);
 }
 
-TEST_F(ToolkitTest, OpenFileDialogFilterPairsAndPatternLists) {
+TEST_F(ToolkitTest, OpenFileDialogFilterPairsAndPatternListsAndItsTitle) {
   const auto dialog = gui::NewOpenFileDialog();
   dialog->SetFilter("Тексты|*.txt;*.log|Any file|*.*");
   QStringList filters;
+  QString title;
   AnswerModal<QFileDialog>([&](QFileDialog& d) {
     filters = d.nameFilters();
+    title = d.windowTitle();
     d.reject();
   });
   dialog->Run();
   EXPECT_EQ(filters, (QStringList{QString::fromUtf8("Тексты (*.txt *.log)"), "Any file (*)"}));
+  dialog->SetTitle("Проверить список");
+  AnswerModal<QFileDialog>([&](QFileDialog& d) {
+    title = d.windowTitle();
+    d.reject();
+  });
+  dialog->Run();
+  EXPECT_EQ(title, QString::fromUtf8("Проверить список"));
+}
+
+TEST_F(ToolkitTest, SaveFileDialogOffersItsKindsOfFileTheFirstChosen) {
+  const auto dialog = gui::NewSaveFileDialog();
+  dialog->SetFilter("Все|*.digests|Один|*.sha256");
+  QStringList filters;
+  QString selected;
+  AnswerModal<QFileDialog>([&](QFileDialog& d) {
+    filters = d.nameFilters();
+    selected = d.selectedNameFilter();
+    EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+    d.reject();
+  });
+  EXPECT_EQ(dialog->Run("/tmp/a.bin.digests"), std::nullopt);
+  EXPECT_EQ(filters, (QStringList{QString::fromUtf8("Все (*.digests)"),
+                                  QString::fromUtf8("Один (*.sha256)")}));
+  EXPECT_EQ(selected, QString::fromUtf8("Все (*.digests)"));
 }
 
 TEST_F(ToolkitTest, ErrorBoxShowsTheTextUnderTheOwnersCaption) {
@@ -446,13 +471,12 @@ TEST_F(ToolkitTest, ALongToolTipShowsOnTheScreen) {
   QToolTip::hideText();
 }
 
-// With Qt's Russian translations loaded (as Application loads them for a
-// Russian user), the usual items of an edit box's menu are Russian too.
-TEST_F(ToolkitTest, UnderARussianLocaleTheUsualItemsAreRussian) {
-  QTranslator translator;
-  ASSERT_TRUE(translator.load(QLocale(QLocale::Russian), "qtbase", "_",
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
-  QCoreApplication::installTranslator(&translator);
+// Application loads Qt's Russian translation whatever the locale (the tests
+// run under a C or English one): the usual items of an edit box's menu are
+// Russian like the windows, and so are Qt's dialogs.
+TEST_F(ToolkitTest, WhateverTheLocaleTheUsualItemsAndQtsDialogsAreRussian) {
+  ASSERT_TRUE(QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Отмена"));
   EditBox box = window.AddEditBox();
   box.AddContextAction("Свое", [] {});
   Widget(window)->show();
@@ -466,7 +490,6 @@ TEST_F(ToolkitTest, UnderARussianLocaleTheUsualItemsAreRussian) {
     EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << text.toStdString();
   }
   menu->close();
-  QCoreApplication::removeTranslator(&translator);
 }
 
 }  // namespace

@@ -97,18 +97,27 @@ void EncryptRow(CipherForm& form, Cipher& cipher, gui::EditBox& cipherBox, gui::
   platform::SecretBytes cipherText;
   platform::SecretBytes decrypted;
 
+  // A refusal leaves the row empty: its ciphertext of an earlier text would
+  // stand beside the new one as if it were that text's.
+  const auto refuse = [&](std::string_view message) {
+    cipherBox.SetText("");
+    cipherBox.SetToolTip("");
+    cipherHex.clear();
+    checkBox.SetText("");
+    gui::ShowError(*form.form, message);
+  };
   // The box shows what the user typed; hashing or encrypting anything else than
   // those characters would give a key or a ciphertext for a different text.
   if (!form.keyEdit.Text(passphrase)) {
-    gui::ShowError(*form.form,
-                   "Ключ содержит символы, которых нет в кодировке "
-                   "Windows-1251. Шифрование не выполнено.");
+    refuse(
+        "Ключ содержит символы, которых нет в кодировке "
+        "Windows-1251. Шифрование не выполнено.");
     return;
   }
   if (!form.textEdit.Text(text)) {
-    gui::ShowError(*form.form,
-                   "Строка содержит символы, которых нет в кодировке "
-                   "Windows-1251. Шифрование не выполнено.");
+    refuse(
+        "Строка содержит символы, которых нет в кодировке "
+        "Windows-1251. Шифрование не выполнено.");
     return;
   }
 
@@ -116,8 +125,7 @@ void EncryptRow(CipherForm& form, Cipher& cipher, gui::EditBox& cipherBox, gui::
   if (!ciphers::EncryptAndCheck(*form.sha256, cipher, passphrase.view(), text.view(),
                                 MoreRoom(cipherText, text.size()),
                                 MoreRoom(decrypted, text.size()))) {
-    gui::ShowError(*form.form,
-                   "Ключ не задан: введите пароль в поле «Ключ:». Шифрование не выполнено.");
+    refuse("Ключ не задан: введите пароль в поле «Ключ:». Шифрование не выполнено.");
     return;
   }
 
@@ -199,6 +207,9 @@ gui::OwnedForm<CipherForm> NewCipherForm() {
 
   form->rc4Button.OnClick(*form, &CipherForm::EncryptRc4Click);
   form->gostButton.OnClick(*form, &CipherForm::EncryptGostClick);
+  // Enter on a focused button presses it; Enter in a line encrypts nothing.
+  form->rc4Button.SetClickOnEnter(true);
+  form->gostButton.SetClickOnEnter(true);
 
   // The inputs first, then the buttons in row order; the result boxes after them.
   gui::SetTabOrder({form->textEdit, form->keyEdit, form->rc4Button, form->gostButton,

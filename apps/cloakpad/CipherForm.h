@@ -50,7 +50,7 @@ struct CipherForm final : platform::Object {
   // the row's check box. The other row is left as it was; the key and the buffers
   // are wiped before returning, and the algorithm objects are burnt after every
   // use. An empty pass phrase, or a pass phrase or text with a character that
-  // Windows-1251 lacks, is reported and changes nothing.
+  // Windows-1251 lacks, is reported and leaves the row's boxes empty.
   void EncryptRc4Click();
   void EncryptGostClick();
   // Shows startMessage, if any, over the window: run once it is on the screen.

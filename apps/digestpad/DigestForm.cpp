@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/digestpad/Texts.h"
+#include "checksums/PastedDigest.h"
 #include "checksums/SumFile.h"
 #include "platform/Cp1251.h"
 #include "platform/OutputFile.h"
@@ -109,6 +110,10 @@ std::vector<std::size_t> CreationOrder(const std::size_t (&listed)[N]) {
 constexpr char kCaption[] = "Digestpad";
 constexpr char kFileButtonText[] = "Открыть и рассчитать файл...";
 constexpr char kEncodingSetting[] = "lineEncoding";
+// The two forms a file's digests are saved in, with the tools that read each.
+constexpr char kSaveFilter[] =
+    "Все дайджесты окна с названиями алгоритмов — читает digestsum -c|*.digests|"
+    "Только SHA256 — читают sha256sum -c, rhash -c, digestsum -c и другие|*.sha256";
 constexpr char kSaveNamesFiles[] =
     "Список дайджестов называет файлы: сохраняются только дайджесты файла, а не строки.";
 
@@ -144,18 +149,6 @@ std::string BaseName(const std::string& path) {
   // Through the platform's path, which takes UTF-8 names on Windows too.
   const std::u8string name = platform::PathFromUtf8(path).filename().u8string();
   return std::string(name.begin(), name.end());
-}
-
-// The hex digits of a pasted digest: case, blanks and colons do not count.
-std::optional<std::string> PlainDigest(std::string_view text) {
-  std::string hex;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == ':') continue;
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    hex.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-  }
-  if (hex.empty()) return std::nullopt;
-  return hex;
 }
 
 // A digest in its box, from its start, and whole in the box's tooltip: the
@@ -195,9 +188,11 @@ void DigestForm::ComputeClick() {
   // code page lacks would give the digests of another text.
   std::optional<std::string> text = utf8Line ? std::optional(textEdit.Utf8Text()) : textEdit.Text();
   if (!text) {
+    ShowNothing();
     gui::ShowError(*form,
                    "Строка содержит символы, которых нет в кодировке Windows-1251. Расчет "
-                   "не выполнен.");
+                   "не выполнен. Дайджесты байтов строки в UTF-8 дает пункт «UTF-8» "
+                   "контекстного меню строки.");
     return;
   }
   for (Row& row : rows) {
@@ -209,6 +204,16 @@ void DigestForm::ComputeClick() {
   }
   platform::SecureWipe(text->data(), text->size());
   shownName = "\"" + textEdit.Utf8Text() + "\"";
+  shownPath.clear();
+  fileCaption.clear();
+  UpdateCaption();
+  UpdateCheck();
+  UpdateItems();
+}
+
+void DigestForm::ShowNothing() {
+  for (Row& row : rows) ShowDigest(row.box, "");
+  shownName.clear();
   shownPath.clear();
   fileCaption.clear();
   UpdateCaption();
@@ -307,12 +312,12 @@ void DigestForm::ComputeFile(const std::string& path) {
         return DigestFileOnRoad(*source, hashRefs, algorithms, total, context);
       },
       [this](FileResult& result) {
-        if (result.error) {
-          // Stopped or failed: the boxes show again what they showed.
+        if (result.error == road::RoadError::kStopped) {
+          // Stopped: the boxes show again what they showed.
           for (std::size_t i = 0; i < rows.size(); ++i) ShowDigest(rows[i].box, shownBefore[i]);
-          if (result.error != road::RoadError::kStopped) {
-            gui::ShowError(*form, FileMessage("Не удалось прочитать файл", runPath, result.error));
-          }
+        } else if (result.error) {
+          ShowNothing();
+          gui::ShowError(*form, FileMessage("Не удалось прочитать файл", runPath, result.error));
         } else {
           for (std::size_t i = 0; i < rows.size(); ++i) {
             ShowDigest(rows[i].box, hashes::DigestToHex(result.digests[i]));
@@ -383,29 +388,40 @@ void DigestForm::UpdateCaption(std::string_view progress) {
 void DigestForm::UpdateCheck() {
   const std::string text = checkEdit.Utf8Text();
   const bool blank = text.find_first_not_of(" \t") == std::string::npos;
-  if (blank || Running()) {
-    for (Row& row : rows) row.box.SetHighlight(gui::Highlight::kNone);
+  for (Row& row : rows) row.box.SetHighlight(gui::Highlight::kNone);
+  // Nothing to compare with before the first digests, while a run goes and
+  // after a refusal.
+  if (blank || Running() || shownName.empty()) {
     checkEdit.SetHighlight(gui::Highlight::kNone);
     checkEdit.SetToolTip("");
     return;
   }
-  // A bare digest may be any of the boxes'; a line only those of its algorithms.
-  std::optional<std::string> digest = PlainDigest(text);
-  std::vector<const hashes::DigestAlgorithm*> algorithms;
-  if (!digest) {
-    if (auto line = digestsum::ParseCheckLine(text, {})) {
-      digest = line->digestHex;
-      algorithms = digestsum::Candidates(*line);
-    }
+  const auto mismatch = [this](const std::string& why) {
+    checkEdit.SetHighlight(gui::Highlight::kMismatch);
+    checkEdit.SetToolTip(why);
+  };
+  const digestsum::PastedDigest pasted = digestsum::ReadPastedDigest(text);
+  switch (pasted.kind) {
+    case digestsum::PastedDigest::Kind::kNotADigest:
+      return mismatch("это не дайджест");
+    case digestsum::PastedDigest::Kind::kUnknownTag:
+      return mismatch("алгоритм " + pasted.tag + " не поддерживается");
+    case digestsum::PastedDigest::Kind::kDigest:
+    case digestsum::PastedDigest::Kind::kLine:
+      break;
   }
+  // A bare digest may be any of the boxes'; a line only those of its algorithms.
+  const auto& algorithms = pasted.algorithms;
   const auto mayBe = [&](const hashes::DigestAlgorithm* algorithm) {
     return algorithms.empty() ||
            std::find(algorithms.begin(), algorithms.end(), algorithm) != algorithms.end();
   };
   std::string matched;
+  bool shownAlgorithm = algorithms.empty();
   for (Row& row : rows) {
+    shownAlgorithm = shownAlgorithm || mayBe(row.algorithm);
     const std::string shown = row.box.Utf8Text();
-    const bool match = digest && mayBe(row.algorithm) && !shown.empty() && *digest == shown;
+    const bool match = mayBe(row.algorithm) && !shown.empty() && pasted.hex == shown;
     row.box.SetHighlight(match ? gui::Highlight::kMatch : gui::Highlight::kNone);
     if (match) matched += (matched.empty() ? "" : ", ") + std::string(row.algorithm->label);
   }
@@ -414,16 +430,12 @@ void DigestForm::UpdateCheck() {
     checkEdit.SetToolTip("Совпадает: " + matched);
     return;
   }
-  checkEdit.SetHighlight(gui::Highlight::kMismatch);
-  if (algorithms.empty()) {
-    checkEdit.SetToolTip("Не совпадает ни с одним из дайджестов");
-    return;
-  }
   std::string names;
   for (const auto* algorithm : algorithms) {
     names += (names.empty() ? "" : ", ") + std::string(algorithm->label);
   }
-  checkEdit.SetToolTip("Не совпадает: " + names);
+  if (!shownAlgorithm) return mismatch("алгоритм " + names + " не показан в окне");
+  mismatch(algorithms.empty() ? "Не совпадает ни с одним из дайджестов" : "Не совпадает: " + names);
 }
 
 std::string DigestForm::DigestLines() {
@@ -442,9 +454,20 @@ void DigestForm::CopyAllClick() {
 
 void DigestForm::SaveClick() {
   if (shownPath.empty() || Running()) return;  // the item is disabled then
-  const std::string lines = DigestLines();
   const auto path = saveDialog->Run(shownPath + ".digests");
   if (!path) return;
+  // A name that tells one of the rows' algorithms ("NAME.sha256", "MD5SUMS")
+  // gets that algorithm's line alone, in the form every tool reads; any other,
+  // every row's line, tagged.
+  std::string lines;
+  const hashes::DigestAlgorithm* named = digestsum::AlgorithmForListName(BaseName(*path));
+  const auto row = std::find_if(rows.begin(), rows.end(),
+                                [named](const Row& r) { return r.algorithm == named; });
+  if (row != rows.end()) {
+    lines = digestsum::FormatLine(*row->algorithm, row->box.Utf8Text(), shownName, false) + "\n";
+  } else {
+    lines = DigestLines();
+  }
   if (const std::error_code error = platform::WriteWholeFile(*path, lines)) {
     gui::ShowError(*form, FileMessage("Не удалось записать файл", *path, error));
   }
@@ -498,8 +521,10 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   typed(form->sha512);
   typed(form->tiger);
   form->saveDialog = window->Register(gui::NewSaveFileDialog());
+  form->saveDialog->SetFilter(kSaveFilter);
   form->listDialog = window->Register(gui::NewOpenFileDialog());
   form->listDialog->SetFilter(kListFilter);
+  form->listDialog->SetTitle(kListDialogTitle);
   // After the hash objects, so that it is released, and its run stopped, first.
   form->fileRun = window->Register(std::make_unique<gui::BackgroundTask>());
 

@@ -124,17 +124,23 @@ struct DigestForm final : platform::Object {
 
   // The click event of computeButton: every digest of the input line's
   // Windows-1251 bytes, in display order. A line with a character that the code
-  // page lacks is reported and changes nothing.
+  // page lacks is refused: reported, with the boxes emptied (ShowNothing).
   void ComputeClick();
+  // After a refusal of the new input: nothing of the one before stays on show
+  // as if it were the current one. The boxes empty, the title plain, the check
+  // row neutral, nothing to copy or save.
+  void ShowNothing();
   // The click event of fileButton: the open-file dialog, then ComputeFile with
   // the chosen file; a cancelled dialog changes nothing.
   void ComputeFileClick();
   // Starts the digests of the file's content, read once by the road off the
   // window's thread; while they run, the boxes wait empty, the title names the
   // file, and the file button stops them and shows the progress. Only a regular
-  // file is taken. A file that cannot be opened or read is reported by name and
-  // reason, and the boxes show again what they showed: no digest of part of a
-  // file is ever shown, and neither is one of a stopped run.
+  // file is taken. A file that cannot be opened is reported by name and reason
+  // and changes nothing; one whose read fails (or that changed meanwhile) is
+  // reported too, and the boxes are left empty (ShowNothing). A stopped run
+  // shows again what the boxes showed. No digest of part of a file is ever
+  // shown, and neither is one of a stopped run.
   void ComputeFile(const std::string& path);
   // A click on the file button during a run.
   void StopClick();
@@ -158,6 +164,11 @@ struct DigestForm final : platform::Object {
   // The rows' digests in digestsum's tagged form, one line each.
   std::string DigestLines();
   void CopyAllClick();
+  // Saves the file's digests under a name chosen in the save dialog, in one
+  // of the two forms it offers: every row's line tagged with its algorithm
+  // (NAME.digests, read whole by digestsum -c), or one algorithm's line in the
+  // form of coreutils (NAME.sha256, or any list name that tells a row's
+  // algorithm), which every tool reads.
   void SaveClick();
   void SetLineEncoding(bool utf8);
   bool Running() const { return fileRun->Running(); }

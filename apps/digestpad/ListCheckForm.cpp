@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "apps/digestpad/Texts.h"
+#include "checksums/PastedDigest.h"
 #include "platform/ByteSource.h"
 #include "platform/StandardStreams.h"
 #include "platform/UsableCpus.h"
@@ -126,6 +127,20 @@ std::string ListCheckForm::StateText(const Entry& entry, bool runEnded) {
   return {};
 }
 
+namespace {
+
+// Why a list gives nothing to check: the algorithms it names that are not
+// here ("алгоритм CRC32 не поддерживается"), or that it is no list at all.
+std::string UnsupportedText(const std::vector<std::string>& tags) {
+  if (tags.empty()) return "это не список дайджестов";
+  std::string names;
+  for (const std::string& tag : tags) names += (names.empty() ? "" : ", ") + tag;
+  return (tags.size() == 1 ? "алгоритм " : "алгоритмы ") + names +
+         (tags.size() == 1 ? " не поддерживается" : " не поддерживаются");
+}
+
+}  // namespace
+
 bool ListCheckForm::Check(const std::string& path) {
   if (Running()) {
     form->Show();
@@ -144,6 +159,7 @@ bool ListCheckForm::Check(const std::string& path) {
   const std::string folder = platform::Utf8FromPath(platform::PathFromUtf8(path).parent_path());
   std::vector<Entry> read;
   std::size_t badLines = 0;
+  std::vector<std::string> unsupported;  // the tags of no algorithm here, in list order
   std::size_t start = 0;
   // The first untagged line tells the list's form, as for digestsum -c.
   digestsum::UntaggedForm listForm = digestsum::UntaggedForm::kUndecided;
@@ -156,6 +172,10 @@ bool ListCheckForm::Check(const std::string& path) {
     auto entry = digestsum::ParseCheckLine(line, {}, named, &listForm);
     if (!entry) {
       ++badLines;
+      std::string tag = digestsum::UnsupportedTag(line);
+      if (!tag.empty() &&
+          std::find(unsupported.begin(), unsupported.end(), tag) == unsupported.end())
+        unsupported.push_back(std::move(tag));
       continue;
     }
     std::string file = entry->name;
@@ -167,8 +187,8 @@ bool ListCheckForm::Check(const std::string& path) {
     read.push_back({std::move(*entry), std::move(file), false, {}});
   }
   if (read.empty()) {
-    gui::ShowError(*owner, "В «" + shownPath +
-                               "» нет ни одной строки с дайджестом: это не список дайджестов.");
+    gui::ShowError(*owner, "В «" + shownPath + "» нет ни одной строки с дайджестом: " +
+                               UnsupportedText(unsupported) + ".");
     return false;
   }
 

@@ -84,9 +84,11 @@ struct ListCheckForm final : platform::Object {
 // The list window over `owner`, hidden until its first check.
 gui::OwnedForm<ListCheckForm> NewListCheckForm(gui::MainWindow& owner);
 
-// The file chooser's filter for checksum lists.
+// The file chooser's title and filter for checksum lists: the names that
+// coreutils, rhash, b3sum and this program give them, then every file.
+inline constexpr char kListDialogTitle[] = "Проверить список";
 inline constexpr char kListFilter[] =
-    "Списки дайджестов|*.digests;*SUMS;*.md4;*.md5;*.sha1;*.sha256;*.sha384;*.sha512;*.rmd160;*."
-    "tiger;*.haval|Все файлы|*.*";
+    "Списки дайджестов|*SUMS;*SUMS.txt;sha256sums.txt;*.sha*;*.md5*;*.bsd;*.digests;*.b3;*.md4;"
+    "*.rmd*;*.ripemd*;*.tiger;*.haval|Все файлы|*.*";
 
 }  // namespace digestpad

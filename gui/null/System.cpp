@@ -147,12 +147,14 @@ const std::string& ClipboardText() {
 
 // Nobody answers a dialog here: cancelled, or No.
 std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* /*owner*/,
-                                                      const std::string& /*filter*/) {
+                                                      const std::string& /*filter*/,
+                                                      const std::string& /*title*/) {
   return std::nullopt;
 }
 
 std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* /*owner*/,
-                                                      const std::string& /*proposed*/) {
+                                                      const std::string& /*proposed*/,
+                                                      const std::string& /*filter*/) {
   return std::nullopt;
 }
 

@@ -27,13 +27,13 @@ Application::Application(int& argc, char** argv, std::string_view name) {
       QStringLiteral("Tahoma"),
       {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
        QStringLiteral("Liberation Sans"), QStringLiteral("FreeSans")});
-  // Qt's own dialogs and buttons in the window's language, where the user reads it.
-  if (QLocale().language() == QLocale::Russian) {
-    auto* translator = new QTranslator(&peer_->app);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-      QCoreApplication::installTranslator(translator);
-    }
+  // Qt's own dialogs, buttons and edit menus in the windows' language, which
+  // is Russian whatever the locale: one language per window. (A system
+  // without Qt's translations shows Qt's English.)
+  auto* translator = new QTranslator(&peer_->app);
+  if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
   }
 }
 

@@ -39,8 +39,10 @@ QWidget* OwnerWidget(const MainWindow* owner) {
 }  // namespace
 
 std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
-                                                      const std::string& filter) {
+                                                      const std::string& filter,
+                                                      const std::string& title) {
   QFileDialog dialog(OwnerWidget(owner));
+  if (!title.empty()) dialog.setWindowTitle(ToQString(title));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(NameFilters(filter));
@@ -49,10 +51,12 @@ std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
 }
 
 std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* owner,
-                                                      const std::string& proposed) {
+                                                      const std::string& proposed,
+                                                      const std::string& filter) {
   QFileDialog dialog(OwnerWidget(owner));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  if (!filter.empty()) dialog.setNameFilters(NameFilters(filter));
   dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(proposed)));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return QFile::encodeName(dialog.selectedFiles().front()).toStdString();

@@ -42,14 +42,17 @@ std::optional<std::string> Chosen(const std::vector<wchar_t>& buffer) {
 }  // namespace
 
 std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
-                                                      const std::string& filterText) {
+                                                      const std::string& filterText,
+                                                      const std::string& titleText) {
   std::vector<wchar_t> file(kPathRoom, L'\0');
   const std::wstring filter = FilterList(filterText);
+  const std::wstring title = Widen(titleText);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = OwnerWindow(owner);
   dialog.lpstrFilter = filterText.empty() ? nullptr : filter.c_str();
   dialog.nFilterIndex = 1;
+  dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = kPathRoom;
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
@@ -59,7 +62,8 @@ std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
 }
 
 std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* owner,
-                                                      const std::string& proposed) {
+                                                      const std::string& proposed,
+                                                      const std::string& filterText) {
   std::vector<wchar_t> file(kPathRoom, L'\0');
   std::wstring name = Widen(proposed);
   for (wchar_t& c : name) {
@@ -72,14 +76,17 @@ std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* owner,
     name = name.substr(slash + 1);
   }
   name.copy(file.data(), std::min<std::size_t>(name.size(), kPathRoom - 1));
-  // "Files of type": the proposed name's own type, and any file.
+  // "Files of type": the kinds the caller offers, or else the proposed name's
+  // own type and any file. A name typed without an extension takes that of the
+  // kind chosen.
   std::wstring extension;
   if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot > 0) {
     extension = name.substr(dot + 1);
   }
-  const std::wstring filter = extension.empty() ? FilterList("*.*|*.*")
-                                                : L"*." + extension + L'\0' + L"*." + extension +
-                                                      L'\0' + FilterList("*.*|*.*");
+  const std::wstring filter = !filterText.empty() ? FilterList(filterText)
+                              : extension.empty() ? FilterList("*.*|*.*")
+                                                  : L"*." + extension + L'\0' + L"*." + extension +
+                                                        L'\0' + FilterList("*.*|*.*");
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = OwnerWindow(owner);
