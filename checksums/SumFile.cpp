@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-namespace digestsum {
+namespace checksums {
 namespace {
 
 bool IsHex(char c) {
@@ -231,4 +231,4 @@ std::optional<CheckLine> ParseCheckLine(std::string_view line,
   return parsed;
 }
 
-}  // namespace digestsum
+}  // namespace checksums

@@ -12,7 +12,7 @@
 
 #include "hashes/DigestSet.h"
 
-namespace digestsum {
+namespace checksums {
 
 // The algorithm a BSD tag names, as this and other tools write it ("SHA256",
 // "SHA2-256", "SHA-256", "RMD160", "RIPEMD-160", "RipeMD128", "TIGER", "HAVAL-256/5"...):
@@ -71,4 +71,4 @@ std::optional<CheckLine> ParseCheckLine(std::string_view line,
                                         std::span<const hashes::DigestAlgorithm* const> allowed,
                                         const hashes::DigestAlgorithm* untagged = nullptr);
 
-}  // namespace digestsum
+}  // namespace checksums

@@ -35,15 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(copy.get(), data, size);
   const std::string_view line(copy.get(), size);
 
-  digestsum::IsCommentOrBlank(line);
-  digestsum::AlgorithmForListName(line);
-  digestsum::Unescape(line);
+  checksums::IsCommentOrBlank(line);
+  checksums::AlgorithmForListName(line);
+  checksums::Unescape(line);
   // One algorithm given as the list name's, for untagged lines only.
-  if (const auto named = digestsum::ParseCheckLine(line, {}, one[0]); named && one[0]) {
+  if (const auto named = checksums::ParseCheckLine(line, {}, one[0]); named && one[0]) {
     Check(named->alternatives.empty());
     Check(named->algorithm->digestSize == one[0]->digestSize || named->algorithm != one[0]);
   }
-  const auto parsed = digestsum::ParseCheckLine(line, allowed);
+  const auto parsed = checksums::ParseCheckLine(line, allowed);
   if (!parsed) return 0;
 
   Check(parsed->algorithm != nullptr);
@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const hashes::DigestAlgorithm* const self[] = {parsed->algorithm};
   for (bool tagged : {false, true}) {
     const std::string again =
-        digestsum::FormatLine(*parsed->algorithm, parsed->digestHex, parsed->name, tagged);
-    const auto reparsed = digestsum::ParseCheckLine(again, self);
+        checksums::FormatLine(*parsed->algorithm, parsed->digestHex, parsed->name, tagged);
+    const auto reparsed = checksums::ParseCheckLine(again, self);
     Check(reparsed.has_value());
     Check(reparsed->algorithm == parsed->algorithm);
     Check(reparsed->digestHex == parsed->digestHex);

@@ -25,6 +25,23 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::error_c
   return std::unique_ptr<InputFile>(new InputFile(fd, true));
 }
 
+std::unique_ptr<InputFile> InputFile::OpenUnblocked(const std::string& path,
+                                                    std::error_code& error) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error.assign(errno, std::generic_category());
+    return nullptr;
+  }
+  // Reads wait again, once WaitReadable has seen something to read.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  error.clear();
+  return std::unique_ptr<InputFile>(new InputFile(fd, true));
+}
+
 std::unique_ptr<InputFile> InputFile::OpenRegular(const std::string& path, std::error_code& error) {
   int fd;
   do {

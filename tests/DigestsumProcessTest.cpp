@@ -119,6 +119,19 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
     return false;
   }
 
+  // Whether a thread of the process has a file of that name open (each
+  // thread with a descriptor table of its own shows its own).
+  static bool HasOpen(pid_t pid, const std::string& name) {
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(tasks, error)) {
+      for (const auto& fd : fs::directory_iterator(task.path() / "fd", error)) {
+        if (fs::read_symlink(fd.path(), error).filename() == name) return true;
+      }
+    }
+    return false;
+  }
+
   int writer_ = -1;
 };
 
@@ -182,24 +195,32 @@ TEST_F(DigestsumProcess, TerminateAndHangUpKeepTheFinishedFiles) {
   EXPECT_EQ(Read("err"), "");
 }
 
-TEST_F(DigestsumProcess, AnOpenThatTheSystemHoldsEndsByTheSignal) {
-  // A FIFO that no writer opens holds the open itself, which looks at no stop:
-  // after a short grace the signal ends the process as its default would.
-  // Before, Ctrl-C left it waiting for ever.
+TEST_F(DigestsumProcess, AFifoWithoutAWriterStopsAtOnceAndTheFinishedFilesAreKept) {
+  // `digestsum -a md5 small lonely > out & kill -TERM $!`, lonely a FIFO that
+  // nobody writes: before, the open of the FIFO held the run until the grace
+  // ended it by the signal itself, and the finished file's line went with the
+  // output buffer (out empty). Now no open waits: the FIFO's wait for a writer
+  // is one that the stop ends, for a file named and for an entry of a list.
   ASSERT_EQ(mkfifo((dir_ / "lonely").c_str(), 0600), 0);
+  Write("list", kAbcLine + std::string(64, '0') + "  lonely\n");
+  const std::vector<std::string> runs[] = {{"-a", "sha256", "abc", "lonely"}, {"-c", "list"}};
   for (const int sig : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(strsignal(sig));
-    const pid_t pid = Start({"-a", "sha256", "lonely"});
-    // Asleep in the open: the kernel names where, for the thread that opens.
-    while (!WaitsForAFifoPartner(pid)) {
-      pollfd none{-1, 0, 0};
-      poll(&none, 1, 10);  // no event tells it
+    for (const auto& args : runs) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + " " + args[0]);
+      const pid_t pid = Start(args);
+      // Asleep in the open (before), or with the FIFO open, waiting for a writer.
+      while (!WaitsForAFifoPartner(pid) && !HasOpen(pid, "lonely")) {
+        pollfd none{-1, 0, 0};
+        poll(&none, 1, 10);  // no event tells it
+      }
+      ASSERT_EQ(kill(pid, sig), 0);
+      const int status = Wait(pid, 30);
+      ASSERT_NE(status, -1) << "still waiting";
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+      EXPECT_EQ(Read("out"), args[0] == "-c" ? "abc: OK\n" : kAbcLine);
+      EXPECT_EQ(Read("err"), "");
     }
-    ASSERT_EQ(kill(pid, sig), 0);
-    const int status = Wait(pid, 30);
-    ASSERT_NE(status, -1) << "still waiting";
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), sig);
   }
 }
 

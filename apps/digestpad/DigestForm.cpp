@@ -456,9 +456,9 @@ void DigestForm::UpdateCheck() {
   std::optional<std::string> digest = PlainDigest(text);
   std::vector<const hashes::DigestAlgorithm*> algorithms;
   if (!digest) {
-    if (auto line = digestsum::ParseCheckLine(text, {})) {
+    if (auto line = checksums::ParseCheckLine(text, {})) {
       digest = line->digestHex;
-      algorithms = digestsum::Candidates(*line);
+      algorithms = checksums::Candidates(*line);
     }
   }
   const auto mayBe = [&](const hashes::DigestAlgorithm* algorithm) {
@@ -492,7 +492,7 @@ void DigestForm::UpdateCheck() {
 std::string DigestForm::DigestLines() {
   std::string lines;
   for (const Row& row : DisplayRows()) {
-    lines += digestsum::FormatLine(*row.algorithm, row.box->Utf8Text(), shownName, true);
+    lines += checksums::FormatLine(*row.algorithm, row.box->Utf8Text(), shownName, true);
     lines += '\n';
   }
   return lines;

@@ -1,5 +1,5 @@
 // Digestpad's list window; see ListCheckForm.h. Each entry is checked by
-// digestsum::CheckEntry, the check that digestsum -c makes, as a job of
+// checksums::CheckEntry, the check that digestsum -c makes, as a job of
 // road::OrderedJobs on the process's worker pool; CheckAll below is the one
 // place that schedules them.
 #include "apps/digestpad/ListCheckForm.h"
@@ -52,17 +52,17 @@ bool ShortOfResources(std::error_code error) {
 // short of resources goes again later (or, on its last chance, tells why).
 road::OrderedJobs::Outcome CheckInSlot(const ListCheckForm::Entry& entry, road::RoadSlot& slot,
                                        bool last, std::stop_token stop,
-                                       std::function<void(digestsum::EntryResult)> deliver) {
-  digestsum::EntryResult result;
+                                       std::function<void(checksums::EntryResult)> deliver) {
+  checksums::EntryResult result;
   if (stop.stop_requested()) {
-    result = digestsum::EntryResultFor(road::RoadError::kStopped);  // not begun
+    result = checksums::EntryResultFor(road::RoadError::kStopped);  // not begun
   } else {
     road::RoadOptions road;
     road.slot = &slot;
     try {
-      result = digestsum::CheckEntry(entry.line, entry.path, road, std::move(stop));
+      result = checksums::CheckEntry(entry.line, entry.path, road, std::move(stop));
     } catch (const std::bad_alloc&) {
-      result = digestsum::EntryResultFor(std::make_error_code(std::errc::not_enough_memory));
+      result = checksums::EntryResultFor(std::make_error_code(std::errc::not_enough_memory));
     }
     if (!last && ShortOfResources(result.error)) return {{}, {}, true};
   }
@@ -85,7 +85,7 @@ void CheckAll(const std::vector<ListCheckForm::Entry>& entries, ListCheckForm::F
   road::OrderedJobs jobs(slots, ListCheckForm::kLookAhead);
   for (std::size_t i = 0; i < count && !stop.stop_requested(); ++i) {
     jobs.Add([&, i](road::RoadSlot& slot, bool last) {
-      return CheckInSlot(entries[i], slot, last, stop, [&, i](digestsum::EntryResult result) {
+      return CheckInSlot(entries[i], slot, last, stop, [&, i](checksums::EntryResult result) {
         {
           std::lock_guard lock(finished.mutex);
           finished.results.emplace_back(i, std::move(result));
@@ -97,29 +97,29 @@ void CheckAll(const std::vector<ListCheckForm::Entry>& entries, ListCheckForm::F
   jobs.Drain();
 }
 
-bool IsMark(digestsum::EntryState state) {
-  return state != digestsum::EntryState::kStopped;
+bool IsMark(checksums::EntryState state) {
+  return state != checksums::EntryState::kStopped;
 }
 
 }  // namespace
 
 std::string ListCheckForm::StateText(const Entry& entry, bool runEnded) {
-  if (!entry.checked || entry.result.state == digestsum::EntryState::kStopped) {
+  if (!entry.checked || entry.result.state == checksums::EntryState::kStopped) {
     return runEnded ? "не проверен" : "ожидает";
   }
   switch (entry.result.state) {
-    case digestsum::EntryState::kOk:
+    case checksums::EntryState::kOk:
       if (entry.result.matchIndex > 0) {
         return "верно (" + std::string(entry.result.matched->label) + ")";
       }
       return "верно";
-    case digestsum::EntryState::kFailed:
+    case checksums::EntryState::kFailed:
       return "НЕ СОВПАДАЕТ";
-    case digestsum::EntryState::kMissing:
+    case checksums::EntryState::kMissing:
       return "отсутствует";
-    case digestsum::EntryState::kUnreadable:
+    case checksums::EntryState::kUnreadable:
       return "не читается: " + ReasonText(entry.result.error);
-    case digestsum::EntryState::kStopped:
+    case checksums::EntryState::kStopped:
       break;
   }
   return {};
@@ -139,7 +139,7 @@ bool ListCheckForm::Check(const std::string& path) {
     gui::ShowError(*owner, "Не удалось прочитать список «" + shownPath + "»: " + ReasonText(error));
     return false;
   }
-  const hashes::DigestAlgorithm* named = digestsum::AlgorithmForListName(path);
+  const hashes::DigestAlgorithm* named = checksums::AlgorithmForListName(path);
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::vector<Entry> read;
   std::size_t badLines = 0;
@@ -149,8 +149,8 @@ bool ListCheckForm::Check(const std::string& path) {
     if (end == std::string::npos) end = content.size();
     const std::string_view line(content.data() + start, end - start);
     start = end + 1;
-    if (digestsum::IsCommentOrBlank(line)) continue;
-    auto entry = digestsum::ParseCheckLine(line, {}, named);
+    if (checksums::IsCommentOrBlank(line)) continue;
+    auto entry = checksums::ParseCheckLine(line, {}, named);
     if (!entry) {
       ++badLines;
       continue;
@@ -173,7 +173,7 @@ bool ListCheckForm::Check(const std::string& path) {
   listName = gui::FileNameText(std::filesystem::path(path).filename().string());
   entriesView.Clear();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    entriesView.AddRow({gui::FileNameText(digestsum::ShownName(entries[i].line.name)),
+    entriesView.AddRow({gui::FileNameText(checksums::ShownName(entries[i].line.name)),
                         StateText(entries[i], false)});
   }
   finished = std::make_shared<Finished>();
@@ -213,7 +213,7 @@ bool ListCheckForm::Check(const std::string& path) {
 }
 
 void ListCheckForm::TakeFinished() {
-  std::vector<std::pair<std::size_t, digestsum::EntryResult>> results;
+  std::vector<std::pair<std::size_t, checksums::EntryResult>> results;
   {
     std::lock_guard lock(finished->mutex);
     results.swap(finished->results);
@@ -233,7 +233,7 @@ void ListCheckForm::ShowEntry(std::size_t index) {
   if (!entry.checked) {
     entriesView.SetRowHighlight(row, gui::Highlight::kNone);
   } else {
-    entriesView.SetRowHighlight(row, entry.result.state == digestsum::EntryState::kOk
+    entriesView.SetRowHighlight(row, entry.result.state == checksums::EntryState::kOk
                                          ? gui::Highlight::kMatch
                                          : gui::Highlight::kMismatch);
   }
@@ -245,13 +245,13 @@ std::string ListCheckForm::Summary() const {
     if (!entry.checked) continue;
     ++checked;
     switch (entry.result.state) {
-      case digestsum::EntryState::kOk:
+      case checksums::EntryState::kOk:
         ++ok;
         break;
-      case digestsum::EntryState::kFailed:
+      case checksums::EntryState::kFailed:
         ++failed;
         break;
-      case digestsum::EntryState::kMissing:
+      case checksums::EntryState::kMissing:
         ++missing;
         break;
       default:

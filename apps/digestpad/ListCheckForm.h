@@ -24,16 +24,16 @@ struct ListCheckForm final : platform::Object {
   // One properly formatted line of the list, with the path of its file: a
   // relative name is read beside the list, as the list names files there.
   struct Entry {
-    digestsum::CheckLine line;
+    checksums::CheckLine line;
     std::string path;
     bool checked = false;
-    digestsum::EntryResult result;
+    checksums::EntryResult result;
   };
   // What the check hands to the window: the entries checked since it last
   // looked, by their index, in list order.
   struct Finished {
     std::mutex mutex;
-    std::vector<std::pair<std::size_t, digestsum::EntryResult>> results;
+    std::vector<std::pair<std::size_t, checksums::EntryResult>> results;
   };
 
   gui::MainWindow* form = nullptr;
