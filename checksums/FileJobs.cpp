@@ -44,7 +44,7 @@ std::size_t FileJobs::LookAhead(unsigned slots) {
 FileJobs::FileJobs(const RunSettings& settings, std::size_t lookAhead)
     : settings_(settings),
       jobs_(
-          std::max(1u, settings.slots), lookAhead ? lookAhead : LookAhead(settings.slots),
+          std::max(1u, settings.jobs), lookAhead ? lookAhead : LookAhead(settings.jobs),
           [this, display = settings.display](const Show& show) {
             if (!show) cut_ = true;  // cut short by a stop
             if (cut_) return;
@@ -55,7 +55,7 @@ FileJobs::FileJobs(const RunSettings& settings, std::size_t lookAhead)
             }
           },
           nullptr,
-          settings.eachAtOnce ? 1 : (lookAhead ? lookAhead : LookAhead(settings.slots)) / 4),
+          settings.eachAtOnce ? 1 : (lookAhead ? lookAhead : LookAhead(settings.jobs)) / 4),
       // A stop wakes the thread that shows the results, to write those it has
       // shown: a file that holds the run for longer must not keep them back.
       onStop_(settings.stop, std::function<void()>([this] { jobs_.Wake(); })) {

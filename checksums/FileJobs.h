@@ -41,7 +41,7 @@ class RunDisplay {
 };
 
 struct RunSettings {
-  unsigned slots = 1;             // files read at once
+  unsigned jobs = 1;              // files read at once (a Qt header takes "slots")
   unsigned threads = 0;           // the most workers on one file (0: no cap)
   bool eachAtOnce = false;        // each result shown as soon as it and those before it are done
   std::stop_token stop;           // ends every file being read, and starts none

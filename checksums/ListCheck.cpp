@@ -56,6 +56,7 @@ struct Handed {
   bool improper;
   std::string name;
   EntryResult result;
+  std::string made;  // by the presenter's Make
 };
 
 struct ListBlock {
@@ -132,7 +133,7 @@ LinesEnd ListRun::CheckLines(ListBlock& block, road::RoadSlot& slot, bool last) 
     if (!IsCommentOrBlank(line)) {
       std::optional<CheckLine> entry = options_.Parse(line);
       if (!entry) {
-        block.handed.push_back({block.lineNumber, true, {}, {}});
+        block.handed.push_back({block.lineNumber, true, {}, {}, {}});
       } else {
         outcome = CheckListed(std::move(*entry), block, slot, last);
         if (outcome.retry) return LinesEnd::kRetry;  // this line again, later
@@ -161,10 +162,11 @@ FileJobs::Outcome ListRun::CheckListed(CheckLine entry, ListBlock& block, road::
   const auto checked = std::make_shared<const CheckLine>(std::move(entry));
   ListBlock* const into = &block;  // outlives the check and what it shows
   const std::size_t number = block.lineNumber;
-  const auto shows = [checked, into, number](const EntryResult& result) -> FileJobs::Show {
+  const auto shows = [this, checked, into, number](const EntryResult& result) -> FileJobs::Show {
     if (result.state == EntryState::kStopped) return {};  // cut short: nothing
-    return [checked, into, number, result] {
-      into->handed.push_back({number, false, checked->name, result});
+    return [this, checked, into, number, result] {
+      Handed& handed = into->handed.emplace_back(Handed{number, false, checked->name, result, {}});
+      presenter_.Make(number, handed.name, handed.result, handed.made);
     };
   };
   // By value: for a stream, they run later on the reading thread, after this job.
@@ -218,7 +220,7 @@ void ListRun::Hand(const ListBlock& block) {
         ++counts_.unreadable;
         break;
     }
-    presenter_.Checked(handed.number, handed.name, handed.result);
+    presenter_.Checked(handed.number, handed.name, handed.result, handed.made);
   }
   if (block.cut) jobs_.Cut();
 }

@@ -35,9 +35,14 @@ class ListPresenter {
   virtual ~ListPresenter() = default;
   // Line `number` (from 1) is not a checksum line.
   virtual void Improper(std::size_t /*number*/) {}
+  // Before its turn, on the thread that checked it (several at once): what
+  // the entry of line `number` is to show may be made here, into `made`.
+  virtual void Make(std::size_t /*number*/, const std::string& /*name*/,
+                    const EntryResult& /*result*/, std::string& /*made*/) const {}
   // The entry of line `number` is checked: `name` as the list names it
-  // (unescaped); never kStopped.
-  virtual void Checked(std::size_t number, const std::string& name, const EntryResult& result) = 0;
+  // (unescaped), `made` what Make made of it; never kStopped.
+  virtual void Checked(std::size_t number, const std::string& name, const EntryResult& result,
+                       const std::string& made) = 0;
 };
 
 struct ListCheckOptions {

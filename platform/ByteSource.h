@@ -54,7 +54,8 @@ class InputFile final : public ByteSource {
   // Opens an existing file for reading only without waiting for anything: the
   // open of a FIFO that no writer has opened does not hang. Its reads then wait
   // in WaitReadable, where a reader that can be stopped looks up (the road does
-  // before every Read of a stream); a Read before the writer came gives 0.
+  // before every Read of a stream); a Read before the writer came gives 0, a
+  // Read once it came waits for bytes as usual.
   static std::unique_ptr<InputFile> OpenUnblocked(const std::string& path, std::error_code& error);
   // Standard input; Close does not close the descriptor.
   static std::unique_ptr<InputFile> StandardInput();

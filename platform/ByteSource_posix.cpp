@@ -35,9 +35,8 @@ std::unique_ptr<InputFile> InputFile::OpenUnblocked(const std::string& path,
     error.assign(errno, std::generic_category());
     return nullptr;
   }
-  // Reads wait again, once WaitReadable has seen something to read.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // The flag stays: it changes nothing for a regular file (and two more calls
+  // for every file of a long list cost), and a stream's Read waits all the same.
   error.clear();
   return std::unique_ptr<InputFile>(new InputFile(fd, true));
 }
@@ -83,6 +82,12 @@ std::size_t InputFile::Read(std::uint8_t* buffer, std::size_t size, std::error_c
     if (n >= 0) {
       error.clear();
       return static_cast<std::size_t>(n);
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A stream opened without waiting (or left so by another program): the
+      // read waits for its bytes as any other does.
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
     }
     if (errno != EINTR) {
       error.assign(errno, std::generic_category());

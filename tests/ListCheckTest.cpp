@@ -1,6 +1,9 @@
 // Digestpad's list window, offscreen: every entry of a checksum list with its
 // state as digestsum -c sees it, the summary, stop, the report; and the window's
 // texts of numbers and causes.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
@@ -208,10 +211,10 @@ TEST_F(ListCheckTest, StopEndsTheCheckAndLeavesTheRestUnchecked) {
   EXPECT_EQ(Widget(list->stopButton)->text(), QString::fromUtf8("Стоп"));
 }
 
-// Far more entries than the check holds at once: every one gets its state, in
-// list order, as digestsum -c prints them over the same list.
-TEST_F(ListCheckTest, AListLongerThanTheLookAheadGetsEveryStateAsDigestsumDoes) {
-  const std::size_t count = 2 * ListCheckForm::kLookAhead + 101;
+// Far more entries than a block of the check holds: every one gets its state,
+// in list order, as digestsum -c prints them over the same list.
+TEST_F(ListCheckTest, ALongListGetsEveryStateAsDigestsumDoes) {
+  const std::size_t count = 1125;
   std::string lines;
   std::vector<std::string> expected;
   std::string digestsumOut;
@@ -236,12 +239,12 @@ TEST_F(ListCheckTest, AListLongerThanTheLookAheadGetsEveryStateAsDigestsumDoes) 
 }
 
 // A stop while a big file is checked: what was checked before keeps its state,
-// the big file and whatever had not begun stay unchecked, and nothing beyond the
-// look-ahead past the big file was begun at all.
+// the big file and everything after it stay unchecked (the check hands on a
+// prefix of the list, as digestsum -c writes one).
 TEST_F(ListCheckTest, AStopMidwayBeginsNothingMoreAndLeavesTheRestUnchecked) {
   fs::resize_file(Write("big", ""), std::uint64_t{4} << 30);  // seconds, sparse
   constexpr std::size_t kBefore = 10;
-  const std::size_t after = ListCheckForm::kLookAhead + 100;
+  const std::size_t after = 600;
   Write("small", "small");
   const std::string small = Hex(Named("SHA512"), "small") + "  small\n";
   std::string lines;
@@ -270,8 +273,8 @@ TEST_F(ListCheckTest, AStopMidwayBeginsNothingMoreAndLeavesTheRestUnchecked) {
   EXPECT_EQ(states[kBefore], "не проверен");
   std::size_t checked = 0;
   for (std::size_t i = 0; i < states.size(); ++i) {
-    if (i >= kBefore + ListCheckForm::kLookAhead) {
-      EXPECT_EQ(states[i], "не проверен") << i;  // never begun
+    if (i >= kBefore) {
+      EXPECT_EQ(states[i], "не проверен") << i;
     } else if (states[i] != "не проверен") {
       EXPECT_EQ(states[i], "верно") << i;
       ++checked;
@@ -280,6 +283,67 @@ TEST_F(ListCheckTest, AStopMidwayBeginsNothingMoreAndLeavesTheRestUnchecked) {
   EXPECT_EQ(Summary(), "Остановлено: проверено " + digestpad::GroupedNumber(checked) + " из " +
                            digestpad::GroupedNumber(states.size()) + ": " +
                            digestpad::GroupedNumber(checked) + " верно");
+}
+
+// Whether a thread of this process waits for a FIFO's writer: in the open
+// (before), or with the FIFO open (each thread of a descriptor table of its
+// own shows its own files).
+bool WaitsOnFifo(const std::string& name) {
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+    std::ifstream wchan(task.path() / "wchan");
+    std::string where;
+    std::getline(wchan, where);
+    if (where == "wait_for_partner") return true;
+    for (const auto& fd : fs::directory_iterator(task.path() / "fd", error)) {
+      if (fs::read_symlink(fd.path(), error).filename() == name) return true;
+    }
+  }
+  return false;
+}
+
+// A list that names a FIFO nobody writes (and a folder and /dev/zero): before,
+// the check waited in the FIFO's open for good, Esc and "Стоп" did nothing, and
+// closing the windows left the process waiting for a writer.
+TEST_F(ListCheckTest, AFifoInTheListStopsOnEscAndWhenTheWindowGoes) {
+  ASSERT_EQ(mkfifo((dir_ / "lonely").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder");
+  const std::string zero = Hex(Named("SHA256"), "");
+  const std::string path =
+      Write("with-fifo.sha256", zero + "  folder\n" + zero + "  /dev/zero\n" + zero + "  lonely\n");
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "Esc");
+    ASSERT_TRUE(list->Check(path));
+    while (!WaitsOnFifo("lonely")) QTest::qWait(10);  // no event tells it
+    if (close) {
+      list = digestpad::NewListCheckForm(owner);  // the window and its check go
+      continue;
+    }
+    QApplication::setActiveWindow(Widget(*list->form));
+    QTest::keyClick(Widget(*list->form), Qt::Key_Escape);
+    WaitForCheck();
+    const std::vector<std::string> states = States();
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0], "не читается: " + digestpad::ReasonText(
+                                               std::make_error_code(std::errc::is_a_directory)));
+    EXPECT_EQ(states[2], "не проверен");
+  }
+}
+
+// A big file without a line break, taken for a list: before, the window held
+// all of it (4.2 GB for 3 GB). Now no line is kept past the longest a list can have.
+TEST_F(ListCheckTest, AHugeFileWithoutLinesIsNoListAndTakesLittleMemory) {
+  const std::string path = Write("disk.img", "");
+  fs::resize_file(path, std::uint64_t{1} << 30);  // sparse; past the bound any size shows it
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  EXPECT_FALSE(list->Check(path));
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0],
+            "В «" + path + "» нет ни одной строки с дайджестом: это не список дайджестов.");
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB";
 }
 
 TEST_F(ListCheckTest, TheListWindowClosesWithDigestpadsWindow) {

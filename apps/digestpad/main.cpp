@@ -5,6 +5,7 @@
 
 #include "apps/digestpad/DigestForm.h"
 #include "gui/MainWindow.h"
+#include "road/WorkerPool.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ int main(int argc, char* argv[]) {
       return 0;
     }
   }
+  // A list's entries open and close in the pool threads' own descriptor
+  // tables, as digestsum -c opens them: started now, before the toolkit's
+  // threads and files, where the system has such tables.
+  road::WorkerPool::Shared().GiveThreadsOwnDescriptorTables();
   gui::Application application(argc, argv, "Digestpad");
   if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
     std::fputs(kUsage, stderr);
