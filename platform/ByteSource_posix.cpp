@@ -10,13 +10,12 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/posix/Descriptors.h"
+
 namespace platform {
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::error_code& error) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = posix::OpenDescriptor(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error.assign(errno, std::generic_category());
     return nullptr;
@@ -27,10 +26,8 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::error_c
 
 std::unique_ptr<InputFile> InputFile::OpenUnblocked(const std::string& path,
                                                     std::error_code& error) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+  const int fd =
+      posix::OpenDescriptor(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error.assign(errno, std::generic_category());
     return nullptr;
@@ -42,10 +39,8 @@ std::unique_ptr<InputFile> InputFile::OpenUnblocked(const std::string& path,
 }
 
 std::unique_ptr<InputFile> InputFile::OpenRegular(const std::string& path, std::error_code& error) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+  const int fd =
+      posix::OpenDescriptor(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error.assign(errno, std::generic_category());
     return nullptr;
@@ -53,12 +48,12 @@ std::unique_ptr<InputFile> InputFile::OpenRegular(const std::string& path, std::
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     error.assign(errno, std::generic_category());
-    ::close(fd);
+    posix::CloseDescriptor(fd);
     return nullptr;
   }
   if (!S_ISREG(status.st_mode)) {
     error = NotRegularFileError();
-    ::close(fd);
+    posix::CloseDescriptor(fd);
     return nullptr;
   }
   // Reads of a regular file never wait anyway; the flag goes for clarity.
@@ -73,7 +68,7 @@ std::unique_ptr<InputFile> InputFile::StandardInput() {
 }
 
 InputFile::~InputFile() {
-  if (owned_ && fd_ >= 0) ::close(fd_);
+  if (owned_ && fd_ >= 0) posix::CloseDescriptor(fd_);
 }
 
 std::size_t InputFile::Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) {
@@ -101,7 +96,7 @@ void InputFile::Close(std::error_code& error) {
   if (!owned_ || fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) error.assign(errno, std::generic_category());
+  if (posix::CloseDescriptor(fd) != 0 && errno != EINTR) error.assign(errno, std::generic_category());
 }
 
 namespace {

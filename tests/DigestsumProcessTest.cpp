@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -364,6 +365,33 @@ TEST_F(DigestsumProcess, ACheckedLineIsWrittenAsSoonAsItAndThoseBeforeItAreDone)
     for (int i = 0; i < 40; ++i) all += "f" + std::to_string(i) + ": OK\n";
     EXPECT_EQ(shown + rest, all);
   }
+}
+
+
+TEST_F(DigestsumProcess, AHugeListWithoutLineBreaksIsReadInLittleMemory) {
+  // 3 GB without a line feed taken for a list, through a pipe: before, -c held
+  // all of it (6.3 GB). Now the line is improper past the longest a checksum
+  // line can be, counted, and the list goes on after it.
+  Write("abc", "abc");
+  int in[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  const pid_t pid = Start({"-c", "-"}, {}, -1, in[0]);
+  close(in[0]);
+  const std::string zeros(1 << 20, '\0');
+  for (int i = 0; i < 3 * 1024; ++i) {
+    ASSERT_EQ(write(in[1], zeros.data(), zeros.size()), static_cast<ssize_t>(zeros.size()));
+  }
+  const std::string after = "\n" + kAbcLine;
+  ASSERT_EQ(write(in[1], after.data(), after.size()), static_cast<ssize_t>(after.size()));
+  close(in[1]);
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read("out"), "abc: OK\n");
+  EXPECT_EQ(Read("err"), "digestsum: WARNING: 1 line is improperly formatted\n");
+  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB at the most";
 }
 
 }  // namespace
