@@ -49,6 +49,12 @@ bool ListBlocks::Take(std::size_t lines, std::size_t bytes, std::string& block,
   lines = std::max<std::size_t>(1, lines);
   block.clear();
   count = 0;
+  // Whole lines are copied a run at a time: those taken from `run` to start_.
+  std::size_t run = start_;
+  const auto copyRun = [&] {
+    block.append(buffer_, run, start_ - run);
+    run = start_;
+  };
   while (count < lines) {
     const char* from = buffer_.data() + start_ + scanned_;
     const std::size_t left = buffer_.size() - start_ - scanned_;
@@ -58,18 +64,20 @@ bool ListBlocks::Take(std::size_t lines, std::size_t bytes, std::string& block,
           static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data()) + 1;
       const bool overlong = skipping_ || end - 1 - start_ > kLongestLine;
       const std::size_t size = overlong ? kOverlongLine.size() + 1 : end - start_;
-      if (count > 0 && block.size() + size > bytes) break;  // for the next block
+      // Beyond the bytes: for the next block.
+      if (count > 0 && block.size() + (start_ - run) + size > bytes) break;
       if (overlong) {
+        copyRun();
         block.append(kOverlongLine).push_back('\n');
         skipping_ = false;
-      } else {
-        block.append(buffer_, start_, size);
+        run = end;
       }
       start_ = end;
       scanned_ = 0;
       ++count;
       continue;
     }
+    copyRun();  // before the buffer moves
     scanned_ = buffer_.size() - start_;
     if (skipping_ || scanned_ > kLongestLine) {
       // Too long for a checksum line: dropped up to its line feed.
@@ -89,9 +97,11 @@ bool ListBlocks::Take(std::size_t lines, std::size_t bytes, std::string& block,
         ++count;
       }
       scanned_ = 0;
-      break;
+      return count > 0;
     }
+    run = start_;  // Fill may have moved the lines to the buffer's start
   }
+  copyRun();
   return count > 0;
 }
 

@@ -36,9 +36,9 @@ class OrderedJobs {
   using Job = std::function<Outcome(RoadSlot& slot, bool last)>;
 
   // At most `slots` jobs at once, at most `lookAhead` held. `present` shows a
-  // result, an empty one (a job with nothing to show) too; null: calls it. While it waits, the
-  // adding thread wakes when the `batch`-th result is done, to show them all at once (1: each as it
-  // is done).
+  // result, an empty one (a job with nothing to show) too; null: calls it.
+  // While it waits, the adding thread wakes when the `batch`-th result is done,
+  // to show them all at once (1: each as it is done).
   OrderedJobs(unsigned slots, std::size_t lookAhead, std::function<void(const Show&)> present = {},
               WorkerPool* pool = nullptr, std::size_t batch = 1);
   OrderedJobs(const OrderedJobs&) = delete;

@@ -135,9 +135,10 @@ int CheckList(const Options& options, const std::string& sumFile,
               const checksums::RunSettings& settings) {
   const std::string shownFile = sumFile == "-" ? "standard input" : sumFile;
   std::error_code error;
-  std::unique_ptr<platform::InputFile> file = sumFile == "-"
-                                                  ? platform::InputFile::StandardInput()
-                                                  : platform::InputFile::Open(sumFile, error);
+  // A list that is a FIFO waits for its writer where a signal is seen.
+  std::unique_ptr<platform::InputFile> file =
+      sumFile == "-" ? platform::InputFile::StandardInput()
+                     : platform::InputFile::OpenUnblocked(sumFile, error);
   if (!file) {
     Error(sumFile, error.message());
     return 1;
