@@ -56,7 +56,7 @@ struct Handed {
   bool improper;
   std::string name;
   EntryResult result;
-  std::string made;  // by the presenter's Make
+  std::size_t madeFrom = 0, madeTo = 0;  // what the presenter's Make made, in the block's text
 };
 
 struct ListBlock {
@@ -65,6 +65,7 @@ struct ListBlock {
   std::size_t firstLine = 1;   // the number of its first line
   std::size_t lineNumber = 1;  // that of the first line not checked yet
   std::vector<Handed> handed;
+  std::string made;  // by the presenter's Make, for every entry in turn
   bool cut = false;  // a stop ended it before its last line
   // A listed stream's check, to run on the reading thread in the block's turn.
   std::function<FileJobs::Show()> stream;
@@ -133,7 +134,7 @@ LinesEnd ListRun::CheckLines(ListBlock& block, road::RoadSlot& slot, bool last) 
     if (!IsCommentOrBlank(line)) {
       std::optional<CheckLine> entry = options_.Parse(line);
       if (!entry) {
-        block.handed.push_back({block.lineNumber, true, {}, {}, {}});
+        block.handed.push_back({block.lineNumber, true, {}, {}, 0, 0});
       } else {
         outcome = CheckListed(std::move(*entry), block, slot, last);
         if (outcome.retry) return LinesEnd::kRetry;  // this line again, later
@@ -165,8 +166,10 @@ FileJobs::Outcome ListRun::CheckListed(CheckLine entry, ListBlock& block, road::
   const auto shows = [this, checked, into, number](const EntryResult& result) -> FileJobs::Show {
     if (result.state == EntryState::kStopped) return {};  // cut short: nothing
     return [this, checked, into, number, result] {
-      Handed& handed = into->handed.emplace_back(Handed{number, false, checked->name, result, {}});
-      presenter_.Make(number, handed.name, handed.result, handed.made);
+      Handed& handed = into->handed.emplace_back(
+          Handed{number, false, checked->name, result, into->made.size(), 0});
+      presenter_.Make(number, handed.name, handed.result, into->made);
+      handed.madeTo = into->made.size();
     };
   };
   // By value: for a stream, they run later on the reading thread, after this job.
@@ -188,6 +191,7 @@ FileJobs::Outcome ListRun::CheckListed(CheckLine entry, ListBlock& block, road::
   const FileJobs::OpenFailed failed = [&shows](const std::string&, std::error_code error) {
     return shows(EntryResultFor(error));
   };
+  if (!options_.besideList) return jobs_.FileOutcome(checked->name, pass, failed, slot, last);
   return jobs_.FileOutcome(options_.EntryPath(checked->name), pass, failed, slot, last);
 }
 
@@ -220,8 +224,11 @@ void ListRun::Hand(const ListBlock& block) {
         ++counts_.unreadable;
         break;
     }
-    presenter_.Checked(handed.number, handed.name, handed.result, handed.made);
+    presenter_.Checked(
+        handed.number, handed.name, handed.result,
+        std::string_view(block.made).substr(handed.madeFrom, handed.madeTo - handed.madeFrom));
   }
+  presenter_.Handed();
   if (block.cut) jobs_.Cut();
 }
 
@@ -232,6 +239,7 @@ ListCounts ListRun::Run(platform::ByteSource& list, std::error_code& readError) 
   while (!Stopped() && blocks.Take(BlockLines(), kMostBlockBytes, text, count)) {
     auto block = std::make_shared<ListBlock>();
     block->text = std::move(text);
+    block->handed.reserve(count);
     block->firstLine = block->lineNumber = lineNumber;
     lineNumber += count;
     jobs_.Add([this, block](road::RoadSlot& slot, bool last) -> FileJobs::Outcome {

@@ -36,13 +36,17 @@ class ListPresenter {
   // Line `number` (from 1) is not a checksum line.
   virtual void Improper(std::size_t /*number*/) {}
   // Before its turn, on the thread that checked it (several at once): what
-  // the entry of line `number` is to show may be made here, into `made`.
+  // the entry of line `number` is to show may be made here, appended to
+  // `made` (the text of the entries of one block, in order).
   virtual void Make(std::size_t /*number*/, const std::string& /*name*/,
                     const EntryResult& /*result*/, std::string& /*made*/) const {}
   // The entry of line `number` is checked: `name` as the list names it
-  // (unescaped), `made` what Make made of it; never kStopped.
+  // (unescaped), `made` what Make appended for it; never kStopped. The text
+  // lives until Handed.
   virtual void Checked(std::size_t number, const std::string& name, const EntryResult& result,
-                       const std::string& made) = 0;
+                       std::string_view made) = 0;
+  // After each run of results handed on (a block of lines).
+  virtual void Handed() {}
 };
 
 struct ListCheckOptions {

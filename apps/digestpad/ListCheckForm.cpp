@@ -29,7 +29,7 @@ class ToEntries final : public checksums::ListPresenter {
             gui::BackgroundTask::Context& context)
       : numbers_(std::move(numbers)), finished_(finished), context_(context) {}
   void Checked(std::size_t number, const std::string&, const checksums::EntryResult& result,
-               const std::string&) override {
+               std::string_view) override {
     while (next_ < numbers_.size() && numbers_[next_] < number) ++next_;
     // A line that the window did not list: the file changed since it was read.
     if (next_ == numbers_.size() || numbers_[next_] != number) return;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -82,6 +83,7 @@ class CheckLines final : public checksums::ListPresenter {
       : options_(options), shownList_(shownList), told_(std::move(told)) {}
   void Improper(std::size_t number) override {
     if (options_.warn) {
+      Handed();
       Error(shownList_, std::to_string(number) + ": " + checksums::ImproperLine(told_));
     }
   }
@@ -93,7 +95,7 @@ class CheckLines final : public checksums::ListPresenter {
     switch (result.state) {
       case EntryState::kOk:
         if (options_.quiet) return;
-        made = checksums::ShownName(name);
+        made += checksums::ShownName(name);
         // The OK names an algorithm other than the one md5sum, sha1sum or sha256sum uses.
         if (result.matchIndex > 0) {
           made.append(": OK (").append(result.matched->label).append(")\n");
@@ -102,31 +104,44 @@ class CheckLines final : public checksums::ListPresenter {
         }
         return;
       case EntryState::kFailed:
-        made = checksums::ShownName(name) + ": FAILED\n";
+        made.append(checksums::ShownName(name)).append(": FAILED\n");
         return;
       case EntryState::kMissing:
         if (options_.ignoreMissing) return;
         [[fallthrough]];
       case EntryState::kUnreadable:
       case EntryState::kStopped:
-        made = checksums::ShownName(name) + ": FAILED open or read\n";
+        made.append(checksums::ShownName(name)).append(": FAILED open or read\n");
         return;
     }
   }
+  // The lines of a block go out in one write, a message on standard error
+  // after those before it.
   void Checked(std::size_t, const std::string& name, const checksums::EntryResult& result,
-               const std::string& made) override {
+               std::string_view made) override {
     using checksums::EntryState;
     if (result.state == EntryState::kMissing && options_.ignoreMissing) return;
     if (result.state != EntryState::kOk && result.state != EntryState::kFailed) {
+      Handed();
       Error(name, result.error.message());
     }
-    std::cout.write(made.data(), static_cast<std::streamsize>(made.size()));
+    if (!pending_.empty() && pending_.data() + pending_.size() == made.data()) {
+      pending_ = std::string_view(pending_.data(), pending_.size() + made.size());
+    } else {
+      Handed();
+      pending_ = made;
+    }
+  }
+  void Handed() override {
+    std::cout.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_ = {};
   }
 
  private:
   const Options& options_;
   const std::string& shownList_;
   const std::vector<const hashes::DigestAlgorithm*> told_;
+  std::string_view pending_;  // lines of the block being handed, not written yet
 };
 
 }  // namespace
