@@ -22,17 +22,27 @@ mkdir -p "$work" bench/results docs
 out=bench/results/road.md
 
 # The sequential road: digestsum from the parent of the commit that brought the
-# parallel road, built once.
-first=$(git log --diff-filter=A --format=%H -- hashes/DigestRoad.cpp | tail -1)
+# parallel road, built once. Named by its hash, since the file it added has moved
+# since; a shallow clone lacks it, and the rows that compare with it are left out.
+parallel_road=4385d954649fd3152254a6ee62e3c5cc7c4afc7b
 old="$work/old-digestsum"
-if [ ! -x "$old" ]; then
+if [ ! -x "$old" ] && git cat-file -e "$parallel_road^{commit}" 2>/dev/null &&
+  git cat-file -e "$parallel_road^^{commit}" 2>/dev/null; then
   src=$(mktemp -d)
-  git archive "$first^" | tar -x -C "$src"
+  git archive "$parallel_road^" | tar -x -C "$src"
   cmake -S "$src" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIGESTPAD_GUI=OFF \
     -DDIGESTPAD_BENCHMARKS=OFF -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$src/build" --target digestsum -j "$(( cores < 6 ? cores : 6 ))" >/dev/null
   cp "$src/build/apps/digestsum/digestsum" "$old"
   rm -rf "$src"
+fi
+sequential=()
+if [ -x "$old" ]; then
+  sequential=(-n "sequential road (ten digests)" "$old $big")
+  sequential_two=(-n "sequential road" "taskset -c 0,1 $old $big")
+else
+  echo "bench/road.sh: the sequential road's commit is not in this clone (shallow?): its rows are left out" >&2
+  sequential_two=()
 fi
 
 big="$work/big-1g.bin"
@@ -60,7 +70,7 @@ hyperfine --warmup 1 --runs "$runs" --export-markdown "$work/one.md" \
   -n "digestsum (ten digests)" "$digestsum $big" \
   -n "rhash (eight digests)" "$rhash8 $big" \
   -n "digestsum -a $slowest (the slowest alone)" "$digestsum -a $slowest $big" \
-  -n "sequential road (ten digests)" "$old $big"
+  "${sequential[@]}"
 cat "$work/one.md" >>"$out"
 
 echo -e "\n## 16 files of 64 MiB" >>"$out"
@@ -73,7 +83,7 @@ cat "$work/many.md" >>"$out"
 echo -e "\n## Two cores (taskset -c 0,1), 1 GiB" >>"$out"
 hyperfine --warmup 1 --runs "$runs" --export-markdown "$work/two.md" \
   -n "digestsum" "taskset -c 0,1 $digestsum $big" \
-  -n "sequential road" "taskset -c 0,1 $old $big"
+  "${sequential_two[@]}"
 cat "$work/two.md" >>"$out"
 
 # Resident memory on a 4 GiB file: a sparse one reads as zeros at memory speed.

@@ -1,4 +1,5 @@
-// The family of ten digests, one row each, in the window's display order. The
+// The family of digests, one row each: the ten in the window's display order,
+// then the ones past them (`extra`). The
 // programs and the tests take everything they know of an algorithm from here:
 // digestsum's names, tags and help, Digestpad's rows, the tests' case lists.
 // Adding a digest is its module and one row.
@@ -16,6 +17,7 @@
 #include "hashes/RMD128.h"
 #include "hashes/RMD160.h"
 #include "hashes/SHA1.h"
+#include "hashes/SHA224.h"
 #include "hashes/SHA256.h"
 #include "hashes/SHA384.h"
 #include "hashes/SHA512.h"
@@ -109,6 +111,13 @@ inline constexpr std::tuple kFamily = {
         .tags = "TIGER TIGER192 TIGER192,3",
         .listNames = "*.tiger",
         .nsPerByte = 1.03}),
+    // Past the ten: offered by name and by "-a all".
+    Member<Sha224Hash, NewSha224Hash>({
+        .name = "sha224", .label = "SHA224",
+        .tags = "SHA224 SHA2-224 SHA-224",
+        .defaultForLength = true,
+        .listNames = "*.sha224 SHA224SUMS",
+        .nsPerByte = 2.48, .extra = true}),
 };
 // clang-format on
 

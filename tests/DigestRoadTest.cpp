@@ -121,7 +121,7 @@ std::vector<std::uint8_t> RandomBytes(std::size_t size, std::mt19937& rng) {
   return bytes;
 }
 
-// The ten digests, each as a live object.
+// Every digest of the family, each as a live object.
 struct TenHashes {
   TenHashes() {
     for (const auto& algorithm : hashes::DisplayOrder()) {

@@ -91,6 +91,23 @@ TEST(DigestsumArguments, RunsAndTheirOptions) {
   }
 }
 
+// "all" is every digest of the family in display order, past the ten too; a
+// name given before it keeps its place, and none comes twice.
+TEST(DigestsumArguments, AllIsTheWholeFamily) {
+  for (const auto& args : {std::vector<std::string_view>{"-a", "ALL"},
+                           std::vector<std::string_view>{"-a", "sha1,all", "-a", "md5,all"}}) {
+    digestsum::Options options;
+    ASSERT_EQ(digestsum::ParseArguments(args, options).action, Parsed::kRun);
+    std::vector<const hashes::DigestAlgorithm*> expected;
+    if (args[1] != "ALL") expected.push_back(hashes::FindAlgorithm("sha1"));
+    for (const auto& algorithm : hashes::DisplayOrder())
+      if (&algorithm != hashes::FindAlgorithm("sha1") || args[1] == "ALL")
+        expected.push_back(&algorithm);
+    EXPECT_EQ(options.algorithms, expected);
+  }
+  EXPECT_GT(hashes::DisplayOrder().size(), hashes::DefaultSet().size());
+}
+
 TEST(DigestsumArguments, HelpVersionAndUsageErrorsInTheOrderGiven) {
   const Case cases[] = {
       // The first word that decides, decides: nothing after it is looked at.

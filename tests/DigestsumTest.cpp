@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -89,16 +90,24 @@ TEST_F(Digestsum, OutputForms) {
   }
 }
 
-TEST_F(Digestsum, WithoutAlgorithmEveryDigestInDisplayOrder) {
+// Without -a the ten, as they always were; "-a all" the whole family.
+TEST_F(Digestsum, WithoutAlgorithmTheTenInDisplayOrderAndAllTheWholeFamily) {
   Write("data", "The quick brown fox");
+  const auto lines = [&](std::span<const hashes::DigestAlgorithm> algorithms) {
+    std::string expected;
+    for (const auto& algorithm : algorithms) {
+      expected += std::string(algorithm.label) +
+                  " (data) = " + OurHex(algorithm, "The quick brown fox") + "\n";
+    }
+    return expected;
+  };
   const Result r = Run({"data"});
   ASSERT_EQ(r.status, 0) << r.err;
-  std::string expected;
-  for (const auto& algorithm : hashes::DisplayOrder()) {
-    expected += std::string(algorithm.label) +
-                " (data) = " + OurHex(algorithm, "The quick brown fox") + "\n";
-  }
-  EXPECT_EQ(r.out, expected);
+  ASSERT_EQ(hashes::DefaultSet().size(), 10u);
+  EXPECT_EQ(r.out, lines(hashes::DefaultSet()));
+  const Result all = Run({"-a", "all", "data"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.out, lines(hashes::DisplayOrder()));
 }
 
 TEST_F(Digestsum, AgreesWithOpenSslOnFilesOfAnyLength) {

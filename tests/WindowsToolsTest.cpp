@@ -88,7 +88,7 @@ class WindowsTools : public ::testing::Test {
 std::string DigestLines(const std::string& data, const std::string& name,
                         const std::string& only = "") {
   std::string lines;
-  for (const auto& algorithm : hashes::DisplayOrder()) {
+  for (const auto& algorithm : only.empty() ? hashes::DefaultSet() : hashes::DisplayOrder()) {
     if (!only.empty() && algorithm.name != only) continue;
     auto hash = algorithm.create();
     hash.ref.Init();

@@ -16,7 +16,7 @@ const char kHelp[] =
     "Print or check message digests. With no FILE, or when FILE is -, read standard input.\n"
     "\n"
     "  -a, --algorithm=ALGO[,ALGO...]  digests to compute: {names} (any case);\n"
-    "                         default: all, in that order\n"
+    "                         all: every one, in that order; default: the first ten\n"
     "      --tag              BSD-style lines 'LABEL (NAME) = HEX' (the default with\n"
     "                         more than one algorithm)\n"
     "      --lower            lowercase hexadecimal (default: uppercase)\n"
@@ -80,19 +80,29 @@ std::optional<unsigned> PositiveNumber(const std::string& text) {
   return static_cast<unsigned>(n);
 }
 
-// Adds the algorithms of "NAME[,NAME...]" that are not chosen yet; a message
-// for a name that the family does not know.
+// Adds the algorithms of "NAME[,NAME...]" that are not chosen yet ("all": every
+// one of the family); a message for a name that the family does not know.
 std::optional<std::string> AddAlgorithms(Options& options, std::string_view list) {
   std::size_t start = 0;
   while (start <= list.size()) {
     const auto comma = std::min(list.find(',', start), list.size());
     const auto name = list.substr(start, comma - start);
+    if (Lower(std::string(name)) == "all") {
+      for (const auto& a : hashes::DisplayOrder()) {
+        if (std::find(options.algorithms.begin(), options.algorithms.end(), &a) ==
+            options.algorithms.end()) {
+          options.algorithms.push_back(&a);
+        }
+      }
+      start = comma + 1;
+      continue;
+    }
     const auto* algorithm = hashes::FindAlgorithm(name);
     if (!algorithm) {
       std::string known;
       for (const auto& a : hashes::DisplayOrder())
         known += (known.empty() ? "" : ", ") + std::string(a.name);
-      return "unknown algorithm '" + std::string(name) + "' (known: " + known + ")";
+      return "unknown algorithm '" + std::string(name) + "' (known: " + known + ", all)";
     }
     if (std::find(options.algorithms.begin(), options.algorithms.end(), algorithm) ==
         options.algorithms.end()) {

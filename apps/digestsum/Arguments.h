@@ -29,7 +29,7 @@ struct Input {
 };
 
 struct Options {
-  std::vector<const hashes::DigestAlgorithm*> algorithms;  // empty: all; no repeats
+  std::vector<const hashes::DigestAlgorithm*> algorithms;  // empty: the first ten; no repeats
   bool utf8Messages = false;  // --encoding utf-8: a message's bytes as given
   bool tag = false;
   bool lower = false;

@@ -202,7 +202,7 @@ int Digest(const Options& options, const checksums::RunSettings& settings) {
   checksums::DigestRequest request;
   request.algorithms = options.algorithms;
   if (request.algorithms.empty()) {
-    for (const auto& algorithm : hashes::DisplayOrder()) request.algorithms.push_back(&algorithm);
+    for (const auto& algorithm : hashes::DefaultSet()) request.algorithms.push_back(&algorithm);
   }
   for (const auto& input : options.inputs) {
     request.inputs.push_back({input.kind == digestsum::Input::kText ? checksums::DigestInput::kText

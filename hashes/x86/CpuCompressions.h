@@ -36,6 +36,7 @@ struct HavalTraits;
 struct Ripemd128Traits;
 struct Ripemd160Traits;
 struct Sha1Traits;
+struct Sha224Traits;
 struct Sha256Traits;
 struct Sha384Traits;
 struct Sha512Traits;
@@ -45,6 +46,9 @@ template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha1Traits> = x86::kSha1;
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha256Traits> = x86::kSha256;
+// SHA-224 runs on SHA-256's compression function (FIPS 180-4 6.3).
+template <>
+inline constexpr std::span<const Compression> kCpuCompressions<Sha224Traits> = x86::kSha256;
 // Where the two widths differ: Tiger's bextr takes its bytes from 64-bit
 // registers (TIGER_bmi.cpp, x86-64 only); 32-bit x86, with no 64-bit and only
 // seven general registers, runs SHA-512's rounds in vector lanes

@@ -20,6 +20,7 @@ if [ "$windows" = ON ]; then
     755:bin/digestpad 755:bin/cloakpad
     644:share/man/man1/digestpad.1.gz 644:share/man/man1/cloakpad.1.gz
     644:share/applications/digestpad.desktop 644:share/applications/cloakpad.desktop
+    644:share/applications/digestpad-lists.desktop 644:share/mime/packages/digestpad-lists.xml
     644:share/icons/hicolor/scalable/apps/digestpad.svg
     644:share/icons/hicolor/scalable/apps/cloakpad.svg
   )
