@@ -26,8 +26,7 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::error_c
 
 std::unique_ptr<InputFile> InputFile::OpenUnblocked(const std::string& path,
                                                     std::error_code& error) {
-  const int fd =
-      posix::OpenDescriptor(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = posix::OpenDescriptor(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error.assign(errno, std::generic_category());
     return nullptr;
@@ -39,8 +38,7 @@ std::unique_ptr<InputFile> InputFile::OpenUnblocked(const std::string& path,
 }
 
 std::unique_ptr<InputFile> InputFile::OpenRegular(const std::string& path, std::error_code& error) {
-  const int fd =
-      posix::OpenDescriptor(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = posix::OpenDescriptor(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error.assign(errno, std::generic_category());
     return nullptr;
@@ -96,7 +94,8 @@ void InputFile::Close(std::error_code& error) {
   if (!owned_ || fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (posix::CloseDescriptor(fd) != 0 && errno != EINTR) error.assign(errno, std::generic_category());
+  if (posix::CloseDescriptor(fd) != 0 && errno != EINTR)
+    error.assign(errno, std::generic_category());
 }
 
 namespace {

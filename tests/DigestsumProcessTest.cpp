@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -366,7 +366,6 @@ TEST_F(DigestsumProcess, ACheckedLineIsWrittenAsSoonAsItAndThoseBeforeItAreDone)
     EXPECT_EQ(shown + rest, all);
   }
 }
-
 
 TEST_F(DigestsumProcess, AHugeListWithoutLineBreaksIsReadInLittleMemory) {
   // 3 GB without a line feed taken for a list, through a pipe: before, -c held
