@@ -8,6 +8,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/DirectoryWalk.h"
+#include "platform/StandardStreams.h"
 
 namespace checksums {
 
@@ -160,7 +161,7 @@ bool DigestRun::Run() {
     }
     std::error_code notFolder;
     if (request_.recursive && input.value != "-" &&
-        std::filesystem::is_directory(input.value, notFolder)) {
+        std::filesystem::is_directory(platform::PathFromUtf8(input.value), notFolder)) {
       Walk(input.value);
       continue;
     }

@@ -5,13 +5,13 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
 #include <utility>
 
 #include "checksums/ListBlocks.h"
+#include "platform/StandardStreams.h"
 
 namespace checksums {
 
@@ -288,15 +288,20 @@ ListCheckOptions ListCheckOptions::ForList(const std::string& path,
   options.algorithms = std::move(algorithms);
   options.fromStandardInput = path == "-" && !besideList;
   options.besideList = besideList;
-  if (besideList) options.folder = std::filesystem::path(path).parent_path().string();
+  if (besideList) {
+    options.folder = platform::Utf8FromPath(platform::PathFromUtf8(path).parent_path());
+  }
   return options;
 }
 
 std::string ListCheckOptions::EntryPath(const std::string& name) const {
   if (!besideList) return name;
-  const std::filesystem::path path(name);
-  std::string file =
-      path.is_absolute() || folder.empty() ? name : (std::filesystem::path(folder) / path).string();
+  // Joined as UTF-8 text: the folder as the list's path gave it.
+  std::string file = name;
+  if (!folder.empty() && !platform::PathFromUtf8(name).is_absolute()) {
+    const bool separated = folder.ends_with('/') || folder.ends_with('\\');
+    file = folder + (separated ? "" : "/") + name;
+  }
   if (file == "-") file = "./-";  // a file of that name, not standard input
   return file;
 }

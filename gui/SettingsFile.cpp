@@ -323,6 +323,7 @@ std::string ValidUtf8(const std::string& text) {
 
 SettingLookup FindSetting(std::string_view file, std::string_view key) {
   if (StartsWith(file, "\xEF\xBB\xBF")) file.remove_prefix(3);
+  if (ValidUtf8(std::string(file)) != file) return {SettingStatus::kNotUtf8, {}};
   bool unparsable = false;
   const std::string general = GeneralSection(file, unparsable);
 
@@ -438,8 +439,11 @@ std::string EscapedValue(std::string_view value) {
   return out;
 }
 
-std::string WithSetting(std::string_view file, std::string_view key, std::string_view value) {
-  const std::string eol = file.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+std::string WithSetting(std::string_view file, std::string_view key, std::string_view value,
+                        std::string_view newLineEnd) {
+  const std::string eol = file.find("\r\n") != std::string_view::npos ? "\r\n"
+                          : file.find('\n') != std::string_view::npos ? "\n"
+                                                                      : std::string(newLineEnd);
   const std::string entry = std::string(key) + "=" + EscapedValue(value);
   // Physical lines, each with its end.
   std::vector<std::string_view> lines;

@@ -13,7 +13,7 @@ namespace gui {
 
 // What the file's text says of one key.
 struct SettingLookup {
-  // kFound, kAbsent, kUnparsable or kNotOneText (see SettingStatus).
+  // kFound, kAbsent, kUnparsable, kNotUtf8 or kNotOneText (see SettingStatus).
   SettingStatus status = SettingStatus::kAbsent;
   std::string text;  // UTF-8, when kFound; the caller wipes it where it is secret
 };
@@ -25,13 +25,17 @@ struct SettingLookup {
 // value written "@Type(...)" is another type than text, except "@String(...)"
 // and "@@..." ("@..."). A line of the general section without "=" that is not
 // a comment, an empty key, or a section header without "]" makes the file
-// unparsable, as QSettings' status tells it.
+// unparsable, as QSettings' status tells it. A file that is not UTF-8 is
+// kNotUtf8, whatever it holds.
 SettingLookup FindSetting(std::string_view file, std::string_view key);
 
 // `file` with the general section's `key` set to the text `value`: its line
 // replaced where there is one, else added to the section (a "[General]" at
-// the top when there is none). Everything else stays as it was.
-std::string WithSetting(std::string_view file, std::string_view key, std::string_view value);
+// the top when there is none). Everything else stays as it was, the file's
+// line ends too; a file with none gets `newLineEnd` (the system's: CR LF on
+// Windows, where Notepad before Windows 10 shows nothing else as a line end).
+std::string WithSetting(std::string_view file, std::string_view key, std::string_view value,
+                        std::string_view newLineEnd = "\n");
 
 // `value` written as QSettings writes a text: escapes for control
 // characters, backslashes and quotes; in quotes when it holds ',', ';' or '='

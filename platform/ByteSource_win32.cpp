@@ -24,7 +24,7 @@ bool IsDirectory(const std::wstring& path) {
 
 // Opens `path` for reading; a failure leaves its error in `error`.
 HANDLE OpenForReading(const std::string& path, std::error_code& error) {
-  const std::wstring name = win32::SystemPath(path);
+  const std::wstring name = win32::VerbatimPath(path);
   const HANDLE handle =
       ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -98,7 +98,7 @@ std::unique_ptr<InputFile> InputFile::OpenUnblocked(const std::string& path,
 std::unique_ptr<InputFile> InputFile::OpenRegular(const std::string& path, std::error_code& error) {
   error.clear();
   // A folder, a device (NUL, CON) or a pipe is refused before any wait.
-  if (IsDirectory(win32::SystemPath(path))) {
+  if (IsDirectory(win32::VerbatimPath(path))) {
     error = NotRegularFileError();
     return nullptr;
   }

@@ -9,7 +9,7 @@
 namespace platform::walk {
 
 bool ReadNames(const std::string& path, std::vector<Name>& names, std::error_code& error) {
-  std::wstring pattern = win32::SystemPath(path);
+  std::wstring pattern = win32::VerbatimPath(path);
   if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW found;
@@ -44,7 +44,7 @@ Kind Classify(const std::string&, std::uint32_t attributes, bool followLinks) {
 }
 
 std::optional<FolderId> Identify(const std::string& path) {
-  const HANDLE handle = ::CreateFileW(win32::SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+  const HANDLE handle = ::CreateFileW(win32::VerbatimPath(path).c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                       nullptr);  // a folder opens only with this flag

@@ -21,11 +21,19 @@ void PrepareStandardStreams();
 bool IsTerminal(StandardStream stream);
 
 // The program's arguments after its name, in UTF-8 (on Windows from the
-// UTF-16 command line, so that any name comes through; elsewhere as given).
+// UTF-16 command line, so that any name comes through, and with * and ? in
+// an argument that was not quoted expanded to the names they match, sorted
+// ignoring case, as a POSIX shell would have done; elsewhere as given).
 std::vector<std::string> Arguments(int argc, char** argv);
 
 // The file-system path that a UTF-8 name stands for (for the standard
 // library's streams and std::filesystem).
+// Every std::filesystem::path of the programs is made here (a check of the
+// tests, tests/check-names.sh, finds any other): on Windows the standard
+// library would read a narrow string in the ANSI code page, which holds
+// neither Cyrillic beside Latin nor any emoji.
 std::filesystem::path PathFromUtf8(const std::string& name);
+// The UTF-8 name of `path`, the inverse of PathFromUtf8.
+std::string Utf8FromPath(const std::filesystem::path& path);
 
 }  // namespace platform

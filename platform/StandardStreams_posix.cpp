@@ -18,4 +18,8 @@ std::filesystem::path PathFromUtf8(const std::string& name) {
   return name;  // names are bytes here, taken as they are
 }
 
+std::string Utf8FromPath(const std::filesystem::path& path) {
+  return path.string();
+}
+
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +14,7 @@
 
 #include "platform/StandardStreams.h"
 #include "platform/Win32_win32.h"
+#include "platform/WriteAll.h"
 
 namespace platform {
 
@@ -65,8 +68,10 @@ std::error_code WriteConsoleUtf8(HANDLE handle, int stream, const char* data, st
 
 namespace {
 
-// std::cerr on a console: every write goes out at once, as UTF-16.
-class ConsoleErrorBuffer final : public std::streambuf {
+// std::cerr: every write goes out at once through the one write path that
+// standard output takes too (UTF-16 on a console, the bytes as they are to a
+// file or a pipe).
+class ErrorBuffer final : public std::streambuf {
  protected:
   int_type overflow(int_type c) override {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
@@ -74,8 +79,7 @@ class ConsoleErrorBuffer final : public std::streambuf {
     return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
   }
   std::streamsize xsputn(const char* data, std::streamsize size) override {
-    const auto error = win32::WriteConsoleUtf8(::GetStdHandle(STD_ERROR_HANDLE), 2, data,
-                                               static_cast<std::size_t>(size));
+    const auto error = WriteAll(kStandardError, data, static_cast<std::size_t>(size));
     return error ? 0 : size;
   }
 };
@@ -83,8 +87,12 @@ class ConsoleErrorBuffer final : public std::streambuf {
 DWORD gSavedErrorMode = 0;
 bool gErrorModeChanged = false;
 
+HANDLE ErrorHandle() {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(kStandardError));
+}
+
 void RestoreConsole() {
-  if (gErrorModeChanged) ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), gSavedErrorMode);
+  if (gErrorModeChanged) ::SetConsoleMode(ErrorHandle(), gSavedErrorMode);
 }
 
 }  // namespace
@@ -93,10 +101,12 @@ void PrepareStandardStreams() {
   ::_setmode(0, _O_BINARY);
   ::_setmode(1, _O_BINARY);
   ::_setmode(2, _O_BINARY);
-  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (!win32::IsConsole(error)) return;
-  static ConsoleErrorBuffer buffer;
+  // The C run-time's stderr, the handle that WriteAll writes to: under wine
+  // GetStdHandle's may be another one, that is not taken for the console.
+  static ErrorBuffer buffer;
   std::cerr.rdbuf(&buffer);
+  const HANDLE error = ErrorHandle();
+  if (!win32::IsConsole(error)) return;
   // The progress line rewrites itself with the terminal's escape sequences,
   // which consoles since Windows 10 take when asked to.
   if (::GetConsoleMode(error, &gSavedErrorMode) &&
@@ -122,6 +132,84 @@ int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expandWildcar
                    _startupinfo* startup);
 }
 
+namespace {
+
+// The arguments of `line` after the program's name, split as the C run-time
+// splits them, each with whether any part of it was in quotes.
+struct Piece {
+  std::wstring text;
+  bool quoted = false;
+};
+
+std::vector<Piece> SplitCommandLine(const wchar_t* line) {
+  std::vector<Piece> pieces;
+  const wchar_t* p = line;
+  // The program's name: up to a space outside quotes, with no escapes.
+  for (bool inQuotes = false; *p && (inQuotes || (*p != L' ' && *p != L'\t')); ++p) {
+    if (*p == L'"') inQuotes = !inQuotes;
+  }
+  for (;;) {
+    while (*p == L' ' || *p == L'\t') ++p;
+    if (!*p) break;
+    Piece piece;
+    bool inQuotes = false;
+    while (*p && (inQuotes || (*p != L' ' && *p != L'\t'))) {
+      std::size_t backslashes = 0;
+      while (*p == L'\\') {
+        ++backslashes;
+        ++p;
+      }
+      if (*p == L'"') {
+        piece.text.append(backslashes / 2, L'\\');
+        if (backslashes % 2 == 1) {
+          piece.text += L'"';  // \" is a quote character
+        } else if (inQuotes && p[1] == L'"') {
+          piece.text += L'"';  // "" in quotes: one quote character, still in quotes
+          ++p;
+        } else {
+          inQuotes = !inQuotes;
+          piece.quoted = true;
+        }
+        ++p;
+      } else {
+        piece.text.append(backslashes, L'\\');
+        if (*p && (inQuotes || (*p != L' ' && *p != L'\t'))) piece.text += *p++;
+      }
+    }
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// The names that `pattern` (with * or ? in its last part) matches, sorted as
+// Windows compares names, ignoring case; the folder part as it was typed.
+// Nothing when the pattern matches nothing or has wildcards in a folder.
+std::vector<std::wstring> Expand(const std::wstring& pattern) {
+  const std::size_t slash = pattern.find_last_of(L"\\/:");
+  const std::size_t folderEnd = slash == std::wstring::npos ? 0 : slash + 1;
+  if (pattern.find_first_of(L"*?") < folderEnd) return {};
+  WIN32_FIND_DATAW found;
+  const HANDLE find =
+      ::FindFirstFileExW(win32::SystemPath(win32::Narrow(pattern)).c_str(), FindExInfoBasic, &found,
+                         FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return {};
+  std::vector<std::wstring> names;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    names.push_back(pattern.substr(0, folderEnd) + found.cFileName);
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+  std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+    const int order = ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                             static_cast<int>(b.size()), TRUE);
+    return order == CSTR_LESS_THAN || (order == CSTR_EQUAL && a < b);
+  });
+  return names;
+}
+
+}  // namespace
+
 std::vector<std::string> Arguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = nullptr;
@@ -131,13 +219,33 @@ std::vector<std::string> Arguments(int argc, char** argv) {
           0 ||
       !wide)
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+  // Which arguments had quotes, from the same split of the command line; a
+  // run-time whose rules differ from it leaves every argument as it is.
+  const std::vector<Piece> pieces = SplitCommandLine(::GetCommandLineW());
+  bool same = pieces.size() + 1 == static_cast<std::size_t>(count);
+  for (std::size_t i = 0; same && i < pieces.size(); ++i) same = pieces[i].text == wide[i + 1];
   std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(win32::Narrow(wide[i]));
+  for (int i = 1; i < count; ++i) {
+    const std::wstring_view argument = wide[i];
+    // A wildcard that was not quoted stands for the names it matches, as the
+    // C run-times' wildcard option and Git for Windows' tools expand it; one
+    // that matches nothing stays as it was typed.
+    if (same && !pieces[i - 1].quoted && argument.find_first_of(L"*?") != argument.npos) {
+      const std::vector<std::wstring> names = Expand(std::wstring(argument));
+      for (const auto& name : names) arguments.push_back(win32::Narrow(name));
+      if (!names.empty()) continue;
+    }
+    arguments.push_back(win32::Narrow(argument));
+  }
   return arguments;
 }
 
 std::filesystem::path PathFromUtf8(const std::string& name) {
   return std::filesystem::path(win32::SystemPath(name));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+  return win32::Narrow(path.native());
 }
 
 }  // namespace platform

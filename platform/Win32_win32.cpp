@@ -1,5 +1,6 @@
 #include "platform/Win32_win32.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -37,6 +38,57 @@ std::wstring SystemPath(std::string_view utf8) {
   full.resize(written);
   if (full.rfind(L"\\\\.\\", 0) == 0) return full;                           // a device
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+  return L"\\\\?\\" + full;
+}
+
+std::wstring VerbatimPath(std::string_view utf8) {
+  std::wstring path = Widen(utf8);
+  for (auto& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  if (path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0) return path;
+  if (path.find(L'\\') == std::wstring::npos) return SystemPath(utf8);
+  // The root (a drive, a share, the current drive's root or folder) goes
+  // through the classic rules, which know the current folders; the parts
+  // after it are added one by one.
+  std::size_t rootEnd = 0;
+  if (path.rfind(L"\\\\", 0) == 0) {  // a share: \\server\share
+    const std::size_t share = path.find(L'\\', 2);
+    rootEnd = share == std::wstring::npos ? path.size() : path.find(L'\\', share + 1);
+    if (rootEnd == std::wstring::npos) rootEnd = path.size();
+  } else if (path.size() >= 2 && path[1] == L':') {
+    rootEnd = path.size() >= 3 && path[2] == L'\\' ? 3 : 2;
+  } else if (path[0] == L'\\') {
+    rootEnd = 1;
+  }
+  std::wstring root = path.substr(0, rootEnd);
+  if (root.empty() || root.back() == L':') root += L'.';
+  const DWORD n = ::GetFullPathNameW(root.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return SystemPath(utf8);
+  std::wstring full(n, L'\0');
+  const DWORD written = ::GetFullPathNameW(root.c_str(), n, full.data(), nullptr);
+  if (written == 0 || written >= n) return SystemPath(utf8);
+  full.resize(written);
+  if (full.back() == L'\\') full.pop_back();
+  // ".." goes no higher than the drive or the share.
+  const std::size_t top =
+      full.rfind(L"\\\\", 0) == 0 ? full.size() : std::min(full.size(), std::size_t{2});
+  std::size_t at = rootEnd;
+  while (at <= path.size()) {
+    std::size_t end = path.find(L'\\', at);
+    if (end == std::wstring::npos) end = path.size();
+    const std::wstring_view part(path.data() + at, end - at);
+    if (part == L"..") {
+      const std::size_t back = full.rfind(L'\\');
+      if (back != std::wstring::npos && back >= top) full.resize(back);
+    } else if (!part.empty() && part != L".") {
+      full += L'\\';
+      full += part;
+    }
+    at = end + 1;
+  }
+  if (full.size() == 2 && full[1] == L':') full += L'\\';
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }
 

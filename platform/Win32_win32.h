@@ -20,6 +20,16 @@ std::string Narrow(std::wstring_view utf16);
 // path too long for the classic limit made absolute with the \\?\ prefix.
 std::wstring SystemPath(std::string_view utf8);
 
+// A name that holds a folder ("dir/nul", "./trail.", "C:\x\aux.txt"), as a
+// directory walk writes them, made an absolute \\?\ path whose parts after
+// the root are taken as they are: a part named like a device (nul, CON,
+// aux.txt), one that ends in a dot or a space, or one with a colon names a
+// file in its folder, as the walk found it, where the classic rules would open
+// the device, cut the name or reach a stream. A bare name, and one already in
+// the \\?\ or \\.\ form, goes as SystemPath gives it: a user's "NUL"
+// still means the device.
+std::wstring VerbatimPath(std::string_view utf8);
+
 // Windows' error `code`, compared with std::errc where one fits (a missing
 // file is std::errc::no_such_file_or_directory), and worded as on POSIX
 // systems where it means the same ("No such file or directory").

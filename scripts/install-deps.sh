@@ -2,13 +2,15 @@
 # Installs the Debian packages that the build, the tests and the benchmarks need.
 # Quiet and quick when everything is present; runs apt-get only for what is missing.
 #   scripts/install-deps.sh [PRESET...]
-# The Windows presets (windows-i686, windows-x64) add the cross compilers, wine
-# and GoogleTest's sources; wine's 32-bit half needs the i386 architecture,
-# which is added to dpkg for them only.
+# The Windows presets (windows-i686, windows-x64) need the cross compilers,
+# wine, GoogleTest's sources and the packers, and of the Linux list only the
+# build tools: given alone, they install no more (wine's 32-bit half needs the
+# i386 architecture, which is added to dpkg for them only). No preset, or any
+# other one, installs the Linux list.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+packages=(build-essential cmake ninja-build pkg-config clang-format)
+linux_packages=(
   # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -33,20 +35,29 @@ packages=(
 )
 
 windows=false
+linux=$([ $# -eq 0 ] && echo true || echo false)
 for preset in "$@"; do
-  case "$preset" in windows-*) windows=true ;; esac
+  case "$preset" in
+    windows-*) windows=true ;;
+    *) linux=true ;;
+  esac
 done
+if $linux; then
+  packages+=("${linux_packages[@]}")
+fi
 if $windows; then
   packages+=(
     # The posix thread model: std::thread and std::jthread on winpthreads.
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     # GoogleTest's sources, built for the target; wine runs the tests.
     googletest wine wine64 wine32:i386
-    # Wine's own Tahoma (and Marlett for its window frames) for the windows.
-    fonts-wine
-    # The zip of the Windows programs (scripts/package-windows.sh) and its
-    # check (packaging/windows/check-zip.sh); bench/windows.sh's arithmetic.
-    zip unzip bc
+    # Wine's own Tahoma (and Marlett for its window frames) for the windows,
+    # which the tests open in an X server of their own.
+    fonts-wine xvfb xauth
+    # The zip and the setup program of the Windows programs
+    # (scripts/package-windows.sh) and their checks (packaging/windows/);
+    # bench/windows.sh's arithmetic.
+    zip unzip bc nsis
   )
 fi
 

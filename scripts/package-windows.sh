@@ -3,9 +3,11 @@
 # Cloakpad.exe (on the Win32 API, gui/win32/), for Windows with MinGW-w64
 # (static: no DLL but Windows' own), in build folders of their own made afresh and
 # without tests, and packs each build as a zip with a README.txt for Windows
-# users and LICENSE.txt (both with CR LF line ends):
+# users and LICENSE.txt (both with CR LF line ends); the 32-bit programs, the
+# ones for every Windows, also as a setup program (packaging/windows/setup.nsi):
 #   scripts/package-windows.sh [win32] [win64]   (default: both)
-#   -> build/package/digestpad-<version>-win32.zip, ...-win64.zip
+#   -> build/package/digestpad-<version>-win32.zip, ...-win64.zip,
+#      build/package/digestpad-<version>-setup.exe (with win32)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows-i686 windows-x64
@@ -40,6 +42,15 @@ for flavour in "${@:-win32 win64}"; do
         echo "$program.exe needs DLLs that Windows lacks: $others" >&2
         exit 1
       fi
+      # One version resource for all four (cmake/WindowsProgram.cmake): the
+      # same company, copyright and version.
+      resource=$(strings -el "$stage/$program.exe")
+      for pair in "CompanyName:Digestpad" "LegalCopyright:MIT licence" "ProductVersion:$version"; do
+        if ! grep -A1 -x "${pair%%:*}" <<<"$resource" | grep -qx "${pair#*:}"; then
+          echo "$program.exe has no ${pair%%:*} ${pair#*:}" >&2
+          exit 1
+        fi
+      done
       # The windows stay small: each under 2 MB.
       case "$program" in
         Digestpad | Cloakpad)
@@ -57,5 +68,12 @@ for flavour in "${@:-win32 win64}"; do
     rm -f "$zip"
     (cd "$build" && zip -q -X -r "../../$zip" "digestpad-$version-$f")
     echo "built $zip"
+    if [ "$f" = win32 ]; then
+      setup="build/package/digestpad-$version-setup.exe"
+      makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" \
+        -DICON="$(realpath data/windows/digestpad.ico)" -DOUTFILE="$(realpath build/package)/${setup##*/}" \
+        packaging/windows/setup.nsi
+      echo "built $setup"
+    fi
   done
 done

@@ -18,6 +18,13 @@ struct Result {
 Result Run(const std::string& program, const std::vector<std::string>& args,
            const std::string& input = "", const std::string& directory = "");
 
+#ifdef _WIN32
+// Runs `program` with the rest of its command line given as it is typed in
+// cmd.exe (`arguments` in UTF-8, quotes and all).
+Result RunCommandLine(const std::string& program, const std::string& arguments,
+                      const std::string& input = "", const std::string& directory = "");
+#endif
+
 // The path of a program built in this tree, e.g. Program("apps/digestsum/digestsum").
 std::string Program(const std::string& relativePath);
 

@@ -63,8 +63,23 @@ std::string Program(const std::string& relativePath) {
 
 Result Run(const std::string& program, const std::vector<std::string>& args,
            const std::string& input, const std::string& directory) {
+  std::string arguments;
+  for (const auto& arg : args) {
+    const std::wstring quoted = Quote(Widen(arg));
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, quoted.data(), static_cast<int>(quoted.size()),
+                                        nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, quoted.data(), static_cast<int>(quoted.size()), utf8.data(),
+                          n, nullptr, nullptr);
+    arguments += (arguments.empty() ? "" : " ") + utf8;
+  }
+  return RunCommandLine(program, arguments, input, directory);
+}
+
+Result RunCommandLine(const std::string& program, const std::string& arguments,
+                      const std::string& input, const std::string& directory) {
   std::wstring commandLine = Quote(Widen(program));
-  for (const auto& arg : args) commandLine += L" " + Quote(Widen(arg));
+  if (!arguments.empty()) commandLine += L" " + Widen(arguments);
 
   HANDLE inParent, inChild, outParent, outChild, errParent, errChild;
   Pipe(inParent, inChild, true);

@@ -3,6 +3,8 @@
 // (SettingsOracleTest.cpp).
 #include "gui/SettingsFile.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +50,10 @@ TEST(SettingsFile, ReadsTheGeneralSectionAsQSettingsDoes) {
       {"[General]\njust words\npassphrase=x\n", SettingStatus::kUnparsable, ""},
       {"[General\npassphrase=x\n", SettingStatus::kUnparsable, ""},
       {"#passphrase\npassphrase=x\n", SettingStatus::kUnparsable, ""},
+      // "Ёлка" in Windows-1251, as Notepad saved it on a Russian Windows; and
+      // a byte that no encoding of text would write, after a good setting.
+      {"[General]\npassphrase=\xA8\xEB\xEA\xE0\n", SettingStatus::kNotUtf8, ""},
+      {"[General]\npassphrase=x\n[Other]\nnote=\xFF\n", SettingStatus::kNotUtf8, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -91,6 +97,11 @@ TEST(SettingsFile, WritesAKeyThatReadsBackAndKeepsTheRest) {
     }
   }
   EXPECT_EQ(gui::WithSetting("", "lineEncoding", "utf-8"), "[General]\nlineEncoding=utf-8\n");
+  // A new file takes the system's line ends; one that has its own keeps them.
+  EXPECT_EQ(gui::WithSetting("", "lineEncoding", "utf-8", "\r\n"),
+            "[General]\r\nlineEncoding=utf-8\r\n");
+  EXPECT_EQ(gui::WithSetting("other=kept\n", "lineEncoding", "utf-8", "\r\n").find('\r'),
+            std::string::npos);
 }
 
 }  // namespace

@@ -106,6 +106,17 @@ TEST_F(Win32CloakpadTest, RefusesAMalformedSettingsFileWithAMessageAndAnEmptyKey
   std::filesystem::remove(SettingsFile());
 }
 
+TEST_F(Win32CloakpadTest, SaysASettingsFileInWindows1251IsNotUtf8AndNamesIt) {
+  std::filesystem::create_directories(SettingsFile().parent_path());
+  // "Ёлка", as Notepad on a Russian Windows saved it for years.
+  std::ofstream(SettingsFile(), std::ios::binary) << "[General]\r\npassphrase=\xA8\xEB\xEA\xE0\r\n";
+  const auto form = cloakpad::NewCipherForm();
+  EXPECT_EQ(form->keyEdit.Utf8Text(), "");  // no pass phrase made of U+FFFD
+  EXPECT_NE(form->startMessage.find("не в кодировке UTF-8"), std::string::npos)
+      << form->startMessage;
+  EXPECT_NE(form->startMessage.find(gui::SettingsFileName()), std::string::npos);
+}
+
 TEST_F(Win32CloakpadTest, SettingsLiveInAppData) {
   wchar_t appData[MAX_PATH] = {};
   ::GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH);

@@ -3,15 +3,20 @@
 #include <windows.h>
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "apps/digestpad/DigestForm.h"
+#include "gui/Dialogs.h"
+#include "gui/Settings.h"
 #include "gui/win32/Peers.h"
 #include "gui/win32/Windows.h"
+#include "hashes/DigestSet.h"
 #include "tests/Win32Support.h"
 
 namespace {
@@ -41,12 +46,14 @@ class Win32DigestpadTest : public ::testing::Test {
  protected:
   gui::OwnedForm<DigestForm> form = digestpad::NewDigestForm();
 
-  std::array<std::wstring, 10> Shown() {
-    std::array<std::wstring, 10> shown;
-    const auto rows = form->DisplayRows();
-    for (std::size_t i = 0; i < rows.size(); ++i) shown[i] = Text(Handle(*rows[i].box));
+  // Every row's box, the ten first and then the family's further digests.
+  std::vector<std::wstring> Shown() {
+    std::vector<std::wstring> shown;
+    for (const auto& row : form->DisplayRows()) shown.push_back(Text(Handle(*row.box)));
     return shown;
   }
+  // Rows past the ten each add 24 pixels above the line.
+  static constexpr int kMore = 24 * (static_cast<int>(hashes::kFamilySize) - 10);
 };
 
 TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
@@ -55,7 +62,7 @@ TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
   RECT client{};
   ::GetClientRect(window, &client);
   EXPECT_EQ(client.right, 495);
-  EXPECT_EQ(client.bottom, 352);
+  EXPECT_EQ(client.bottom, 352 + kMore);
   const auto style = ::GetWindowLongPtrW(window, GWL_STYLE);
   EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
   EXPECT_EQ(style & WS_THICKFRAME, 0);
@@ -67,8 +74,10 @@ TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
   };
   for (const Place& place :
        {Place{form->havalEdit, 64, 8, 425}, Place{form->sha512Edit, 64, 200, 425},
-        Place{form->textEdit, 63, 256, 354}, Place{form->computeButton, 424, 256, 64},
-        Place{form->fileButton, 63, 288, 354}, Place{form->checkEdit, 63, 320, 425}}) {
+        Place{form->textEdit, 63, 256 + kMore, 354},
+        Place{form->computeButton, 424, 256 + kMore, 64},
+        Place{form->fileButton, 63, 288 + kMore, 354},
+        Place{form->checkEdit, 63, 320 + kMore, 426}}) {
     const RECT at = ClientRect(Handle(place.control));
     EXPECT_EQ(at.left, place.left);
     EXPECT_EQ(at.top, place.top);
@@ -86,7 +95,7 @@ TEST_F(Win32DigestpadTest, OpensWithTheDescribedLayout) {
 TEST_F(Win32DigestpadTest, ComputeShowsTheTenDigestsOfTheLineAndEnterDoesToo) {
   form->ComputeClick();
   const auto shown = Shown();
-  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], kLineDigests[i]) << i;
+  for (std::size_t i = 0; i < kLineDigests.size(); ++i) EXPECT_EQ(shown[i], kLineDigests[i]) << i;
 
   for (const auto& row : form->DisplayRows()) row.box->SetText("");
   ::ShowWindow(Handle(*form->form), SW_SHOWNORMAL);
@@ -151,20 +160,101 @@ TEST_F(Win32DigestpadTest, CopyAllPutsTheTenTaggedLinesOnTheClipboard) {
   for (std::size_t at = text.find(L"\r\n"); at != std::wstring::npos;
        at = text.find(L"\r\n", at + 2))
     ++lines;
-  EXPECT_EQ(lines, 10u);
+  EXPECT_EQ(lines, hashes::kFamilySize);
   EXPECT_EQ(text.rfind(L"HAVAL (\"Тестовая строка для расчета различных хешей\") = F38B", 0), 0u);
 }
 
 TEST_F(Win32DigestpadTest, TabRunsTopToBottom) {
   HWND top = Handle(*form->form);
-  const gui::Control order[] = {form->havalEdit,     form->md4Edit,       form->md5Edit,
-                                form->ripemd128Edit, form->ripemd160Edit, form->sha1Edit,
-                                form->sha256Edit,    form->sha384Edit,    form->sha512Edit,
-                                form->tigerEdit,     form->textEdit,      form->computeButton,
-                                form->fileButton,    form->checkEdit,     form->havalEdit};
+  std::vector<gui::Control> order;
+  for (const auto& row : form->DisplayRows()) order.push_back(*row.box);
+  for (const gui::Control control :
+       {gui::Control(form->textEdit), gui::Control(form->computeButton),
+        gui::Control(form->fileButton), gui::Control(form->checkEdit),
+        gui::Control(form->havalEdit)}) {
+    order.push_back(control);
+  }
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     EXPECT_EQ(::GetNextDlgTabItem(top, Handle(order[i]), FALSE), Handle(order[i + 1])) << i;
   }
+}
+
+// The SHA-256 of `data` in lowercase hex, as sha256sum writes it.
+std::string Sha256Hex(const std::string& data) {
+  const hashes::DigestAlgorithm* sha256 = hashes::FindAlgorithm("sha256");
+  auto hash = sha256->create();
+  hash.ref.Init();
+  hash.ref.Update(reinterpret_cast<const std::uint8_t*>(data.data()),
+                  static_cast<std::uint32_t>(data.size()));
+  hashes::Digest digest(sha256->digestSize);
+  hash.ref.Final(digest.data());
+  std::string hex = hashes::DigestToHex(digest);
+  for (auto& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return hex;
+}
+
+TEST_F(Win32DigestpadTest, AListOverCyrillicAndEmojiNamesInACyrillicFolderIsCheckedByItsNames) {
+  namespace fs = std::filesystem;
+  wchar_t temp[MAX_PATH + 1] = {};
+  ::GetTempPathW(MAX_PATH + 1, temp);
+  const fs::path folder = fs::path(temp) / L"папка списка \U0001F600";
+  fs::remove_all(folder);
+  fs::create_directories(folder / L"подпапка");
+  const auto write = [&](const fs::path& name, const std::string& content) {
+    std::ofstream(folder / name, std::ios::binary) << content;
+  };
+  write(L"файл1.dat", "one");
+  write(L"a.txt", "a");
+  write(L"подпапка/вложенный.txt", "nested");
+  write(L"\U0001F600.txt", "changed");
+  // The names in UTF-8, as sha256sum writes them on any system.
+  std::string list =
+      Sha256Hex("one") +
+      "  \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB"
+      "1.dat\n" +
+      Sha256Hex("a") + "  a.txt\n" + Sha256Hex("nested") +
+      "  \xD0\xBF\xD0\xBE\xD0\xB4\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0/"
+      "\xD0\xB2\xD0\xBB\xD0\xBE\xD0\xB6\xD0\xB5\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB9.txt\n" +
+      Sha256Hex("before") + "  \xF0\x9F\x98\x80.txt\n" + Sha256Hex("gone") +
+      "  \xD0\xBD\xD0\xB5\xD1\x82.txt\n";
+  write(L"Привет мир.sha256", list);
+  const std::u8string path = (folder / L"Привет мир.sha256").u8string();
+  form->CheckList(std::string(path.begin(), path.end()));
+  ASSERT_NE(form->listCheck, nullptr);
+  auto& window = **form->listCheck;
+  bool ended = !window.Running();
+  window.checkRunEnded = [&] { ended = true; };
+  testing_win32::RunUntil([&] { return ended; });
+  window.checkRunEnded = nullptr;
+  EXPECT_EQ(window.Summary(), "3 верно, 1 не совпадает, 1 отсутствует") << window.Report();
+  const std::wstring caption = Text(Handle(*window.form));
+  EXPECT_EQ(caption.rfind(L"Привет мир.sha256 — ", 0), 0u) << testing::PrintToString(caption);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
+TEST_F(Win32DigestpadTest, ASettingThatCannotBeWrittenIsReported) {
+  namespace fs = std::filesystem;
+  const std::string name = gui::SettingsFileName();
+  const fs::path settings(std::u8string(name.begin(), name.end()));
+  fs::remove(settings);
+  fs::create_directories(settings);  // a folder where the file should be
+  std::string told;
+  gui::ModalSeam seam;
+  seam.error = [&](std::string_view text) { told = text; };
+  gui::SetModalSeam(std::move(seam));
+  form->SetLineEncoding(true);
+  gui::SetModalSeam({});
+  fs::remove(settings);
+  EXPECT_NE(told.find("Не удалось сохранить"), std::string::npos) << told;
+  EXPECT_NE(told.find(name), std::string::npos) << told;
+  // Written where it can be, with Windows' line ends.
+  form->SetLineEncoding(false);
+  std::ifstream in(settings, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, "[General]\r\nlineEncoding=windows-1251\r\n");
+  in.close();
+  fs::remove(settings);
 }
 
 }  // namespace

@@ -343,4 +343,86 @@ TEST_F(WindowsTools, CloakcryptAsksOnAConsoleOnly) {
   EXPECT_NE(result.err.find("no pass phrase"), std::string::npos);
 }
 
+TEST_F(WindowsTools, DigestsumWalksFoldersNamedInAnyScript) {
+  const std::string folder = "\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 " + kWideName;
+  fs::create_directories(dir_ / FromUtf8(folder + "/caf\xC3\xA9"));
+  Write(folder + "/a.txt", "a");
+  Write(folder + "/caf\xC3\xA9/" + kWideName + ".txt", "wide");
+  const std::string expected =
+      DigestLines("a", folder + "/a.txt", "sha256") +
+      DigestLines("wide", folder + "/caf\xC3\xA9/" + kWideName + ".txt", "sha256");
+  const Result relative = Digestsum({"-r", "-a", "sha256", folder});
+  EXPECT_EQ(relative.status, 0) << relative.err;
+  EXPECT_EQ(relative.out, expected);
+  // The same folder by its drive letter and backslashes.
+  const std::string absolute = Absolute(folder + "/caf\xC3\xA9");
+  const Result byDrive = Digestsum({"-r", "-a", "sha256", absolute});
+  EXPECT_EQ(byDrive.status, 0) << byDrive.err;
+  EXPECT_EQ(byDrive.out, DigestLines("wide", absolute + "\\" + kWideName + ".txt", "sha256"));
+}
+
+TEST_F(WindowsTools, DigestsumExpandsWildcardsThatWereNotQuoted) {
+  const std::string file = "\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB";            // файл
+  const std::string File = "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB";            // Файл
+  const std::string folder = "\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0";  // папка
+  Write(file + "1.txt", "1");
+  Write(File + "2.txt", "2");
+  Write(file + "3.dat", "3");
+  Write(file + "\xF0\x9F\x98\x80.txt", "4");
+  fs::create_directories(dir_ / FromUtf8(folder + "1"));
+  fs::create_directories(dir_ / FromUtf8(folder + "2"));
+  Write(folder + "1/a.txt", "a");
+  Write(folder + "2/b.txt", "b");
+  const std::string program = testing_process::Program("apps/digestsum/digestsum");
+  // As cmd.exe hands it over: sorted ignoring case, as the folder lists them;
+  // a quoted pattern, and one that matches nothing, stay as typed.
+  const Result typed = testing_process::RunCommandLine(
+      program, "-a sha256 " + file + "*.txt \"" + file + "*.txt\" none*.bin", "", Utf8(dir_));
+  EXPECT_EQ(typed.status, 1);
+  EXPECT_EQ(typed.out, DigestLines("1", file + "1.txt", "sha256") +
+                           DigestLines("2", File + "2.txt", "sha256") +
+                           DigestLines("4", file + "\xF0\x9F\x98\x80.txt", "sha256"));
+  EXPECT_EQ(typed.err, "digestsum: '" + file +
+                           "*.txt': No such file or directory\n"
+                           "digestsum: 'none*.bin': No such file or directory\n");
+  // Roots of a walk, and ? for one character.
+  const Result walked =
+      testing_process::RunCommandLine(program, "-r -a sha256 " + folder + "?", "", Utf8(dir_));
+  EXPECT_EQ(walked.status, 0) << walked.err;
+  EXPECT_EQ(walked.out, DigestLines("a", folder + "1/a.txt", "sha256") +
+                            DigestLines("b", folder + "2/b.txt", "sha256"));
+}
+
+// A folder made on Linux (tests/make-device-names.sh) holding files whose names
+// Win32 takes for devices, or cuts: each holds its own name.
+TEST_F(WindowsTools, DigestsumWalkReadsFilesNamedLikeDevicesAndChecksThemBack) {
+  const std::string binary = DIGESTPAD_BINARY_DIR;
+  ASSERT_TRUE(fs::exists(FromUtf8(binary + "/device-names")))
+      << "tests/make-device-names.sh has not run";
+  const std::vector<std::string> names = {
+      "CON",
+      "aux.txt",
+      "c:d",
+      "nul",
+      "trail ",
+      "trail.",
+      "\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xF0\x9F\x98\x80/nul"};
+  std::string expected;
+  for (const auto& name : names) {
+    expected += DigestLines(name.substr(name.rfind('/') + 1), "device-names/" + name, "sha256");
+  }
+  const Result walked = testing_process::Run(testing_process::Program("apps/digestsum/digestsum"),
+                                             {"-r", "-a", "sha256", "device-names"}, "", binary);
+  EXPECT_EQ(walked.status, 0) << walked.err;
+  EXPECT_EQ(walked.out, expected);
+  // Its list back: each name is the file, not the device that it also spells.
+  Write("names.sha256", expected);
+  const Result checked = testing_process::Run(testing_process::Program("apps/digestsum/digestsum"),
+                                              {"-c", Absolute("names.sha256")}, "", binary);
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  std::string oks;
+  for (const auto& name : names) oks += "device-names/" + name + ": OK\n";
+  EXPECT_EQ(checked.out, oks);
+}
+
 }  // namespace

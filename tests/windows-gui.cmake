@@ -21,3 +21,10 @@ digestpad_win32_window_test(win32_digestpad_test Digestpad
   SOURCES Win32DigestpadTest.cpp LIBS digestpad_form)
 digestpad_win32_window_test(win32_cloakpad_test Cloakpad
   SOURCES Win32CloakpadTest.cpp LIBS cloakpad_form)
+
+# An installed Digestpad's window read from outside (packaging/windows/check-setup.sh).
+add_executable(window_texts WindowTexts.cpp)
+set_target_properties(window_texts PROPERTIES OUTPUT_NAME window-texts)
+target_link_options(window_texts PRIVATE -municode)
+target_compile_definitions(window_texts PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+target_link_libraries(window_texts PRIVATE project_warnings)

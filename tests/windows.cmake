@@ -15,7 +15,7 @@ include(GoogleTest)
 # digestpad_test(NAME SOURCES... [LIBS libs...] [LABELS labels...]), as on Linux.
 # The tests are listed when ctest starts (under wine), not at build time.
 function(digestpad_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE GTest::gtest_main project_warnings ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
@@ -25,6 +25,9 @@ function(digestpad_test name)
   set(properties TIMEOUT 300)
   if(ARG_LABELS)
     list(APPEND properties LABELS ${ARG_LABELS})
+  endif()
+  if(ARG_FIXTURES)
+    list(APPEND properties FIXTURES_REQUIRED ${ARG_FIXTURES})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES ${properties})
@@ -43,10 +46,21 @@ target_compile_definitions(digestpad_test_process PRIVATE
   DIGESTPAD_BINARY_DIR="${PROJECT_BINARY_DIR}" UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_link_libraries(digestpad_test_process PRIVATE project_warnings)
 
-# The programs as processes, with the library computing what they must print.
+# The programs as processes, with the library computing what they must print;
+# files named like devices come from Linux, as no Win32 program makes them.
+add_test(NAME windows_device_names_folder
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/make-device-names.sh ${PROJECT_BINARY_DIR}/device-names)
+set_tests_properties(windows_device_names_folder PROPERTIES FIXTURES_SETUP device_names)
 digestpad_test(windows_tools_test SOURCES WindowsToolsTest.cpp
-  LIBS digestpad_test_process digestpad::cloak digestpad::checksums)
+  LIBS digestpad_test_process digestpad::cloak digestpad::checksums FIXTURES device_names)
 add_dependencies(windows_tools_test cloakcrypt digestsum)
+
+# Messages on a console: a pseudo-terminal on Linux, which wine's console
+# shows as the characters written to it.
+add_test(NAME windows_console_messages
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine-console.sh ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh
+                 ${PROJECT_BINARY_DIR}/wine $<TARGET_FILE:digestsum>)
+set_tests_properties(windows_console_messages PROPERTIES TIMEOUT 120)
 if(DIGESTPAD_GUI)
   include(windows-gui.cmake)
 endif()

@@ -142,6 +142,11 @@ std::string SettingsProblem(gui::SettingStatus status) {
     case gui::SettingStatus::kUnparsable:
       problem = "не удаётся разобрать: в нём ошибка формата";
       break;
+    case gui::SettingStatus::kNotUtf8:
+      problem =
+          "записан не в кодировке UTF-8 (например, в Windows-1251): сохраните его в UTF-8, "
+          "чтобы пароль прочитался таким, каким он записан";
+      break;
     case gui::SettingStatus::kNotOneText:
       problem =
           "задаёт passphrase не одной строкой: без кавычек запятая делит значение на "

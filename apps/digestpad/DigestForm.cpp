@@ -40,7 +40,8 @@ struct Geometry {
   static constexpr int kLineWidth = 354;
   static constexpr int kComputeLeft = 424;
   static constexpr int kComputeWidth = 64;
-  static constexpr int kCheckWidth = 425;
+  // The check row ends where the output boxes end, one pixel further left.
+  static constexpr int kCheckWidth = kBoxLeft + kBoxWidth - kLineLeft;
 
   std::size_t rows;
 
@@ -517,7 +518,10 @@ void DigestForm::SetLineEncoding(bool utf8) {
   utf8Line = utf8;
   cp1251Choice.SetChecked(!utf8);
   utf8Choice.SetChecked(utf8);
-  gui::WriteSetting(kEncodingSetting, utf8 ? "utf-8" : "windows-1251");
+  if (!gui::WriteSetting(kEncodingSetting, utf8 ? "utf-8" : "windows-1251")) {
+    gui::ShowError(*form, "Не удалось сохранить выбор кодировки в файле настроек «" +
+                              gui::SettingsFileName() + "».");
+  }
   if (!Running()) UpdateCaption();
 }
 

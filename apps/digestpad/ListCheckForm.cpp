@@ -9,6 +9,7 @@
 
 #include "apps/digestpad/Texts.h"
 #include "platform/ByteSource.h"
+#include "platform/StandardStreams.h"
 #include "platform/UsableCpus.h"
 
 namespace digestpad {
@@ -109,7 +110,7 @@ bool ListCheckForm::Check(const std::string& path) {
   for (auto& line : read) entries.push_back({std::move(line), false, {}});
   improper = badLines;
   stopped = false;
-  listName = gui::FileNameText(std::filesystem::path(path).filename().string());
+  listName = gui::FileNameText(platform::Utf8FromPath(platform::PathFromUtf8(path).filename()));
   entriesView.Clear();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     entriesView.AddRow({gui::FileNameText(checksums::ShownName(entries[i].line.line.name)),

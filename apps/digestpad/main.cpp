@@ -3,9 +3,12 @@
 // list window checking LIST.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "apps/digestpad/DigestForm.h"
 #include "gui/MainWindow.h"
+#include "platform/StandardStreams.h"
 #include "road/WorkerPool.h"
 
 namespace {
@@ -37,25 +40,26 @@ int main(int argc, char* argv[]) {
   // threads and files, where the system has such tables.
   road::WorkerPool::Shared().GiveThreadsOwnDescriptorTables();
   gui::Application application(argc, argv, "Digestpad");
-  // What is left after the toolkit took its own options: FILE, or -c LIST.
+  // What is left after the toolkit took its own options: FILE, or -c LIST, in
+  // UTF-8 whatever main's argv holds (on Windows, the ANSI code page's form of
+  // it: Explorer's menu hands over names in any script).
+  const std::vector<std::string> args = platform::Arguments(argc, argv);
   std::string file;
   std::string list;
-  const auto check = [](const char* arg) {
-    return std::strcmp(arg, "-c") == 0 || std::strcmp(arg, "--check") == 0;
-  };
+  const auto check = [](const std::string& arg) { return arg == "-c" || arg == "--check"; };
   bool usable = true;
-  if (argc == 2 && (argv[1][0] != '-' || argv[1][1] == '\0')) {
-    file = argv[1];
-  } else if (argc == 3 && check(argv[1])) {
-    list = argv[2];
-  } else if (argc == 3 && std::strcmp(argv[1], "--") == 0) {
-    file = argv[2];
-  } else if (argc == 2 && std::strncmp(argv[1], "--check=", 8) == 0) {
-    list = argv[1] + 8;
+  if (args.size() == 1 && (args[0][0] != '-' || args[0].size() == 1)) {
+    file = args[0];
+  } else if (args.size() == 2 && check(args[0])) {
+    list = args[1];
+  } else if (args.size() == 2 && args[0] == "--") {
+    file = args[1];
+  } else if (args.size() == 1 && args[0].starts_with("--check=")) {
+    list = args[0].substr(8);
   } else {
-    usable = argc == 1;
+    usable = args.empty();
   }
-  if (!usable || (argc > 1 && file.empty() && list.empty())) {
+  if (!usable || (!args.empty() && file.empty() && list.empty())) {
     std::fputs(kUsage, stderr);
     return 2;
   }

@@ -52,8 +52,10 @@ int Finish(const digestsum::StdoutBuffer& out, int status) {
 
 int main(int argc, char** argv) {
   platform::HoldClosedStandardStreams();
-  platform::PrepareStandardStreams();
+  // Before the streams are prepared: leaving stdio's company gives the
+  // standard streams buffers of their own, in place of the prepared ones.
   std::ios::sync_with_stdio(false);
+  platform::PrepareStandardStreams();
   digestsum::StdoutBuffer out;
   const std::vector<std::string> utf8 = platform::Arguments(argc, argv);
   const std::vector<std::string_view> args(utf8.begin(), utf8.end());

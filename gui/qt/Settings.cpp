@@ -66,9 +66,11 @@ std::optional<std::string> ReadSetting(std::string_view key) {
   return std::move(lookup.text);
 }
 
-void WriteSetting(std::string_view key, std::string_view value) {
+bool WriteSetting(std::string_view key, std::string_view value) {
   QSettings settings;
   settings.setValue(ToQString(key), ToQString(value));
+  settings.sync();
+  return settings.status() == QSettings::NoError;
 }
 
 }  // namespace gui

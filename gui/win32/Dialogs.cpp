@@ -85,12 +85,23 @@ std::optional<std::string> SaveFileDialog::Run(const std::string& proposed) {
     name = name.substr(slash + 1);
   }
   name.copy(file.data(), std::min<std::size_t>(name.size(), kPathRoom - 1));
+  // "Files of type": the proposed name's own type, and any file.
+  std::wstring extension;
+  if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot > 0) {
+    extension = name.substr(dot + 1);
+  }
+  const std::wstring filter = extension.empty() ? FilterList("*.*|*.*")
+                                                : L"*." + extension + L'\0' + L"*." + extension +
+                                                      L'\0' + FilterList("*.*|*.*");
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = OwnerWindow(owner_);
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = kPathRoom;
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                  OFN_NOCHANGEDIR | OFN_DONTADDTORECENT;
   if (!::GetSaveFileNameW(&dialog)) return std::nullopt;

@@ -100,12 +100,12 @@ std::optional<std::string> ReadSetting(std::string_view key) {
   return std::move(lookup.text);
 }
 
-void WriteSetting(std::string_view key, std::string_view value) {
+bool WriteSetting(std::string_view key, std::string_view value) {
   std::string content;
   const SettingStatus read = ReadFile(content);
   // A file that is there but cannot be read is not replaced by one key.
-  if (read == SettingStatus::kUnreadable) return;
-  std::string updated = WithSetting(content, key, value);
+  if (read == SettingStatus::kUnreadable) return false;
+  std::string updated = WithSetting(content, key, value, "\r\n");
   Wipe(content);
   ::CreateDirectoryW(Folder().c_str(), nullptr);
   // Written beside the file and moved over it: a reader sees the old file or
@@ -114,18 +114,18 @@ void WriteSetting(std::string_view key, std::string_view value) {
   const std::wstring temporary = path + L".new";
   HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
+  bool ok = file != INVALID_HANDLE_VALUE;
+  if (ok) {
     DWORD written = 0;
-    const bool ok =
-        ::WriteFile(file, updated.data(), static_cast<DWORD>(updated.size()), &written, nullptr) &&
-        written == updated.size();
+    ok = ::WriteFile(file, updated.data(), static_cast<DWORD>(updated.size()), &written, nullptr) &&
+         written == updated.size();
     ::CloseHandle(file);
-    if (!ok || !::MoveFileExW(temporary.c_str(), path.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      ::DeleteFileW(temporary.c_str());
-    }
+    ok = ok && ::MoveFileExW(temporary.c_str(), path.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) ::DeleteFileW(temporary.c_str());
   }
   Wipe(updated);
+  return ok;
 }
 
 }  // namespace gui

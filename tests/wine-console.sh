@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# wine-console.sh WINE-RUN PREFIX DIGESTSUM: digestsum.exe on wine's console
+# (a pseudo-terminal here, through script(1)) names a missing Cyrillic and
+# Greek file in its message as the characters they are, not as their UTF-8
+# bytes read in the console's code page. (Wine's console keeps a character
+# per cell and shows an emoji's two halves as two U+FFFD, standard output's
+# too: an emoji on a console is Windows' own business.)
+set -euo pipefail
+run="$1" prefix="$2" program="$3"
+name='нет-αβ.txt'
+shown=$(cd "$(mktemp -d)" &&
+  script -qec "$(printf '%q ' "$run" "$prefix" "$program" "$name")" /dev/null </dev/null | tr -d '\r' || true)
+case "$shown" in
+  *"digestsum: $name: No such file or directory"*) ;;
+  *)
+    echo "the console showed: $shown" >&2
+    exit 1
+    ;;
+esac
