@@ -24,7 +24,8 @@ namespace digestsum {
 // A name is quoted as coreutils quotes it, so that it cannot rewrite the
 // terminal or pass for another message or several words.
 void Error(const std::string& name, const std::string& reason) {
-  std::cerr << kProgram << ": " << platform::QuoteName(name) << ": " << reason << '\n';
+  // One write: a console shows the line whole.
+  std::cerr << std::string(kProgram) + ": " + platform::QuoteName(name) + ": " + reason + '\n';
 }
 
 std::optional<std::uint64_t> Display::Begin(const std::string& name) {
