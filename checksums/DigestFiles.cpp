@@ -27,7 +27,9 @@ class DigestRun {
 
  private:
   bool Stopped() const { return settings_.stop.stop_requested(); }
-  void AddFile(std::string path);
+  // `walked`: a walk found it, and a file that is no longer a regular one (a
+  // FIFO swapped in) is left out as the walk leaves FIFOs out, as rhash does.
+  void AddFile(std::string path, bool walked = false);
   void AddText(const std::string& text);
   void Walk(const std::string& root);
   // A message in its turn; a failure fails the run.
@@ -78,20 +80,24 @@ FileJobs::Pass DigestRun::Pass(const std::string& path, platform::ByteSource& so
   return {{}, [this, path, digests = std::move(digests)] { presenter_.Digests(path, digests); }};
 }
 
-void DigestRun::AddFile(std::string path) {
-  jobs_.Add([this, path = std::move(path)](road::RoadSlot& slot, bool last) {
+void DigestRun::AddFile(std::string path, bool walked) {
+  jobs_.Add([this, walked, path = std::move(path)](road::RoadSlot& slot, bool last) {
     const FileJobs::SourcePass pass = [this](const std::string& name, platform::ByteSource& source,
                                              const road::RoadOptions& road) {
       return Pass(name, source, road);
     };
-    const FileJobs::OpenFailed failed = [this](const std::string& name,
-                                               std::error_code error) -> FileJobs::Show {
+    const FileJobs::OpenFailed failed = [this, walked](const std::string& name,
+                                                       std::error_code error) -> FileJobs::Show {
+      if (walked && error == platform::NotRegularFileError()) {
+        if (!request_.verbose) return [] {};
+        return [this, name] { presenter_.Message(name, "not a regular file, skipped", true); };
+      }
       return [this, name, error] {
         failed_ = true;
         presenter_.Message(name, error.message(), false);
       };
     };
-    return jobs_.FileOutcome(path, pass, failed, slot, last);
+    return jobs_.FileOutcome(path, pass, failed, slot, last, walked);
   });
 }
 
@@ -127,7 +133,7 @@ void DigestRun::Walk(const std::string& root) {
     switch (entry.kind) {
       case platform::WalkEntry::kFile:
         madeRoom = false;
-        AddFile(entry.path);
+        AddFile(entry.path, true);
         break;
       case platform::WalkEntry::kSpecial:
         note(entry.path, "not a regular file, skipped");
@@ -140,8 +146,9 @@ void DigestRun::Walk(const std::string& root) {
         break;
       case platform::WalkEntry::kError:
         if (ShortOfResources(entry.error) && !madeRoom) {
-          // The jobs hold the descriptors: let them end, then open it again.
-          jobs_.Drain();
+          // The jobs hold the descriptors or the memory: let them end, then
+          // open it again.
+          jobs_.DrainAndGiveBack();
           madeRoom = true;
           return platform::WalkStep::kRetry;
         }

@@ -93,8 +93,8 @@ FileJobs::Pass FileJobs::WithRoad(const std::string& path, platform::ByteSource&
 }
 
 FileJobs::Outcome FileJobs::FileOutcome(const std::string& path, const SourcePass& pass,
-                                        const OpenFailed& failed, road::RoadSlot& slot,
-                                        bool last) const {
+                                        const OpenFailed& failed, road::RoadSlot& slot, bool last,
+                                        bool regularOnly) const {
   const auto inTurn = [&](std::shared_ptr<platform::InputFile> stream) -> Outcome {
     return {{},
             [this, path, pass, stream] { return WithRoad(path, *stream, nullptr, {}, pass).show; },
@@ -103,8 +103,17 @@ FileJobs::Outcome FileJobs::FileOutcome(const std::string& path, const SourcePas
   if (settings_.stop.stop_requested()) return {};  // cut short before it began
   if (path == "-") return inTurn(platform::InputFile::StandardInput());
   std::error_code error;
-  std::unique_ptr<platform::InputFile> file = platform::InputFile::OpenUnblocked(path, error);
+  // A name that a walk listed, or a list gave, may have become a FIFO since:
+  // its open must not wait for a writer that never comes.
+  std::unique_ptr<platform::InputFile> file = regularOnly
+                                                  ? platform::InputFile::OpenRegular(path, error)
+                                                  : platform::InputFile::Open(path, error);
   if (!file) {
+    // A name for standard input ("/dev/stdin") is that stream, in its turn.
+    if (regularOnly && error == platform::NotRegularFileError() &&
+        platform::InputFile::IsStandardInput(path)) {
+      return inTurn(platform::InputFile::StandardInput());
+    }
     if (!last && ShortOfResources(error)) return {{}, {}, true};
     return {failed(path, error), {}, false};
   }

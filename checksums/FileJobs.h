@@ -97,10 +97,13 @@ class FileJobs {
   // so that a stream named twice gives its whole content to the first name and
   // nothing to the next, as coreutils does. A file that cannot be opened for
   // want of descriptors, or read for want of memory, while other jobs run,
-  // goes again once one of them has ended. No open waits (for a FIFO's writer):
-  // a stop ends every wait.
+  // goes again once one of them has ended. `regularOnly`: a name that a walk
+  // or a list gave, which is opened without waiting and refused
+  // (NotRegularFileError) unless it is a regular file or names standard input.
   Outcome FileOutcome(const std::string& path, const SourcePass& pass, const OpenFailed& failed,
-                      road::RoadSlot& slot, bool last) const;
+                      road::RoadSlot& slot, bool last, bool regularOnly = false) const;
+  // Drain(), and the slots' buffers go too: for when memory is short.
+  void DrainAndGiveBack() { jobs_.DrainAndGiveBack(); }
 
   // Jobs held at once, done or not: enough for every slot to have the next
   // few waiting, and a bound on memory.

@@ -16,9 +16,11 @@ constexpr std::chrono::milliseconds kStopPoll{100};
 // a pipe that brings a line at a time gives each as it comes.
 bool ListBlocks::Fill() {
   if (end_) return false;
-  if (start_ > 0 && start_ >= buffer_.size() / 2) {
-    buffer_.erase(0, start_);
-    start_ = 0;
+  // The lines of the call under way stay, for a call again after a failure.
+  if (from_ > 0 && from_ >= buffer_.size() / 2) {
+    buffer_.erase(0, from_);
+    start_ -= from_;
+    from_ = 0;
   }
   while (!in_.WaitReadable(kStopPoll)) {
     if (stop_.stop_requested()) return false;
@@ -46,6 +48,21 @@ bool ListBlocks::WouldWait() {
 
 bool ListBlocks::Take(std::size_t lines, std::size_t bytes, std::string& block,
                       std::size_t& count) {
+  from_ = start_;
+  const bool skipping = skipping_;
+  try {
+    return TakeLines(lines, bytes, block, count);
+  } catch (...) {
+    // Out of memory on the way: the next call takes the same lines again.
+    start_ = from_;
+    skipping_ = skipping;
+    scanned_ = 0;
+    throw;
+  }
+}
+
+bool ListBlocks::TakeLines(std::size_t lines, std::size_t bytes, std::string& block,
+                           std::size_t& count) {
   lines = std::max<std::size_t>(1, lines);
   block.clear();
   count = 0;

@@ -33,16 +33,18 @@ class ListBlocks {
   // The next block: at most `lines` whole lines, each with its line feed but a
   // last one that has none, and no more than `bytes` of them unless the first
   // line alone is longer. `count` is set to the lines taken. False at the end
-  // of the list, on a read error (error() tells) or a stop. It waits for input
+  // of the list, on a read error (Error() tells) or a stop. It waits for input
   // only while it has no line to give: the lines that have come go at once.
+  // Out of memory, it throws and the next call takes the same lines.
   bool Take(std::size_t lines, std::size_t bytes, std::string& block, std::size_t& count);
   // Whether Take would wait for input now: no whole line has come, and the
   // source has nothing ready.
   bool WouldWait();
-  // The read error that ended the list, if one did.
-  std::error_code error() const { return error_; }
+  // The read error that ended the list, if one did: the system's reason.
+  std::error_code Error() const { return error_; }
 
  private:
+  bool TakeLines(std::size_t lines, std::size_t bytes, std::string& block, std::size_t& count);
   bool Fill();
   bool HasLine() const;
 
@@ -50,6 +52,7 @@ class ListBlocks {
   std::stop_token stop_;
   std::string buffer_;
   std::size_t start_ = 0;    // of the first line not taken
+  std::size_t from_ = 0;     // where the lines of the call under way start
   std::size_t scanned_ = 0;  // bytes from start_ known to hold no line feed
   bool skipping_ = false;    // the line at start_ is too long: its bytes are dropped
   bool end_ = false;

@@ -69,7 +69,8 @@ struct ListBlock {
   bool cut = false;  // a stop ended it before its last line
   // A listed stream's check, to run on the reading thread in the block's turn.
   std::function<FileJobs::Show()> stream;
-  std::uint64_t entries = 0, bytes = 0;  // checked, and their files' sizes
+  std::uint64_t entries = 0, bytes = 0;          // checked, and their files' sizes
+  UntaggedForm form = UntaggedForm::kUndecided;  // the list's, as known
 };
 
 enum class LinesEnd {
@@ -132,7 +133,7 @@ LinesEnd ListRun::CheckLines(ListBlock& block, road::RoadSlot& slot, bool last) 
     }
     FileJobs::Outcome outcome;
     if (!IsCommentOrBlank(line)) {
-      std::optional<CheckLine> entry = options_.Parse(line);
+      std::optional<CheckLine> entry = options_.Parse(line, &block.form);
       if (!entry) {
         block.handed.push_back({block.lineNumber, true, {}, {}, 0, 0});
       } else {
@@ -191,8 +192,11 @@ FileJobs::Outcome ListRun::CheckListed(CheckLine entry, ListBlock& block, road::
   const FileJobs::OpenFailed failed = [&shows](const std::string&, std::error_code error) {
     return shows(EntryResultFor(error));
   };
-  if (!options_.besideList) return jobs_.FileOutcome(checked->name, pass, failed, slot, last);
-  return jobs_.FileOutcome(options_.EntryPath(checked->name), pass, failed, slot, last);
+  // Standard input ("-") as named; any other name must be a regular file.
+  if (!options_.besideList) {
+    return jobs_.FileOutcome(checked->name, pass, failed, slot, last, true);
+  }
+  return jobs_.FileOutcome(options_.EntryPath(checked->name), pass, failed, slot, last, true);
 }
 
 FileJobs::Show ListRun::Done(const std::shared_ptr<ListBlock>& block) {
@@ -236,9 +240,22 @@ ListCounts ListRun::Run(platform::ByteSource& list, std::error_code& readError) 
   ListBlocks blocks(list, settings_.stop);
   std::string text;
   std::size_t count = 0, lineNumber = 1;
-  while (!Stopped() && blocks.Take(BlockLines(), kMostBlockBytes, text, count)) {
+  UntaggedForm form = UntaggedForm::kUndecided;
+  // Short of memory for the next block, the jobs held end first, and their memory goes.
+  const auto take = [&] {
+    try {
+      return blocks.Take(BlockLines(), kMostBlockBytes, text, count);
+    } catch (const std::bad_alloc&) {
+      jobs_.DrainAndGiveBack();
+      return blocks.Take(BlockLines(), kMostBlockBytes, text, count);
+    }
+  };
+  while (!Stopped() && take()) {
     auto block = std::make_shared<ListBlock>();
     block->text = std::move(text);
+    // The list's first untagged line tells the form of all (coreutils' rule).
+    TellForm(block->text, options_.algorithms, options_.named, form);
+    block->form = form;
     block->handed.reserve(count);
     block->firstLine = block->lineNumber = lineNumber;
     lineNumber += count;
@@ -273,7 +290,7 @@ ListCounts ListRun::Run(platform::ByteSource& list, std::error_code& readError) 
     if (blocks.WouldWait()) jobs_.Flush();
   }
   jobs_.Drain();
-  readError = blocks.error();
+  readError = blocks.Error();
   return counts_;
 }
 
@@ -306,9 +323,9 @@ std::string ListCheckOptions::EntryPath(const std::string& name) const {
   return file;
 }
 
-std::optional<CheckLine> ListCheckOptions::Parse(std::string_view line) const {
+std::optional<CheckLine> ListCheckOptions::Parse(std::string_view line, UntaggedForm* form) const {
   if (line == ListBlocks::kOverlongLine || !HasDigestLength(line)) return std::nullopt;
-  std::optional<CheckLine> entry = ParseCheckLine(line, algorithms, named);
+  std::optional<CheckLine> entry = ParseCheckLine(line, algorithms, named, form);
   // A list read from standard input cannot also be hashed from it.
   if (entry && fromStandardInput && entry->name == "-") return std::nullopt;
   return entry;
@@ -328,11 +345,13 @@ std::vector<ListEntry> ReadListEntries(platform::ByteSource& list, const ListChe
   ListBlocks blocks(list);
   std::string text;
   std::size_t count = 0, number = 1;
+  // The first untagged line tells the list's form, as for digestsum -c.
+  UntaggedForm form = UntaggedForm::kUndecided;
   while (blocks.Take(kMostBlockLines, kMostBlockBytes, text, count)) {
     checksums::BlockLines lines(text);
     for (std::string_view line; lines.Next(line); ++number) {
       if (IsCommentOrBlank(line)) continue;
-      std::optional<CheckLine> entry = options.Parse(line);
+      std::optional<CheckLine> entry = options.Parse(line, &form);
       if (entry) {
         entries.push_back({number, std::move(*entry)});
       } else {
@@ -340,7 +359,7 @@ std::vector<ListEntry> ReadListEntries(platform::ByteSource& list, const ListChe
       }
     }
   }
-  error = blocks.error();
+  error = blocks.Error();
   return entries;
 }
 

@@ -70,8 +70,9 @@ struct ListCheckOptions {
   std::string EntryPath(const std::string& name) const;
   // The line as an entry; empty when it is not a checksum line (a line too
   // long to be one, one without a digest's run of hex digits, "-" in a list
-  // from standard input, anything ParseCheckLine refuses).
-  std::optional<CheckLine> Parse(std::string_view line) const;
+  // from standard input, anything ParseCheckLine refuses). `form`: the list's
+  // form of untagged lines, which its first one tells (coreutils' rule).
+  std::optional<CheckLine> Parse(std::string_view line, UntaggedForm* form) const;
 };
 
 // Checks the list that `list` reads. `readError` is the read error that ended

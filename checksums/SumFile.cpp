@@ -81,19 +81,30 @@ std::optional<CheckLine> ParseTagged(std::string_view s,
 }
 
 // "HEX  NAME" (text), "HEX *NAME" (binary), or "HEX NAME" with one blank, a
-// space or a tab (BSD's reversed form, `-r`), as coreutils reads them: the
-// character after the blank is a mode flag only when it is a space or '*'.
+// space or a tab (BSD's reversed form, `md5 -r`), as coreutils reads them: a
+// line whose name would be one character, or whose character after the blank
+// is neither a space nor '*', is in the reversed form. The first such line of
+// a list tells its form (`form`), and every later line is read in it: in a
+// reversed list "HEX *c" names "*c", and a GNU line is no line of it; in a
+// GNU list a reversed line is improper.
 std::optional<CheckLine> ParseGnu(std::string_view s,
-                                  std::span<const hashes::DigestAlgorithm* const> allowed) {
+                                  std::span<const hashes::DigestAlgorithm* const> allowed,
+                                  UntaggedForm& form) {
   std::size_t i = 0;
   while (i < s.size() && IsHex(s[i])) ++i;
   if (i == 0 || i + 1 >= s.size() || !IsBlank(s[i])) return std::nullopt;
-  std::size_t name = i + 1;
-  if (s[name] == ' ' || s[name] == '*') ++name;
-  if (name >= s.size()) return std::nullopt;
   auto algorithms = ByLength(i, allowed);
   if (algorithms.empty()) return std::nullopt;
-  CheckLine line{algorithms.front(), Upper(s.substr(0, i)), std::string(s.substr(name)), {}};
+  const std::string_view rest = s.substr(i + 1);
+  std::string_view name = rest;
+  if (rest.size() == 1 || (rest[0] != ' ' && rest[0] != '*')) {
+    if (form == UntaggedForm::kGnu) return std::nullopt;
+    form = UntaggedForm::kReversed;
+  } else if (form != UntaggedForm::kReversed) {
+    form = UntaggedForm::kGnu;
+    name.remove_prefix(1);
+  }
+  CheckLine line{algorithms.front(), Upper(s.substr(0, i)), std::string(name), {}};
   line.alternatives.assign(algorithms.begin() + 1, algorithms.end());
   return line;
 }
@@ -156,8 +167,9 @@ std::optional<std::string> Unescape(std::string_view text) {
 }
 
 std::string ShownName(std::string_view name) {
-  // As coreutils: a backslash alone leaves the name readable as it is.
-  if (name.find_first_of("\n\r") == std::string_view::npos) return std::string(name);
+  // As coreutils 9.1 shows a result: a backslash alone, or a carriage return,
+  // leaves the name as it is.
+  if (name.find('\n') == std::string_view::npos) return std::string(name);
   std::string shown = "\\";
   shown.append(Escape(name));
   return shown;
@@ -165,14 +177,22 @@ std::string ShownName(std::string_view name) {
 
 std::string FormatLine(const hashes::DigestAlgorithm& algorithm, std::string_view hex,
                        std::string_view name, bool tagged) {
-  const bool escape = NeedsEscape(name);
+  std::string line = OutputLine(algorithm, hex, name, {tagged, false, false});
+  line.pop_back();
+  return line;
+}
+
+std::string OutputLine(const hashes::DigestAlgorithm& algorithm, std::string_view hex,
+                       std::string_view name, const LineStyle& style) {
+  const bool escape = !style.zero && NeedsEscape(name);
   const std::string shown = escape ? Escape(name) : std::string(name);
   std::string line = escape ? "\\" : "";
-  if (tagged) {
+  if (style.tagged) {
     line.append(algorithm.label).append(" (").append(shown).append(") = ").append(hex);
   } else {
-    line.append(hex).append("  ").append(shown);
+    line.append(hex).append(style.binary ? " *" : "  ").append(shown);
   }
+  line.push_back(style.zero ? '\0' : '\n');
   return line;
 }
 
@@ -212,7 +232,9 @@ const hashes::DigestAlgorithm* AlgorithmForListName(std::string_view path) {
 
 std::optional<CheckLine> ParseCheckLine(std::string_view line,
                                         std::span<const hashes::DigestAlgorithm* const> allowed,
-                                        const hashes::DigestAlgorithm* untagged) {
+                                        const hashes::DigestAlgorithm* untagged,
+                                        UntaggedForm* form) {
+  UntaggedForm own = UntaggedForm::kUndecided;  // a line on its own tells its form
   // A name ends at a NUL byte, as in coreutils, which reads it as a C string.
   line = line.substr(0, line.find('\0'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -221,7 +243,8 @@ std::optional<CheckLine> ParseCheckLine(std::string_view line,
   if (escaped) line.remove_prefix(1);
   const hashes::DigestAlgorithm* const named[] = {untagged};
   auto parsed = ParseTagged(line, allowed);
-  if (!parsed) parsed = ParseGnu(line, untagged && allowed.empty() ? named : allowed);
+  if (!parsed)
+    parsed = ParseGnu(line, untagged && allowed.empty() ? named : allowed, form ? *form : own);
   if (!parsed || parsed->name.empty()) return std::nullopt;
   if (escaped) {
     auto name = Unescape(parsed->name);
@@ -229,6 +252,24 @@ std::optional<CheckLine> ParseCheckLine(std::string_view line,
     parsed->name = std::move(*name);
   }
   return parsed;
+}
+
+void TellForm(std::string_view text, std::span<const hashes::DigestAlgorithm* const> allowed,
+              const hashes::DigestAlgorithm* untagged, UntaggedForm& form) {
+  for (std::size_t at = 0; form == UntaggedForm::kUndecided && at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    // Only a run of hex digits and a blank may start an untagged line: a
+    // tagged list is not parsed twice.
+    std::size_t i = 0;
+    while (i < line.size() && (IsBlank(line[i]) || line[i] == '\\')) ++i;
+    const std::size_t digits = i;
+    while (i < line.size() && IsHex(line[i])) ++i;
+    if (i > digits && i < line.size() && IsBlank(line[i])) {
+      ParseCheckLine(line, allowed, untagged, &form);
+    }
+  }
 }
 
 }  // namespace checksums

@@ -26,13 +26,30 @@ std::string Escape(std::string_view name);
 // The inverse of Escape; empty when the text holds another escape.
 std::optional<std::string> Unescape(std::string_view text);
 
-// A name as a check result shows it: escaped behind a backslash when it holds a
-// line break.
+// A name as a check result shows it, as coreutils 9.1 shows it: escaped behind
+// a backslash when it holds a line feed (a carriage return stays as it is).
 std::string ShownName(std::string_view name);
 
 // One output line, without its line end: "[\]HEX  NAME" or "[\]LABEL (NAME) = HEX".
 std::string FormatLine(const hashes::DigestAlgorithm& algorithm, std::string_view hex,
                        std::string_view name, bool tagged);
+
+// How digest lines are written: the tagged form or the GNU one, whose name is
+// marked with '*' in binary mode (-b); and -z: each line ends in NUL, not a
+// line feed, and names go as they are, never escaped.
+struct LineStyle {
+  bool tagged = false;
+  bool binary = false;
+  bool zero = false;
+};
+// One output line with its end: FormatLine's, or in the style asked for.
+std::string OutputLine(const hashes::DigestAlgorithm& algorithm, std::string_view hex,
+                       std::string_view name, const LineStyle& style);
+
+// The form of a list's untagged lines, which its first one tells, as coreutils
+// reads lists: "HEX  NAME" or "HEX *NAME" (GNU), or "HEX NAME" (BSD's
+// reversed form, `md5 -r`, whose names may start with a space or '*').
+enum class UntaggedForm { kUndecided, kGnu, kReversed };
 
 struct CheckLine {
   // The algorithm of the line's tag; for an untagged line, the first of those
@@ -67,8 +84,18 @@ const hashes::DigestAlgorithm* AlgorithmForListName(std::string_view path);
 // checksum line.
 // `untagged`, when set and `allowed` is empty, is the one algorithm of untagged
 // lines (the list's name tells it); tagged lines still name their own.
+// `form`, when given, is the list's form so far: an undecided one is decided
+// by the first untagged line that parses, and a line of the other form is
+// improper. Without it each line tells its own.
 std::optional<CheckLine> ParseCheckLine(std::string_view line,
                                         std::span<const hashes::DigestAlgorithm* const> allowed,
-                                        const hashes::DigestAlgorithm* untagged = nullptr);
+                                        const hashes::DigestAlgorithm* untagged = nullptr,
+                                        UntaggedForm* form = nullptr);
+
+// The form that the lines of `text` (each ending in a line feed but the last)
+// tell a list whose form is `form` so far, as ParseCheckLine would decide it
+// line by line; the rest of the list is then read in it.
+void TellForm(std::string_view text, std::span<const hashes::DigestAlgorithm* const> allowed,
+              const hashes::DigestAlgorithm* untagged, UntaggedForm& form);
 
 }  // namespace checksums

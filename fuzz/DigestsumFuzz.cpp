@@ -39,8 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(std::count(options.algorithms.begin(), options.algorithms.end(), options.algorithms[i]) ==
           1);
   }
+  // Of --quiet, --status and --warn the last holds; --tag is binary mode.
+  Check(int{options.quiet} + int{options.status} + int{options.warn} <= 1);
+  Check(!options.tag || options.binary);
   if (options.check) {
-    Check(!options.tag && !options.lower);
+    Check(!options.tag && !options.lower && !options.zero);
     for (const auto& input : options.inputs) Check(input.kind == digestsum::Input::kFile);
   } else {
     Check(!options.ignoreMissing && !options.quiet && !options.status && !options.strict &&

@@ -44,6 +44,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(named->algorithm->digestSize == one[0]->digestSize || named->algorithm != one[0]);
   }
   const auto parsed = checksums::ParseCheckLine(line, allowed);
+  // In a list of either form the line reads as it does alone, or is improper;
+  // a line that reads alone decides an undecided list.
+  using Form = checksums::UntaggedForm;
+  for (Form form : {Form::kUndecided, Form::kGnu, Form::kReversed}) {
+    const Form before = form;
+    const auto inList = checksums::ParseCheckLine(line, allowed, nullptr, &form);
+    if (inList) Check(parsed.has_value());
+    if (before != Form::kUndecided) Check(form == before);
+    if (before == Form::kUndecided) Check(inList.has_value() == parsed.has_value());
+    if (before == Form::kUndecided && inList) {
+      Check(inList->name == parsed->name);
+      Form told = Form::kUndecided;
+      checksums::TellForm(line, allowed, nullptr, told);
+      Check(told == form || line.find('\n') != std::string_view::npos);
+    }
+  }
   if (!parsed) return 0;
 
   Check(parsed->algorithm != nullptr);
@@ -56,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char c : parsed->digestHex) Check((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
   if (choice > 0) Check(parsed->algorithm == one[0] && parsed->alternatives.empty());
 
+  // With -z, the line ends in NUL and holds the name as it is.
+  const std::string zero = checksums::OutputLine(*parsed->algorithm, parsed->digestHex,
+                                                 parsed->name, {false, true, true});
+  Check(zero.back() == '\0' && zero.find(parsed->name) != std::string::npos);
   // Written back in both forms, the entry reads the same.
   const hashes::DigestAlgorithm* const self[] = {parsed->algorithm};
   for (bool tagged : {false, true}) {

@@ -26,7 +26,26 @@ struct HashOps {
   void (*updateStr)(void*, std::string_view);
   void (*final)(void*, std::uint8_t*);
   void (*burn)(void*);
+  // For the fused compressions (Fused.h): the type's choice of compression,
+  // the bytes waiting in the buffer, the bit count advanced by whole blocks
+  // absorbed beside it, and the state words and buffer they go into.
+  const CompressionChoice* choice;
+  std::uint32_t (*pending)(const void*);
+  void (*countBytes)(void*, std::uint32_t);
+  void* (*state)(void*);
+  std::uint8_t* (*buffer)(void*);
 };
+
+namespace detail {
+// The type's choice of compressions; null for a type off the engine (a test's).
+template <class Hash>
+constexpr const CompressionChoice* ChoiceOf() {
+  if constexpr (requires { Hash::choice; })
+    return &Hash::choice;
+  else
+    return nullptr;
+}
+}  // namespace detail
 
 template <class Hash>
 inline constexpr HashOps kHashOps = {
@@ -35,6 +54,28 @@ inline constexpr HashOps kHashOps = {
     [](void* h, std::string_view text) { static_cast<Hash*>(h)->UpdateStr(text); },
     [](void* h, std::uint8_t* out) { static_cast<Hash*>(h)->Final(out); },
     [](void* h) { static_cast<Hash*>(h)->Burn(); },
+    detail::ChoiceOf<Hash>(),
+    [](const void* h) -> std::uint32_t {
+      if constexpr (requires { Hash::choice; })
+        return static_cast<const Hash*>(h)->Pending();
+      else
+        return 0;
+    },
+    [](void* h, std::uint32_t n) {
+      if constexpr (requires { Hash::choice; }) static_cast<Hash*>(h)->CountBytes(n);
+    },
+    [](void* h) -> void* {
+      if constexpr (requires { Hash::choice; })
+        return static_cast<Hash*>(h)->state;
+      else
+        return nullptr;
+    },
+    [](void* h) -> std::uint8_t* {
+      if constexpr (requires { Hash::choice; })
+        return static_cast<Hash*>(h)->buffer;
+      else
+        return nullptr;
+    },
 };
 
 // A non-owning handle on one hash object of any of the ten types.
@@ -52,6 +93,13 @@ class HashRef {
   void Final(std::uint8_t* digest) const { ops_->final(object_, digest); }
   void Burn() const { ops_->burn(object_); }
   std::size_t DigestSize() const { return digestSize_; }
+  // Its type's compressions (null off the engine); the object's fields that a
+  // fused compression uses.
+  const CompressionChoice* Choice() const { return ops_->choice; }
+  std::uint32_t Pending() const { return ops_->pending(object_); }
+  void CountBytes(std::uint32_t size) const { ops_->countBytes(object_, size); }
+  void* State() const { return ops_->state(object_); }
+  std::uint8_t* Buffer() const { return ops_->buffer(object_); }
 
  private:
   void* object_;

@@ -252,6 +252,12 @@ class alignas(kHashObjectAlignment) HashEngine : public platform::Object, public
     Burn();
   }
 
+  // For a fused compression (Fused.h), which absorbs whole blocks into this
+  // object's state and buffer beside another object's: the bytes waiting in
+  // the buffer, and the bytes it absorbed added to the bit count.
+  std::uint32_t Pending() const { return this->bufferIndex; }
+  void CountBytes(std::uint32_t size) { AddToBitCount(size); }
+
   // Zeroes every field: the count, bufferIndex, buffer, state and initialized.
   void Burn() { platform::SecureWipe(static_cast<Fields*>(this), sizeof(Fields)); }
 

@@ -90,6 +90,10 @@ class InputFile final : public ByteSource {
   InputFile(int fd, bool owned) : fd_(fd), owned_(owned) {}
   int fd_;
   bool owned_;
+  // The look that OpenRegular took, given by the first Stamp in place of
+  // another: one call less for each file of a long walk.
+  std::optional<FileStamp> opened_;
+  bool openedLook_ = false;
 };
 
 // The error of OpenRegular for anything but a regular file.

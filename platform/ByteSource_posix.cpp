@@ -9,10 +9,14 @@
 
 #include <array>
 #include <cerrno>
+#include <utility>
 
 #include "platform/posix/Descriptors.h"
 
 namespace platform {
+namespace {
+std::optional<FileStamp> StampOf(int fd, const struct stat& st);
+}  // namespace
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::error_code& error) {
   const int fd = posix::OpenDescriptor(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -54,11 +58,13 @@ std::unique_ptr<InputFile> InputFile::OpenRegular(const std::string& path, std::
     posix::CloseDescriptor(fd);
     return nullptr;
   }
-  // Reads of a regular file never wait anyway; the flag goes for clarity.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // O_NONBLOCK stays: reads of a regular file never wait anyway, and two
+  // calls per file less count on a walk of many small ones.
   error.clear();
-  return std::unique_ptr<InputFile>(new InputFile(fd, true));
+  std::unique_ptr<InputFile> file(new InputFile(fd, true));
+  file->opened_ = StampOf(fd, status);
+  file->openedLook_ = true;
+  return file;
 }
 
 std::unique_ptr<InputFile> InputFile::StandardInput() {
@@ -158,25 +164,34 @@ bool IsPseudoFileSystem(int fd, dev_t device) {
   return pseudo;
 }
 
-}  // namespace
-
-std::optional<FileStamp> InputFile::Stamp(std::error_code& error) {
-  error.clear();
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    error.assign(errno, std::generic_category());
-    return std::nullopt;
-  }
-  if (!S_ISREG(st.st_mode) || st.st_size == 0 || IsPseudoFileSystem(fd_, st.st_dev))
+// A regular file's stamp from its status; none for anything else, or for a
+// size that is no promise.
+std::optional<FileStamp> StampOf(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || st.st_size == 0 || IsPseudoFileSystem(fd, st.st_dev))
     return std::nullopt;
   return FileStamp{static_cast<std::uint64_t>(st.st_size),
                    std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
+}  // namespace
+
+std::optional<FileStamp> InputFile::Stamp(std::error_code& error) {
+  error.clear();
+  if (std::exchange(openedLook_, false)) return opened_;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    error.assign(errno, std::generic_category());
+    return std::nullopt;
+  }
+  return StampOf(fd_, st);
+}
+
 bool InputFile::WaitReadable(std::chrono::milliseconds timeout) {
   pollfd fd{fd_, POLLIN, 0};
   const int n = ::poll(&fd, 1, static_cast<int>(timeout.count()));
-  // An error or a hang-up is for the next Read to report.
+  // A signal's handler came in between: nothing yet, and the caller looks
+  // at its stop first. An error or a hang-up is for the next Read to report.
+  if (n < 0 && errno == EINTR) return false;
   return n != 0;
 }
 

@@ -2,6 +2,7 @@
 // bytewise, depth first, loops told by folder identity, a folder that cannot
 // be read reported to the visitor, which may have it read again.
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "platform/DirectoryWalk.h"
@@ -21,7 +22,13 @@ class Walker {
     std::vector<walk::Name> names;
     for (;;) {
       std::error_code error;
-      if (walk::ReadNames(path, names, error)) break;
+      try {
+        if (walk::ReadNames(path, names, error)) break;
+      } catch (const std::bad_alloc&) {
+        // Out of memory for the names: as any failure that the visitor may
+        // make room for and retry.
+        error = std::make_error_code(std::errc::not_enough_memory);
+      }
       const WalkStep step = visit_({WalkEntry::kError, path, error});
       if (step == WalkStep::kStop) return false;
       if (step == WalkStep::kGoOn) return true;

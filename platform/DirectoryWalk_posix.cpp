@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "platform/DirectoryWalk_system.h"
 
@@ -16,14 +17,14 @@ std::error_code LastError() {
 }  // namespace
 
 bool ReadNames(const std::string& path, std::vector<Name>& names, std::error_code& error) {
-  DIR* dir = opendir(path.c_str());
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), &closedir);
   if (dir == nullptr) {
     error = LastError();
     return false;
   }
   for (;;) {
     errno = 0;
-    const dirent* entry = readdir(dir);
+    const dirent* entry = readdir(dir.get());
     if (entry == nullptr) {
       if (errno != 0) error = LastError();
       break;
@@ -32,7 +33,6 @@ bool ReadNames(const std::string& path, std::vector<Name>& names, std::error_cod
     if (name == "." || name == "..") continue;
     names.push_back({name, entry->d_type});
   }
-  closedir(dir);
   return !error;
 }
 

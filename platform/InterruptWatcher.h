@@ -33,6 +33,10 @@ class InterruptWatcher {
  private:
   // What the system's implementation keeps: its thread or its handler.
   struct System;
+  void StartThread();
+  // Where no thread can start: the signals taken by a handler in place of the
+  // watching thread, with the same stop and the same grace.
+  void HandleInstead();
 
   std::stop_source stop_;
   std::atomic<int> signal_ = 0;

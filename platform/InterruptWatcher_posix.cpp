@@ -4,7 +4,9 @@
 // signal handler).
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -29,7 +31,38 @@ struct InterruptWatcher::System {
   std::condition_variable ended;
   bool quitting = false;
   std::thread thread;
+  // No thread could start (a limit on processes, no memory for its stack):
+  // the signals go to a handler instead, in whichever thread they reach.
+  bool handled = false;
+
+  static void OnSignal(int sig);
+  static void OnGraceEnd(int);
+  static std::atomic<InterruptWatcher*> handling;
 };
+
+std::atomic<InterruptWatcher*> InterruptWatcher::System::handling{nullptr};
+
+// The first watched signal stops the work and starts the grace; a later one
+// is already in hand. A stop source is touched here only because nothing in
+// the program registers a stop callback: the request then takes no lock that
+// the interrupted thread could hold, only atomic operations.
+void InterruptWatcher::System::OnSignal(int sig) {
+  InterruptWatcher* const watcher = handling.load();
+  if (watcher == nullptr) return;
+  int none = 0;
+  if (!watcher->signal_.compare_exchange_strong(none, sig)) return;
+  watcher->stop_.request_stop();
+  alarm(static_cast<unsigned>(kGrace.count()));
+}
+
+// Still running at the end of the grace: the signal's own action.
+void InterruptWatcher::System::OnGraceEnd(int) {
+  InterruptWatcher* const watcher = handling.load();
+  const int sig = watcher ? watcher->signal_.load() : 0;
+  if (sig == 0) return;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
 
 InterruptWatcher::InterruptWatcher() : system_(std::make_unique<System>()) {
   sigemptyset(&system_->set);
@@ -43,6 +76,30 @@ InterruptWatcher::InterruptWatcher() : system_(std::make_unique<System>()) {
   if (!system_->wake) return;
   // Before any other thread starts: they inherit the mask.
   pthread_sigmask(SIG_BLOCK, &system_->set, nullptr);
+  try {
+    StartThread();
+  } catch (...) {
+    HandleInstead();
+  }
+}
+
+void InterruptWatcher::HandleInstead() {
+  System& system = *system_;
+  system.handled = true;
+  System::handling = this;
+  struct sigaction action {};
+  action.sa_handler = &System::OnSignal;
+  action.sa_mask = system.set;
+  action.sa_flags = SA_RESTART;
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    if (sigismember(&system.set, sig)) sigaction(sig, &action, nullptr);
+  }
+  action.sa_handler = &System::OnGraceEnd;
+  sigaction(SIGALRM, &action, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &system.set, nullptr);
+}
+
+void InterruptWatcher::StartThread() {
   system_->thread = std::thread([this] {
     System& system = *system_;
     int sig = 0;
@@ -64,6 +121,12 @@ InterruptWatcher::InterruptWatcher() : system_(std::make_unique<System>()) {
 
 InterruptWatcher::~InterruptWatcher() {
   if (!system_->wake) return;
+  if (system_->handled) {
+    alarm(0);
+    pthread_sigmask(SIG_BLOCK, &system_->set, nullptr);
+    System::handling = nullptr;
+    return;
+  }
   {
     std::lock_guard lock(system_->mutex);
     system_->quitting = true;

@@ -29,6 +29,9 @@ class RoadCategoryImpl final : public std::error_category {
   }
 };
 
+// When a block cannot be had, the road tries one this many times smaller.
+constexpr std::size_t kShrink = 16;
+
 // A pipe is looked at this often while it has nothing to read, for a stop.
 constexpr std::chrono::milliseconds kPollInterval{20};
 
@@ -50,11 +53,15 @@ std::error_code CauseOf(std::exception_ptr thrown) {
 // A whole block through a group of hashes, piece by piece, so that a piece is
 // still in the first-level cache for the next hash (a whole block per hash left
 // one worker with all ten 19% behind the sequential road).
-void Absorb(std::span<const hashes::HashRef* const> group, const std::uint8_t* data,
-            std::size_t size) {
+void Absorb(std::span<const RoadUnit> group, const std::uint8_t* data, std::size_t size) {
   for (std::size_t at = 0; at < size; at += hashes::kFileBlockSize) {
     const auto piece = static_cast<std::uint32_t>(std::min(hashes::kFileBlockSize, size - at));
-    for (const hashes::HashRef* hash : group) hash->Update(data + at, piece);
+    for (const RoadUnit& unit : group) {
+      if (unit.fused)
+        hashes::UpdateFused(*unit.fused, *unit.first, *unit.second, data + at, piece);
+      else
+        unit.first->Update(data + at, piece);
+    }
   }
 }
 
@@ -68,9 +75,12 @@ void Absorb(std::span<const hashes::HashRef* const> group, const std::uint8_t* d
 class Ring {
  public:
   Ring(RoadSlot& slot, std::size_t blockSize, std::size_t maxBlocks, WorkerPool& pool,
-       std::vector<std::vector<const hashes::HashRef*>> groups)
+       std::vector<std::vector<RoadUnit>> groups)
       : slot_(slot), blockSize_(blockSize), maxBlocks_(maxBlocks), pool_(pool) {
-    for (auto& hashesOfGroup : groups) groups_.push_back({std::move(hashesOfGroup)});
+    for (auto& units : groups) groups_.push_back({std::move(units)});
+    // Room for every block now: a group hands a block back without allocating,
+    // so that no shortage of memory can leave it marked running.
+    free_.reserve(maxBlocks_);
   }
 
   std::size_t BlockSize() const { return blockSize_; }
@@ -189,7 +199,7 @@ class Ring {
 
  private:
   struct Group {
-    std::vector<const hashes::HashRef*> hashes;
+    std::vector<RoadUnit> units;
     std::uint64_t done = 0;  // blocks absorbed
     bool running = false;    // a task runs it, or is about to
   };
@@ -232,7 +242,7 @@ class Ring {
           entries_[static_cast<std::size_t>(group.done - base_)];  // a deque's elements stay put
       lock.unlock();
       try {
-        Absorb(group.hashes, entry.block, entry.size);
+        Absorb(group.units, entry.block, entry.size);
       } catch (...) {
         const auto cause = CauseOf(std::current_exception());
         lock.lock();
@@ -340,11 +350,8 @@ std::error_code DigestInline(platform::ByteSource& source, std::span<const hashe
   }
   if (const auto changed = CheckUnchanged(source, before, got)) return changed;
   try {
-    // Piece by piece through every hash, as Absorb does, without a list of them.
-    for (std::size_t at = 0; at < got; at += hashes::kFileBlockSize) {
-      const auto piece = static_cast<std::uint32_t>(std::min(hashes::kFileBlockSize, got - at));
-      for (const auto& hash : hashes) hash.Update(block + at, piece);
-    }
+    // On this thread alone: every fused pair that pays, as one worker's plan.
+    Absorb(PlanUnits(hashes, {}, 1).front(), block, got);
   } catch (...) {
     return CauseOf(std::current_exception());
   }
@@ -500,6 +507,88 @@ std::vector<std::vector<std::size_t>> PlanWorkers(std::span<const double> costs,
   return plan;
 }
 
+std::vector<std::vector<RoadUnit>> PlanUnits(std::span<const hashes::HashRef> hashes,
+                                             std::span<const double> costs, unsigned workers) {
+  const auto cost = [&](std::size_t i) { return i < costs.size() ? costs[i] : 1.0; };
+  // The pairs that a fused compression could take, each hash in one at most.
+  struct Pair {
+    std::size_t first, second;
+    const hashes::FusedCompression* fused;
+  };
+  std::vector<Pair> pairs;
+  if (workers < hashes.size()) {
+    std::vector<bool> taken(hashes.size(), false);
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+      for (std::size_t j = i + 1; j < hashes.size() && !taken[i]; ++j) {
+        if (taken[j]) continue;
+        const auto* fused = hashes::FindFused(hashes[i].Choice(), hashes[j].Choice());
+        if (fused == nullptr || fused->share >= 1) continue;
+        const bool inOrder = fused->first == hashes[i].Choice();
+        pairs.push_back({inOrder ? i : j, inOrder ? j : i, fused});
+        taken[i] = taken[j] = true;
+      }
+    }
+  }
+  // One worker takes every pair: its work is the total, which each pair lessens.
+  if (workers <= 1) {
+    std::vector<RoadUnit> units;
+    std::vector<bool> paired(hashes.size(), false);
+    for (const Pair& p : pairs) {
+      units.push_back({&hashes[p.first], &hashes[p.second], p.fused});
+      paired[p.first] = paired[p.second] = true;
+    }
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+      if (!paired[i]) units.push_back({&hashes[i]});
+    }
+    return {std::move(units)};
+  }
+  // Every choice of pairs to fuse, shared out by cost; the one whose busiest
+  // worker has the least, and of those the least work in all (fewer streams).
+  const auto unitsOf = [&](std::size_t mask, std::vector<RoadUnit>& units,
+                           std::vector<double>& unitCosts) {
+    std::vector<bool> paired(hashes.size(), false);
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      if (!(mask >> k & 1)) continue;
+      const Pair& p = pairs[k];
+      units.push_back({&hashes[p.first], &hashes[p.second], p.fused});
+      unitCosts.push_back(p.fused->share * (cost(p.first) + cost(p.second)));
+      paired[p.first] = paired[p.second] = true;
+    }
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+      if (paired[i]) continue;
+      units.push_back({&hashes[i]});
+      unitCosts.push_back(cost(i));
+    }
+  };
+  std::vector<std::vector<RoadUnit>> best;
+  double bestBusiest = 0, bestTotal = 0;
+  for (std::size_t mask = 0; mask < (std::size_t{1} << pairs.size()); ++mask) {
+    std::vector<RoadUnit> units;
+    std::vector<double> unitCosts;
+    unitsOf(mask, units, unitCosts);
+    std::vector<std::vector<RoadUnit>> plan;
+    double busiest = 0, total = 0;
+    for (const auto& indices : PlanWorkers(unitCosts, units.size(), workers)) {
+      auto& group = plan.emplace_back();
+      double load = 0;
+      for (const std::size_t i : indices) {
+        group.push_back(units[i]);
+        load += unitCosts[i];
+      }
+      busiest = std::max(busiest, load);
+      total += load;
+    }
+    constexpr double kSame = 1e-9;
+    if (mask == 0 || busiest < bestBusiest - kSame ||
+        (busiest < bestBusiest + kSame && total < bestTotal - kSame)) {
+      best = std::move(plan);
+      bestBusiest = busiest;
+      bestTotal = total;
+    }
+  }
+  return best;
+}
+
 std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashes::HashRef> hashes,
                              std::vector<hashes::Digest>& digests, const RoadOptions& options,
                              std::stop_token stop) {
@@ -508,9 +597,14 @@ std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashe
   RoadSlot ownSlot;
   RoadSlot& slot = options.slot ? *options.slot : ownSlot;
   WorkerPool& pool = options.pool ? *options.pool : WorkerPool::Shared();
-  const std::size_t blockSize = std::max(hashes::kFileBlockSize, options.blockSize);
+  std::size_t blockSize = std::max(hashes::kFileBlockSize, options.blockSize);
 
   slot.Prepare(blockSize);
+  // Short of memory for a block: smaller ones, down to the hashes' own piece,
+  // before the road gives up (a bigger file then goes through a ring of them).
+  while (slot.Blocks() == 0 && !slot.Grow(blockSize) && blockSize > hashes::kFileBlockSize) {
+    blockSize = std::max(hashes::kFileBlockSize, blockSize / kShrink);
+  }
 
   std::error_code error;
   try {
@@ -524,13 +618,8 @@ std::error_code DigestOnRoad(platform::ByteSource& source, std::span<const hashe
     } else {
       slot.BeforeLongRun();
       const unsigned cap = options.maxWorkers ? options.maxWorkers : platform::UsableCpus();
-      std::vector<std::vector<const hashes::HashRef*>> groups;
-      for (const auto& indices : PlanWorkers(options.costs, hashes.size(), cap)) {
-        auto& group = groups.emplace_back();
-        for (const std::size_t i : indices) group.push_back(&hashes[i]);
-      }
       Ring ring(slot, blockSize, std::max<std::size_t>(2, options.ringBlocks), pool,
-                std::move(groups));
+                PlanUnits(hashes, options.costs, cap));
       try {
         error = ReadAll(source, ring, before, reporter, stop);
       } catch (...) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "hashes/DigestSet.h"
+#include "hashes/Fused.h"
 #include "platform/ByteSource.h"
 #include "road/WorkerPool.h"
 
@@ -85,6 +86,12 @@ class RoadSlot {
   std::uint8_t* Grow(std::size_t blockSize);
   void Wrote(std::size_t i, std::size_t bytes);
   void WipeUsed();
+  // Wipes and gives back every block (memory is short): the next file takes
+  // new ones.
+  void GiveBack() {
+    WipeUsed();
+    Release();
+  }
 
   // Called by the road before a file that takes the ring (more than one block,
   // or a stream): whoever holds the slot may first hand on what it has done,
@@ -177,5 +184,23 @@ std::vector<double> RelativeCosts(std::span<const hashes::DigestAlgorithm* const
 // with the least work so far. At most `workers` groups, none empty.
 std::vector<std::vector<std::size_t>> PlanWorkers(std::span<const double> costs, std::size_t count,
                                                   unsigned workers);
+
+// What one worker runs over each piece of a block: a hash alone, or two hashes
+// through their fused compression (hashes/Fused.h), `first` being the fused
+// compression's first digest.
+struct RoadUnit {
+  const hashes::HashRef* first = nullptr;
+  const hashes::HashRef* second = nullptr;
+  const hashes::FusedCompression* fused = nullptr;
+};
+
+// The units of each worker. With at least as many workers as hashes, one hash
+// each (PlanWorkers). With fewer, the hashes that have a fused compression
+// that pays may be paired, a pair costing its share of the two; of every
+// choice of pairs, shared out by cost as PlanWorkers shares hashes, the one
+// whose busiest worker has the least work, and then the least work in all:
+// on one worker every pair, on a few those that leave the load balanced.
+std::vector<std::vector<RoadUnit>> PlanUnits(std::span<const hashes::HashRef> hashes,
+                                             std::span<const double> costs, unsigned workers);
 
 }  // namespace road

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 namespace road {
 
 struct OrderedJobs::Entry {
   Job job;
   Outcome outcome;
+  // What the job threw, rethrown on the adding thread in its turn; kept here,
+  // not in a Show, so that keeping it allocates nothing.
+  std::exception_ptr thrown;
   bool done = false;
 };
 
@@ -25,7 +29,16 @@ OrderedJobs::OrderedJobs(unsigned slots, std::size_t lookAhead,
 }
 
 OrderedJobs::~OrderedJobs() {
-  Drain();
+  // Left by an exception (a job's, rethrown), the rest goes without a word.
+  try {
+    Drain();
+  } catch (...) {
+    // No job starts any more; those running end before the slots go.
+    std::unique_lock lock(mutex_);
+    waiting_.clear();
+    parked_.clear();
+    slotsIdle_.wait(lock, [&] { return activeSlots_ == 0; });
+  }
 }
 
 std::size_t OrderedJobs::MostHeld() const {
@@ -38,14 +51,25 @@ unsigned OrderedJobs::Slots() const {
   return limit_;
 }
 
+// An entry, even when memory is short: the jobs held end first, and their
+// memory and the slots' buffers go; then once more.
+std::unique_ptr<OrderedJobs::Entry> OrderedJobs::NewEntry() {
+  try {
+    return std::make_unique<Entry>();
+  } catch (const std::bad_alloc&) {
+    DrainAndGiveBack();
+    return std::make_unique<Entry>();
+  }
+}
+
 void OrderedJobs::Add(Job job) {
-  auto entry = std::make_unique<Entry>();
+  auto entry = NewEntry();
   entry->job = std::move(job);
   Push(std::move(entry));
 }
 
 void OrderedJobs::AddDone(Show show) {
-  auto entry = std::make_unique<Entry>();
+  auto entry = NewEntry();
   entry->outcome.show = std::move(show);
   entry->done = true;
   Push(std::move(entry));
@@ -55,7 +79,13 @@ void OrderedJobs::AddDone(Show show) {
 // time when each result is shown at once), so that a long list of small files
 // takes the lock once per group, not once per file.
 void OrderedJobs::Push(std::unique_ptr<Entry> entry) {
-  incoming_.push_back(std::move(entry));
+  try {
+    incoming_.push_back(std::move(entry));
+  } catch (const std::bad_alloc&) {
+    // The jobs held end and go, and their memory with them; then once more.
+    DrainAndGiveBack();
+    incoming_.push_back(std::move(entry));
+  }
   if (incoming_.size() < publishAt_) return;
   std::unique_lock lock(mutex_);
   Publish(lock);
@@ -63,14 +93,36 @@ void OrderedJobs::Push(std::unique_ptr<Entry> entry) {
 
 void OrderedJobs::Publish(std::unique_lock<platform::Mutex>& lock) {
   ShowReady(lock);
-  for (std::size_t i = 0; i < incoming_.size(); ++i) {
-    // With those still to come, never more than the look-ahead.
-    while (held_.size() + publishAt_ > lookAhead_) ShowFront(lock, batch_);
-    Entry* added = incoming_[i].get();
-    held_.push_back(std::move(incoming_[i]));
-    mostHeld_ = std::max(mostHeld_, held_.size() + incoming_.size() - i - 1);
-    if (!added->done) waiting_.push_back(added);
-    if (waiting_.size() >= publishAt_) StartSlots(lock);
+  // Those held already leave incoming_ even when something throws on the way
+  // (no memory, a job's exception shown): the next call goes on from there.
+  std::size_t i = 0;
+  try {
+    for (; i < incoming_.size(); ++i) {
+      // With those still to come, never more than the look-ahead.
+      while (held_.size() + publishAt_ > lookAhead_) ShowFront(lock, batch_);
+      Entry* added = incoming_[i].get();
+      for (;;) {
+        try {
+          if (!added->done) waiting_.push_back(added);
+          try {
+            held_.push_back(std::move(incoming_[i]));
+          } catch (...) {
+            if (!added->done) waiting_.pop_back();
+            throw;
+          }
+          break;
+        } catch (const std::bad_alloc&) {
+          // No memory to hold it: the oldest goes first, and its memory with it.
+          if (held_.empty()) throw;
+          ShowFront(lock, batch_);
+        }
+      }
+      mostHeld_ = std::max(mostHeld_, held_.size() + incoming_.size() - i - 1);
+      if (waiting_.size() >= publishAt_) StartSlots(lock);
+    }
+  } catch (...) {
+    incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(i));
+    throw;
   }
   incoming_.clear();
   StartSlots(lock);
@@ -83,6 +135,15 @@ void OrderedJobs::DrainIn(std::size_t batch) {
   while (!held_.empty()) ShowFront(lock, batch);
   // The slot tasks may still be on their way out.
   slotsIdle_.wait(lock, [&] { return activeSlots_ == 0; });
+}
+
+void OrderedJobs::DrainAndGiveBack() {
+  Drain();
+  std::lock_guard lock(mutex_);
+  for (auto& slot : slots_) {
+    if (slot) slot->GiveBack();
+  }
+  if (adding_) adding_->GiveBack();
 }
 
 // Shows the front entries that are done, in order.
@@ -118,8 +179,9 @@ void OrderedJobs::ShowFront(std::unique_lock<platform::Mutex>& lock, std::size_t
       if (waiting != waiting_.end()) waiting_.erase(waiting);
       if (parked != parked_.end()) parked_.erase(parked);
       if (held) {
-        RoadSlot here;
-        Run(front, here, lock);
+        // This thread's own slot, kept: its buffers serve every job run here.
+        if (!adding_) adding_ = std::make_unique<RoadSlot>();
+        Run(front, *adding_, lock);
         continue;
       }
     }
@@ -142,6 +204,7 @@ void OrderedJobs::ShowFront(std::unique_lock<platform::Mutex>& lock, std::size_t
   try {
     while (next < shown.size()) {
       std::unique_ptr<Entry> entry = std::move(shown[next++]);
+      if (entry->thrown) std::rethrow_exception(std::move(entry->thrown));
       Show show =
           entry->outcome.atFront ? entry->outcome.atFront() : std::move(entry->outcome.show);
       entry.reset();
@@ -188,16 +251,33 @@ void OrderedJobs::StartSlots(std::unique_lock<platform::Mutex>&) {
 // fell below the slots running.
 void OrderedJobs::RunSlot(std::size_t slot) {
   std::unique_lock lock(mutex_);
-  try {
-    if (!slots_[slot]) slots_[slot] = std::make_unique<RoadSlot>();
-  } catch (...) {
-  }
   std::vector<Entry*> group;
   std::vector<Outcome> outcomes;
-  while (slots_[slot] && !waiting_.empty() && activeSlots_ <= limit_ && !alone_) {
+  // Without memory for its slot and its lists, the task ends at once and the
+  // jobs wait for another slot, or for the adding thread.
+  bool ready = false, noRoom = false;
+  try {
+    if (!slots_[slot]) slots_[slot] = std::make_unique<RoadSlot>();
+    ready = true;
+  } catch (...) {
+  }
+  while (ready && !waiting_.empty() && activeSlots_ <= limit_ && !alone_) {
     // A few at a time when many wait, so that small files share the lock.
-    const std::size_t take =
-        std::clamp<std::size_t>(waiting_.size() / (2 * activeSlots_), 1, kGroup);
+    std::size_t take = std::clamp<std::size_t>(waiting_.size() / (2 * activeSlots_), 1, kGroup);
+    if (take > 1 && !noRoom && outcomes.capacity() < kGroup) {
+      // Room for any group, once per task and outside the lock; without it,
+      // one at a time.
+      lock.unlock();
+      try {
+        group.reserve(kGroup);
+        outcomes.reserve(kGroup);
+      } catch (...) {
+        noRoom = true;
+      }
+      lock.lock();
+      continue;  // what waits may have changed meanwhile
+    }
+    if (noRoom) take = 1;
     if (take == 1) {
       Entry& entry = *waiting_.front();
       waiting_.pop_front();
@@ -212,12 +292,15 @@ void OrderedJobs::RunSlot(std::size_t slot) {
     // The group's results go on together, but before one of its files takes
     // long (the ring), those done before it go on at once.
     std::size_t completed = 0;
-    slots_[slot]->SetBeforeLongRun([&] {
-      std::lock_guard relock(mutex_);
-      for (; completed < outcomes.size() && !outcomes[completed].retry; ++completed) {
-        Complete(*group[completed], std::move(outcomes[completed]));
-      }
-    });
+    try {
+      slots_[slot]->SetBeforeLongRun([&] {
+        std::lock_guard relock(mutex_);
+        for (; completed < outcomes.size() && !outcomes[completed].retry; ++completed) {
+          Complete(*group[completed], std::move(outcomes[completed]));
+        }
+      });
+    } catch (...) {  // no memory for the hook: the results wait for the group
+    }
     for (Entry* entry : group) outcomes.push_back(Attempt(*entry, *slots_[slot], false));
     slots_[slot]->SetBeforeLongRun(nullptr);
     lock.lock();
@@ -251,22 +334,40 @@ void OrderedJobs::Run(Entry& entry, RoadSlot& slot, std::unique_lock<platform::M
     if (running_ > 0) {
       // Fewer side by side from now on: those still running hold what ran out.
       limit_ = std::max(1u, std::min(limit_, running_));
-      parked_.push_back(&entry);
-      return;
+      try {
+        parked_.push_back(&entry);
+        return;
+      } catch (...) {  // no memory to park it: its last chance now
+      }
     }
     last = true;
     alone_ = true;  // no other job starts meanwhile, to take what it needs
+    // When nothing else runs, the other slots' buffers go, to give it what
+    // they held (not when it could not be parked beside running jobs).
+    if (running_ == 0) {
+      for (auto& other : slots_) {
+        if (other && other.get() != &slot) other->GiveBack();
+      }
+      if (adding_ && adding_.get() != &slot) adding_->GiveBack();
+    }
   }
   alone_ = false;
   Complete(entry, std::move(outcome));
 }
 
+// A job that ran out of memory is short of a resource that other jobs hold:
+// it goes again as a retry asks. Anything else it throws, and the last
+// chance's shortage, is rethrown in its turn.
 OrderedJobs::Outcome OrderedJobs::Attempt(Entry& entry, RoadSlot& slot, bool last) {
   try {
     return entry.job(slot, last);
+  } catch (const std::bad_alloc&) {
+    if (!last) return {{}, {}, true};
+    entry.thrown = std::current_exception();
   } catch (...) {
-    return {[thrown = std::current_exception()] { std::rethrow_exception(thrown); }, {}, false};
+    entry.thrown = std::current_exception();
   }
+  return {};
 }
 
 void OrderedJobs::Complete(Entry& entry, Outcome outcome) {
@@ -274,8 +375,11 @@ void OrderedJobs::Complete(Entry& entry, Outcome outcome) {
   entry.job = nullptr;
   entry.done = true;
   if (!parked_.empty()) {
-    waiting_.insert(waiting_.begin(), parked_.begin(), parked_.end());
-    parked_.clear();
+    try {
+      waiting_.insert(waiting_.begin(), parked_.begin(), parked_.end());
+      parked_.clear();
+    } catch (...) {  // they stay parked: the next end, or the adding thread, runs them
+    }
   }
   if (wanted_ == &entry) frontDone_.notify_one();
 }

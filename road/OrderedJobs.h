@@ -60,6 +60,8 @@ class OrderedJobs {
   // A stop wakes it that way to write what it has shown so far.
   void Wake();
   void OnWake(std::function<void()> hook) { onWake_ = std::move(hook); }
+  // Drain(), and every slot gives its buffers back: for when memory is short.
+  void DrainAndGiveBack();
 
   // The most jobs held at once so far (never above the look-ahead), and the
   // slots that may run at once now (fewer after a retry).
@@ -68,6 +70,7 @@ class OrderedJobs {
 
  private:
   struct Entry;
+  std::unique_ptr<Entry> NewEntry();
   void DrainIn(std::size_t batch);
   void Push(std::unique_ptr<Entry> entry);
   void Publish(std::unique_lock<platform::Mutex>& lock);
@@ -95,6 +98,7 @@ class OrderedJobs {
   std::deque<Entry*> parked_;                     // to run again once a job ends
   std::vector<std::unique_ptr<Entry>> showing_;   // the adding thread's, being shown
   std::vector<std::unique_ptr<RoadSlot>> slots_;
+  std::unique_ptr<RoadSlot> adding_;  // for the jobs that the adding thread runs
   std::vector<std::size_t> freeSlots_;
   unsigned limit_;            // slots that may run at once
   unsigned activeSlots_ = 0;  // slot tasks on the pool

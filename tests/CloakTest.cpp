@@ -344,6 +344,19 @@ TEST_F(CloakcryptTest, APassFileThatIsTheDataIsRefused) {
   }
 }
 
+TEST_F(CloakcryptTest, APassFileOnStandardInputIsNamedAsGiven) {
+  // Before, both said "standard input" in the place of the name that was given,
+  // and the second read backwards: "the pass file standard input is the data too".
+  const Outcome empty = Shell("$C rc4 --pass-file /dev/null --text x < /dev/null", "");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "cloakcrypt: pass file /dev/null is empty\n");
+  const Outcome both = Shell("$C rc4 --pass-file \"$P\" < \"$P\"", passFile_);
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.err, "cloakcrypt: pass file " + passFile_ +
+                          " is the data too (standard input): give the data another way\n");
+  EXPECT_EQ(both.out, "");
+}
+
 TEST_F(CloakcryptTest, DataStreamsThroughInConstantMemory) {
   // The largest resident size of a run over 64 MiB, next to one over nothing:
   // the data is never held whole.

@@ -4,7 +4,6 @@
 #include <fnmatch.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,12 +21,15 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
+// The values of every attribute written `before"VALUE"` in `text`.
+std::vector<std::string> Values(const std::string& text, const std::string& before) {
   std::vector<std::string> found;
-  const std::regex re(pattern);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-       ++it)
-    found.push_back((*it)[1]);
+  for (auto at = text.find(before); at != std::string::npos; at = text.find(before, at)) {
+    at += before.size();
+    const auto end = text.find('"', at);
+    if (end == std::string::npos) break;
+    found.push_back(text.substr(at, end - at));
+  }
   return found;
 }
 
@@ -35,7 +37,7 @@ const std::string kData = DIGESTPAD_SOURCE_DATA;
 
 TEST(DesktopListType, EveryListNameOfTheFamilyIsAGlobOfTheType) {
   const std::string xml = ReadFile(kData + "/digestpad-lists.xml");
-  const auto globs = Matches(xml, "<glob pattern=\"([^\"]+)\"");
+  const auto globs = Values(xml, "<glob pattern=\"");
   ASSERT_FALSE(globs.empty());
   for (const auto& algorithm : hashes::DisplayOrder()) {
     for (std::string_view word : algorithm.listNames) {
@@ -57,7 +59,7 @@ TEST(DesktopListType, EveryListNameOfTheFamilyIsAGlobOfTheType) {
 
 TEST(DesktopListType, TheListEntryOpensTheListWindowForTheType) {
   const std::string xml = ReadFile(kData + "/digestpad-lists.xml");
-  const auto types = Matches(xml, "<mime-type type=\"([^\"]+)\"");
+  const auto types = Values(xml, "<mime-type type=\"");
   ASSERT_EQ(types.size(), 1u);
   const std::string entry = ReadFile(kData + "/digestpad-lists.desktop");
   EXPECT_NE(entry.find("\nMimeType=" + types[0] + ";\n"), std::string::npos);

@@ -16,6 +16,7 @@
 
 #include "Oracles.h"
 #include "hashes/DigestSet.h"
+#include "hashes/Fused.h"
 #include "hashes/HashEngine.h"
 #include "road/DigestRoad.h"
 
@@ -581,6 +582,67 @@ TEST(DigestRoad, ASmallFileThatGrewAfterItsStampIsAChange) {
     EXPECT_TRUE(digests.empty());
   }
   fs::remove(path);
+}
+
+// The ten digests' plan: fused pairs on fewer workers than digests, each hash
+// in exactly one unit, the pairs in their compression's order; one hash a
+// worker when there are workers enough.
+TEST(FusedOnTheRoad, PairsOnlyWhenWorkersAreFewerThanHashes) {
+  std::vector<hashes::OwnedHash> owned;
+  std::vector<hashes::HashRef> refs;
+  std::vector<const hashes::DigestAlgorithm*> rows;
+  for (const auto& algorithm : hashes::DefaultSet()) {
+    owned.push_back(algorithm.create());
+    refs.push_back(owned.back().ref);
+    rows.push_back(&algorithm);
+  }
+  const auto costs = road::RelativeCosts(rows);
+  for (unsigned workers : {1u, 2u, 4u, 10u, 15u}) {
+    const auto plan = road::PlanUnits(refs, costs, workers);
+    EXPECT_EQ(plan.size(), std::min<std::size_t>(workers, refs.size()));
+    std::vector<int> seen(refs.size(), 0);
+    std::size_t pairs = 0;
+    for (const auto& group : plan) {
+      EXPECT_FALSE(group.empty());
+      for (const auto& unit : group) {
+        ++seen[static_cast<std::size_t>(unit.first - refs.data())];
+        if (unit.fused) {
+          ++pairs;
+          ++seen[static_cast<std::size_t>(unit.second - refs.data())];
+          EXPECT_EQ(unit.first->Choice(), unit.fused->first);
+          EXPECT_EQ(unit.second->Choice(), unit.fused->second);
+        }
+      }
+    }
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
+    // Never a busier worker than the plan without fused pairs.
+    const auto costOf = [&](const hashes::HashRef* hash) {
+      return costs[static_cast<std::size_t>(hash - refs.data())];
+    };
+    double busiest = 0, busiestApart = 0;
+    for (const auto& group : plan) {
+      double load = 0;
+      for (const auto& unit : group) {
+        load += unit.fused ? unit.fused->share * (costOf(unit.first) + costOf(unit.second))
+                           : costOf(unit.first);
+      }
+      busiest = std::max(busiest, load);
+    }
+    for (const auto& indices : road::PlanWorkers(costs, refs.size(), workers)) {
+      double load = 0;
+      for (const std::size_t i : indices) load += costs[i];
+      busiestApart = std::max(busiestApart, load);
+    }
+    EXPECT_LE(busiest, busiestApart + 1e-9) << workers << " workers";
+    std::size_t runnable = 0;
+    for (const auto& fused : hashes::FusedCompressions()) runnable += fused.available() ? 1 : 0;
+    if (workers >= refs.size() || hashes::PortableForced())
+      EXPECT_EQ(pairs, 0u) << workers << " workers";
+    else if (workers == 1)
+      EXPECT_EQ(pairs, runnable) << "one worker takes every pair that pays";
+    else
+      EXPECT_LE(pairs, runnable) << workers << " workers";
+  }
 }
 
 }  // namespace

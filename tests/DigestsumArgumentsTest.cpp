@@ -27,6 +27,8 @@ std::string Describe(const digestsum::Options& o) {
   add(o.utf8Messages, "utf8");
   add(o.tag, "tag");
   add(o.lower, "lower");
+  add(o.binary, "binary");
+  add(o.zero, "zero");
   add(o.check, "check");
   add(o.ignoreMissing, "ignore-missing");
   add(o.quiet, "quiet");
@@ -75,10 +77,35 @@ TEST(DigestsumArguments, RunsAndTheirOptions) {
       {{"--encoding=utf8", "--encoding=Windows-1251"}, Parsed::kRun, "[-]"},
       {{"-t", "-b", "--text", "--binary", "--tag", "--lower", "-P"},
        Parsed::kRun,
-       "tag lower progress [-]"},
-      {{"-c", "--ignore-missing", "--quiet", "--status", "--strict", "-w", "l", "--warn"},
+       "tag lower binary progress [-]"},
+      // The last of -b and -t holds; --tag is binary mode, and --text before it is no matter.
+      {{"-b", "-t", "f"}, Parsed::kRun, "[f]"},
+      {{"-t", "--tag", "-z"}, Parsed::kRun, "tag binary zero [-]"},
+      {{"--zero", "-b"}, Parsed::kRun, "binary zero [-]"},
+      {{"-c", "--ignore-missing", "--status", "--strict", "l", "--warn"},
        Parsed::kRun,
-       "check ignore-missing quiet status strict warn [l]"},
+       "check ignore-missing strict warn [l]"},
+      // Of --status, --warn and --quiet the last one holds, as in coreutils.
+      {{"-c", "-w", "--quiet"}, Parsed::kRun, "check quiet [-]"},
+      {{"-c", "--status", "-w"}, Parsed::kRun, "check warn [-]"},
+      {{"-c", "--quiet", "--status"}, Parsed::kRun, "check status [-]"},
+      // As getopt takes them: short options grouped, a value in the group's
+      // rest or the next word, long ones cut short while they name one option.
+      {{"-cw", "l"}, Parsed::kRun, "check warn [l]"},
+      {{"-rLv", "d", "-Pj2", "-asha1"},
+       Parsed::kRun,
+       "a=sha1 progress recursive follow verbose j=2 [d]"},
+      {{"-rj", "3", "-zbm", "x"}, Parsed::kRun, "binary zero recursive j=3 [m:x]"},
+      {{"--che", "--ignore", "--qu", "--stri", "l"},
+       Parsed::kRun,
+       "check ignore-missing quiet strict [l]"},
+      {{"--c", "--stat", "--w"}, Parsed::kRun, "check warn [-]"},
+      {{"--alg=md5", "--me", "x", "--j=4", "--thr", "2", "--rec", "--fo", "--verb"},
+       Parsed::kRun,
+       "a=md5 recursive follow verbose j=4 threads=2 [m:x]"},
+      {{"--ta", "--lo", "--bin", "--pro", "--enc=utf-8", "--z"},
+       Parsed::kRun,
+       "utf8 tag lower binary zero progress [-]"},
       {{"--check", "--progress", "-j", "2"}, Parsed::kRun, "check progress j=2 [-]"},
   };
   for (const auto& c : cases) {
@@ -114,16 +141,37 @@ TEST(DigestsumArguments, HelpVersionAndUsageErrorsInTheOrderGiven) {
       {{"--help", "--bogus"}, Parsed::kHelp, ""},
       {{"-c", "-m", "x", "--help"}, Parsed::kHelp, ""},
       {{"--version", "--help"}, Parsed::kVersion, ""},
-      {{"--bogus", "--help"}, Parsed::kUsage, "unknown option '--bogus'"},
+      {{"--bogus", "--help"}, Parsed::kUsage, "unrecognized option '--bogus'"},
+      {{"--bogus=1"}, Parsed::kUsage, "unrecognized option '--bogus=1'"},
+      {{"--tagx"}, Parsed::kUsage, "unrecognized option '--tagx'"},
+      // An abbreviation of several options names them all, in getopt's words.
+      {{"--s"}, Parsed::kUsage, "option '--s' is ambiguous; possibilities: '--status' '--strict'"},
+      {{"--st=1"},
+       Parsed::kUsage,
+       "option '--st' is ambiguous; possibilities: '--status' '--strict'"},
+      {{"--t", "f"},
+       Parsed::kUsage,
+       "option '--t' is ambiguous; possibilities: '--tag' '--text' '--threads'"},
+      {{"--ver"},
+       Parsed::kUsage,
+       "option '--ver' is ambiguous; possibilities: '--verbose' '--version'"},
+      {{"--hel", "--bogus"}, Parsed::kHelp, ""},
+      {{"--vers"}, Parsed::kVersion, ""},
+      {{"--check=3"}, Parsed::kUsage, "option '--check' doesn't allow an argument"},
+      {{"--ta=x"}, Parsed::kUsage, "option '--tag' doesn't allow an argument"},
+      {{"-cx"}, Parsed::kUsage, "invalid option -- 'x'"},
+      {{"-c", "-h"}, Parsed::kUsage, "invalid option -- 'h'"},
       {{"-a", "crc32", "--version"}, Parsed::kUsage, "unknown algorithm 'crc32' (known: "},
       {{"-a", "md5,"}, Parsed::kUsage, "unknown algorithm '' (known: "},
-      {{"-Px"}, Parsed::kUsage, "unknown option '-Px'"},
-      {{"-x", "--", "f"}, Parsed::kUsage, "unknown option '-x'"},
+      {{"-Px"}, Parsed::kUsage, "invalid option -- 'x'"},
+      {{"-x", "--", "f"}, Parsed::kUsage, "invalid option -- 'x'"},
       // A value missing at the end.
-      {{"f", "-a"}, Parsed::kUsage, "option '-a' requires an argument"},
+      {{"f", "-a"}, Parsed::kUsage, "option requires an argument -- 'a'"},
+      {{"-ca"}, Parsed::kUsage, "option requires an argument -- 'a'"},
+      {{"--mess"}, Parsed::kUsage, "option '--message' requires an argument"},
       {{"--message"}, Parsed::kUsage, "option '--message' requires an argument"},
       {{"--threads"}, Parsed::kUsage, "option '--threads' requires an argument"},
-      {{"-j"}, Parsed::kUsage, "option '-j' requires an argument"},
+      {{"-j"}, Parsed::kUsage, "option requires an argument -- 'j'"},
       {{"--encoding"}, Parsed::kUsage, "option '--encoding' requires an argument"},
       // Counts from 1 to 4096, in decimal.
       {{"-j", "0"}, Parsed::kUsage, "invalid number '0' for --jobs"},
@@ -138,6 +186,14 @@ TEST(DigestsumArguments, HelpVersionAndUsageErrorsInTheOrderGiven) {
       {{"--lower", "-c"}, Parsed::kUsage, "--tag and --lower make no sense with --check"},
       {{"--tag", "--check"}, Parsed::kUsage, "--tag and --lower make no sense with --check"},
       {{"-c", "-r"}, Parsed::kUsage, "--recursive makes no sense with --check"},
+      // As coreutils refuses them.
+      {{"--tag", "-t", "f"}, Parsed::kUsage, "--tag does not support --text mode"},
+      {{"--tag", "--text", "-z"}, Parsed::kUsage, "--tag does not support --text mode"},
+      {{"-c", "-b"},
+       Parsed::kUsage,
+       "the --binary and --text options are meaningless when verifying checksums"},
+      {{"-t", "-c"}, Parsed::kUsage, "the --binary and --text options are meaningless"},
+      {{"-cz"}, Parsed::kUsage, "the --zero option is not supported when verifying checksums"},
       {{"--warn", "f"},
        Parsed::kUsage,
        "--ignore-missing, --quiet, --status, --strict and --warn go with --check"},

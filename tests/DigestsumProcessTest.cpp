@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -62,10 +63,13 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
   // every signal unblocked and at its default, `ignored` ignored; standard
   // error on `errorFd` instead, when given.
   pid_t Start(const std::vector<std::string>& args, std::vector<int> ignored = {}, int errorFd = -1,
-              int inputFd = -1, int outputFd = -1) {
-    const std::string program = Program(), out = (dir_ / "out").string(),
-                      err = (dir_ / "err").string();
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+              const std::vector<std::string>& launcher = {}, int inputFd = -1, int outputFd = -1) {
+    const std::string out = (dir_ / "out").string(), err = (dir_ / "err").string();
+    std::vector<std::string> words = launcher;
+    words.push_back(Program());
+    const std::string program = words[0];
+    std::vector<char*> argv;
+    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = fork();
@@ -77,6 +81,10 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
       sigprocmask(SIG_SETMASK, &none, nullptr);
       const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (!stdinFile_.empty()) {
+        const int i = open(stdinFile_.c_str(), O_RDONLY);
+        dup2(i, STDIN_FILENO);
+      }
       dup2(outputFd >= 0 ? outputFd : o, STDOUT_FILENO);
       dup2(errorFd >= 0 ? errorFd : e, STDERR_FILENO);
       if (inputFd >= 0) dup2(inputFd, STDIN_FILENO);
@@ -169,7 +177,37 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
     return text;
   }
 
+  // The words that start digestsum with no thread to be had: prlimit's limit
+  // of one process for its user, which this process already is (root is not
+  // held to it: it runs digestsum as a user of no account then).
+  static std::vector<std::string> WithoutThreads() {
+    std::vector<std::string> words;
+    if (geteuid() == 0) {
+      words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    words.insert(words.end(), {"/usr/bin/prlimit", "--nproc=1"});
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at the end runs on a thread of its own, which cannot start.
+    const char* given = getenv("ASAN_OPTIONS");
+    words.insert(words.end(),
+                 {"/usr/bin/env", std::string("ASAN_OPTIONS=") +
+                                      (given ? std::string(given) + ":" : "") + "detect_leaks=0"});
+#endif
+    return words;
+  }
+
+  // The main thread of `pid` waits (on a lock or a condition) and another of
+  // its threads waits in the open of a FIFO.
+  static bool MainWaitsAndAnOpenWaits(pid_t pid) {
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::ifstream mainWchan(tasks / std::to_string(pid) / "wchan");
+    std::string main;
+    std::getline(mainWchan, main);
+    return main.rfind("futex", 0) == 0 && WaitsForAFifoPartner(pid);
+  }
+
   int writer_ = -1;
+  std::string stdinFile_;  // Start's standard input, when set
 };
 
 TEST_F(DigestsumProcess, AnIgnoredInterruptStaysIgnored) {
@@ -220,8 +258,10 @@ TEST_F(DigestsumProcess, TerminateAndHangUpKeepTheFinishedFiles) {
     }
   }
   // The same for a list: the entries checked before the signal, no summary.
-  Write("list", kAbcLine + std::string(64, '0') + "  fifo\n");
+  // (A listed FIFO is refused: the stream is standard input.)
+  Write("list", kAbcLine + std::string(64, '0') + "  -\n");
   MakeFifo("fifo");
+  stdinFile_ = (dir_ / "fifo").string();
   const pid_t pid = Start({"-c", "-j1", "list"});
   WaitUntilRead();
   ASSERT_EQ(kill(pid, SIGTERM), 0);
@@ -232,32 +272,106 @@ TEST_F(DigestsumProcess, TerminateAndHangUpKeepTheFinishedFiles) {
   EXPECT_EQ(Read("err"), "");
 }
 
-TEST_F(DigestsumProcess, AFifoWithoutAWriterStopsAtOnceAndTheFinishedFilesAreKept) {
-  // `digestsum -a md5 small lonely > out & kill -TERM $!`, lonely a FIFO that
-  // nobody writes: before, the open of the FIFO held the run until the grace
-  // ended it by the signal itself, and the finished file's line went with the
-  // output buffer (out empty). Now no open waits: the FIFO's wait for a writer
-  // is one that the stop ends, for a file named and for an entry of a list.
+TEST_F(DigestsumProcess, WithoutThreadsTheMainThreadDoesTheWork) {
+  // Before, the watcher of signals threw where no thread could start:
+  // "terminate called after throwing an instance of 'std::system_error'", 134.
+  if (access("/usr/bin/prlimit", X_OK) != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "prlimit and setpriv are needed";
+  }
+  fs::create_directories(dir_ / "tree/sub");
+  Write("tree/sub/abc", "abc");
+  Write("list", kAbcLine + kAbcLine);
+  const std::string hex = kAbcLine.substr(0, 64);
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"-a", "sha256", "-m", "abc"}, hex + "  \"abc\"\n"},
+      {{"-a", "sha256", "abc", "tree/sub/abc"}, kAbcLine + hex + "  tree/sub/abc\n"},
+      {{"-a", "sha256", "-r", "tree"}, hex + "  tree/sub/abc\n"},
+      {{"-c", "list"}, "abc: OK\nabc: OK\n"},
+      {{"-j", "8", "-c", "list", "list"}, "abc: OK\nabc: OK\nabc: OK\nabc: OK\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const int status = Wait(Start(c.args, {}, -1, WithoutThreads()));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << Read("err");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Read("err");
+    EXPECT_EQ(Read("out"), c.out);
+    EXPECT_EQ(Read("err"), "");
+  }
+  // A signal still stops the work and keeps what was finished.
+  MakeFifo("fifo");
+  ASSERT_EQ(chmod((dir_ / "fifo").c_str(), 0666), 0);
+  const pid_t pid = Start({"-a", "sha256", "abc", "fifo"}, {}, -1, WithoutThreads());
+  WaitUntilRead();
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  const int status = Wait(pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(Read("out"), kAbcLine);
+  EXPECT_EQ(Read("err"), "");
+}
+
+TEST_F(DigestsumProcess, AFileThatBecameAFifoAfterItsFolderWasListedIsSkipped) {
+  // Before, the walk's open of it waited for a writer for ever: anyone who may
+  // write in a tree that is checked on a schedule could stall the check.
+  ASSERT_EQ(mkfifo((dir_ / "gate").c_str(), 0600), 0);
+  fs::create_directories(dir_ / "d");
+  Write("d/a", "abc");
+  Write("d/b", "abc");
+  const pid_t pid = Start({"-j1", "-r", "-v", "-a", "sha256", "gate", "d"});
+  // The slot waits for the gate's writer; the main thread has listed d and
+  // waits for the gate's result.
+  while (!MainWaitsAndAnOpenWaits(pid)) {
+    pollfd none{-1, 0, 0};
+    poll(&none, 1, 10);  // no event tells it
+  }
+  ASSERT_EQ(unlink((dir_ / "d/b").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir_ / "d/b").c_str(), 0600), 0);
+  const int gate = open((dir_ / "gate").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(gate, 0);
+  ASSERT_EQ(write(gate, "abc", 3), 3);
+  close(gate);
+  const int status = Wait(pid, 30);
+  ASSERT_NE(status, -1) << "stalled on the FIFO";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Read("err");  // as rhash ends
+  EXPECT_EQ(Read("out"), kAbcLine.substr(0, 66) + "gate\n" + kAbcLine.substr(0, 66) + "d/a\n");
+  EXPECT_EQ(Read("err"), "digestsum: d/b: not a regular file, skipped\n");
+
+  // A list's name is opened the same way: a FIFO in its place fails, at once.
+  Write("list", kAbcLine.substr(0, 66) + "d/b\n" + kAbcLine.substr(0, 66) + "d/a\n");
+  const int listed = Wait(Start({"-c", "list"}), 30);
+  ASSERT_NE(listed, -1) << "stalled on the FIFO";
+  EXPECT_EQ(WEXITSTATUS(listed), 1);
+  EXPECT_EQ(Read("out"), "d/b: FAILED open or read\nd/a: OK\n");
+  EXPECT_EQ(Read("err"),
+            "digestsum: d/b: not a regular file\n"
+            "digestsum: WARNING: 1 listed file could not be read\n");
+}
+
+TEST_F(DigestsumProcess, AnOpenThatTheSystemHoldsEndsByTheSignalWithTheFinishedLinesWritten) {
+  // A FIFO named on the command line that no writer opens holds the open
+  // itself, which looks at no stop: after a short grace the signal ends the
+  // process as its default would (before, Ctrl-C left it waiting for ever).
+  // `digestsum -a md5 small lonely > out & kill -TERM $!`: before, the line of
+  // the finished file went with the output buffer (out empty).
   ASSERT_EQ(mkfifo((dir_ / "lonely").c_str(), 0600), 0);
-  Write("list", kAbcLine + std::string(64, '0') + "  lonely\n");
-  const std::vector<std::string> runs[] = {{"-a", "sha256", "abc", "lonely"}, {"-c", "list"}};
   for (const int sig : {SIGINT, SIGTERM}) {
-    for (const auto& args : runs) {
-      SCOPED_TRACE(std::string(strsignal(sig)) + " " + args[0]);
-      const pid_t pid = Start(args);
-      // Asleep in the open (before), or with the FIFO open, waiting for a writer.
-      while (!WaitsForAFifoPartner(pid) && !HasOpen(pid, "lonely")) {
-        pollfd none{-1, 0, 0};
-        poll(&none, 1, 10);  // no event tells it
-      }
-      ASSERT_EQ(kill(pid, sig), 0);
-      const int status = Wait(pid, 30);
-      ASSERT_NE(status, -1) << "still waiting";
-      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-      EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
-      EXPECT_EQ(Read("out"), args[0] == "-c" ? "abc: OK\n" : kAbcLine);
-      EXPECT_EQ(Read("err"), "");
+    SCOPED_TRACE(strsignal(sig));
+    const pid_t pid = Start({"-a", "sha256", "abc", "lonely"});
+    // Asleep in the open: the kernel names where, for the thread that opens.
+    while (!WaitsForAFifoPartner(pid)) {
+      pollfd none{-1, 0, 0};
+      poll(&none, 1, 10);  // no event tells it
     }
+    ASSERT_EQ(kill(pid, sig), 0);
+    const int status = Wait(pid, 30);
+    ASSERT_NE(status, -1) << "still waiting";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(Read("out"), kAbcLine);
   }
 }
 
@@ -332,7 +446,7 @@ TEST_F(DigestsumProcess, ACheckedLineIsWrittenAsSoonAsItAndThoseBeforeItAreDone)
     ASSERT_EQ(unlockpt(master), 0);
     const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
-    const pid_t pid = Start({"-c"}, {}, -1, slave, slave);
+    const pid_t pid = Start({"-c"}, {}, -1, {}, slave, slave);
     close(slave);
     ASSERT_EQ(write(master, kAbcLine.data(), kAbcLine.size()),
               static_cast<ssize_t>(kAbcLine.size()));
@@ -349,7 +463,7 @@ TEST_F(DigestsumProcess, ACheckedLineIsWrittenAsSoonAsItAndThoseBeforeItAreDone)
     int in[2], out[2];
     ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);  // the child keeps only its own ends
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    const pid_t pid = Start({"-c"}, {}, -1, in[0], out[1]);
+    const pid_t pid = Start({"-c"}, {}, -1, {}, in[0], out[1]);
     close(in[0]);
     close(out[1]);
     ASSERT_EQ(write(in[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
@@ -374,7 +488,7 @@ TEST_F(DigestsumProcess, AHugeListWithoutLineBreaksIsReadInLittleMemory) {
   Write("abc", "abc");
   int in[2];
   ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-  const pid_t pid = Start({"-c", "-"}, {}, -1, in[0]);
+  const pid_t pid = Start({"-c", "-"}, {}, -1, {}, in[0]);
   close(in[0]);
   const std::string zeros(1 << 20, '\0');
   for (int i = 0; i < 3 * 1024; ++i) {
@@ -396,7 +510,6 @@ TEST_F(DigestsumProcess, AHugeListWithoutLineBreaksIsReadInLittleMemory) {
 }  // namespace
 
 namespace {
-
 bool IsUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -465,6 +578,71 @@ TEST_F(DigestsumProcess, ProgressShowsNamesThatCannotActOnTheTerminal) {
     }
     EXPECT_EQ(screen.find('\a'), std::string::npos) << screen;
   }
+}
+
+// The widest line that `screen` drew from `from` on ("\r" LINE "\x1b[K"), and
+// whether it drew any.
+std::size_t WidestLine(const std::string& screen, std::size_t from, bool& any) {
+  std::size_t widest = 0;
+  any = false;
+  for (std::size_t at = screen.find('\r', from); at != std::string::npos;
+       at = screen.find('\r', at + 1)) {
+    const std::size_t end = screen.find("\x1b[K", at);
+    if (end == std::string::npos || end == at + 1) continue;
+    const std::string line = screen.substr(at + 1, end - at - 1);
+    if (line.find('\r') != std::string::npos) continue;
+    widest = std::max(widest, line.size());
+    any = true;
+  }
+  return widest;
+}
+
+TEST_F(DigestsumProcess, ProgressFitsTheTerminalAndFollowsItsResize) {
+  // Before, the line took 40 columns for the name and the rest behind it
+  // whatever the width: on a narrow terminal each draw wrapped onto a new line.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 50;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  const std::string name(60, 'n');
+  MakeFifo(name);
+  const pid_t pid = Start({"-P", "-a", "sha256", name}, {}, slave);
+  close(slave);
+  std::string screen;
+  // Reads until a line at most `columns` - 1 wide is drawn after `from`.
+  const auto drawn = [&](std::size_t from, std::size_t columns) {
+    for (;;) {
+      bool any = false;
+      const std::size_t widest = WidestLine(screen, from, any);
+      if (any && widest < columns) return widest;
+      if (any && columns == 50) return widest;  // the first width: every line counts
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 60'000) != 1) return std::string::npos;
+      char buffer[512];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) return std::string::npos;
+      screen.append(buffer, static_cast<std::size_t>(n));
+    }
+  };
+  EXPECT_LT(drawn(0, 50), 50u) << screen;
+  // Narrower: the name is cut further and the speed goes. A terminal sends
+  // SIGWINCH to its foreground; digestsum here has no controlling terminal.
+  const std::size_t before = screen.size();
+  size.ws_col = 24;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  ASSERT_EQ(kill(pid, SIGWINCH), 0);
+  EXPECT_LT(drawn(before, 24), 24u) << screen.substr(before);
+  kill(pid, SIGTERM);
+  const int status = Wait(pid);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(screen.find("nnnn"), std::string::npos) << screen;
 }
 
 }  // namespace

@@ -303,6 +303,49 @@ TEST_F(DigestsumRoad, FilesShortOfDescriptorsWaitForASlot) {
   EXPECT_EQ(std::count(checked.out.begin(), checked.out.end(), '\n'), 80);
 }
 
+// Under a limit on the address space (prlimit --as) fewer files go side by
+// side, in smaller blocks: every -j gives what one file at a time gives
+// unlimited, files, a tree and a list alike. Before, -j 64 at 50 MB hung for
+// ever (a ring's group left marked running when memory ran out), and -j 1 at
+// 80 MB and -j 8 at 100 MB ended in std::bad_alloc, status 134.
+TEST_F(DigestsumRoad, AnAddressSpaceLimitNeitherAbortsNorHangs) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory fills any such limit";
+#else
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is needed";
+  std::mt19937 rng(29);
+  std::vector<std::string> args = {"-a", "sha256,md5,tiger"};
+  for (int i = 0; i < 24; ++i) {
+    std::string content(i % 3 ? 5 * 1024 * 1024 + rng() % 4096 : rng() % 5000, '\0');
+    for (char& c : content) c = static_cast<char>(rng());
+    args.push_back(Write("f" + std::to_string(i), content));
+  }
+  fs::create_directories(dir_ / "tree/a");
+  for (int i = 0; i < 300; ++i) Write("tree/a/" + std::to_string(i), std::to_string(i));
+  args.push_back("-r");
+  args.push_back("tree");
+  const Result expected = Run(args);
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  Write("list", expected.out);
+  const std::string checked = Run({"-c", "list"}).out;
+  for (const char* limit : {"--as=50000000", "--as=80000000", "--as=100000000"}) {
+    for (const char* jobs : {"-j1", "-j8", "-j64"}) {
+      SCOPED_TRACE(std::string(limit) + " " + jobs);
+      std::vector<std::string> limited = {limit, Program(), jobs};
+      limited.insert(limited.end(), args.begin(), args.end());
+      const Result r = testing_process::Run("/usr/bin/prlimit", limited, "", dir_.string());
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(r.out == expected.out) << r.out.size() << " bytes of " << expected.out.size();
+      EXPECT_EQ(r.err, "");
+      const Result c = testing_process::Run(
+          "/usr/bin/prlimit", {limit, Program(), jobs, "-c", "list"}, "", dir_.string());
+      EXPECT_EQ(c.status, 0) << c.err;
+      EXPECT_TRUE(c.out == checked) << c.out.size() << " bytes of " << checked.size();
+    }
+  }
+#endif
+}
+
 TEST_F(DigestsumRoad, ProgressWritesNothingWithoutATerminal) {
   Write("data", std::string(3 * 1024 * 1024, 'x'));
   const Result plain = Run({"data"});

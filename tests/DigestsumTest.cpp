@@ -71,9 +71,19 @@ TEST_F(Digestsum, OutputForms) {
       {{"-a", "sha1", "-", "abc"}, "abc", sha1 + "  -\n" + sha1 + "  abc\n"},
       {{"-a", "sha1", "--message", "abc"}, "", sha1 + "  \"abc\"\n"},
       {{"-a", "sha1", "-mabc"}, "", sha1 + "  \"abc\"\n"},
-      // -t, --text, -b, --binary as coreutils takes them: no argument, no change.
+      // -t, --text, -b, --binary as coreutils takes them: the last holds, and
+      // binary mode marks the name with '*' (before, -b changed nothing).
       {{"-a", "sha1", "--text", "abc"}, "", sha1 + "  abc\n"},
-      {{"-a", "sha1", "-t", "-b", "--binary", "abc"}, "", sha1 + "  abc\n"},
+      {{"-a", "sha1", "-t", "-b", "--binary", "abc"}, "", sha1 + " *abc\n"},
+      {{"-a", "sha1", "-b", "-t", "abc"}, "", sha1 + "  abc\n"},
+      {{"-ba", "sha1", "-"}, "abc", sha1 + " *-\n"},
+      {{"-b", "--tag", "-asha1", "abc"}, "", "SHA1 (abc) = " + sha1 + "\n"},
+      // -z: NUL-ended lines, names as they are (before, -z was refused).
+      {{"-za", "sha1", "abc"}, "", sha1 + "  abc\0"s},
+      {{"-a", "sha1,md5", "-z", "--message", "a\nb\\"},
+       "",
+       "SHA1 (\"a\nb\\\") = " + OpenSslHex("SHA1", "a\nb\\") + "\0MD5 (\"a\nb\\\") = "s +
+           OpenSslHex("MD5", "a\nb\\") + "\0"s},
       {{"-a", "sha1", "--", "-a"}, "", ""},  // after "--" every word is a file name
   };
   for (const auto& c : cases) {
@@ -226,6 +236,9 @@ TEST_F(Digestsum, VersionNamesTheCompressionOfEveryDigest) {
   const Result portable = Run({"--version"});
   unsetenv("DIGESTPAD_CPU");
   EXPECT_NE(portable.out.find(allPortable + "\n"), std::string::npos) << portable.out;
+  // The fused compressions the road may take: none with the portable code.
+  EXPECT_NE(chosen.out.find("\nfused: "), std::string::npos) << chosen.out;
+  EXPECT_NE(portable.out.find("\nfused: none\n"), std::string::npos) << portable.out;
 }
 
 TEST_F(Digestsum, CheckAcceptsTheFormsOfOtherTools) {
@@ -312,6 +325,27 @@ TEST_F(Digestsum, NamesWithBackslashOrNewlineAreEscapedBothWays) {
   const Result check = Run({"-c", "sums"});
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.out, "back\\slash: OK\n\\new\\nline: OK\n\\new\\nline: OK\n");
+
+  // A carriage return is escaped in a digest line, and a check result shows it
+  // as coreutils 9.1 does: as it is (before, "\\cr\\rx: OK").
+  Write("cr\rx", "3");
+  const Result cr = Run({"-a", "sha1", "cr\rx", "back\\slash"});
+  EXPECT_EQ(cr.out, "\\" + OpenSslHex("SHA1", "3") + "  cr\\rx\n\\" + OpenSslHex("SHA1", "1") +
+                        "  back\\\\slash\n");
+  Write("sums", cr.out);
+  const Result crCheck = Run({"-c", "sums"});
+  EXPECT_EQ(crCheck.status, 0) << crCheck.err;
+  EXPECT_EQ(crCheck.out, "cr\rx: OK\nback\\slash: OK\n");
+  // -z writes every name as it is.
+  EXPECT_EQ(Run({"-z", "-a", "sha1", "cr\rx", "new\nline"}).out,
+            OpenSslHex("SHA1", "3") + "  cr\rx\0"s + OpenSslHex("SHA1", "2") + "  new\nline\0"s);
+}
+
+TEST_F(Digestsum, AListOnAClosedStandardInputSaysWhy) {
+  // Before: "'standard input': read error", and no reason.
+  const Result r = testing_process::Run("/bin/sh", {"-c", "\"$0\" -c - <&-", Program()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "digestsum: 'standard input': read error: Bad file descriptor\n");
 }
 
 TEST_F(Digestsum, AListOnStandardInputCannotHashStandardInput) {
@@ -374,17 +408,67 @@ TEST_F(Digestsum, OurOwnUntaggedListsOfEveryAlgorithmCheck) {
 TEST_F(Digestsum, CheckTakesBsdReversedLinesBlanksAndComments) {
   Write("a", "abc");
   const std::string h = OpenSslHex("SHA256", "abc", true);
-  const std::string list = "# made by hand\n\n" + h + " a\n" + h + "\ta\n   \n\t# indented\n" + h +
-                           "  a\0ignored\n"s + h + "  a\r\n";
-  Write("list", list);
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{"-c", "list"}, std::vector<std::string>{"-c", "--strict", "list"},
-        std::vector<std::string>{"-c", "-w", "list"}}) {
-    const Result r = Run(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "a: OK\na: OK\na: OK\na: OK\n");
-    EXPECT_EQ(r.err, "");
+  // A list in one form or the other, the first untagged line telling which.
+  const std::string reversed = "# made by hand\n\n" + h + " a\n" + h + "\ta\n   \n\t# indented\n";
+  const std::string gnu =
+      "# made by hand\n\n" + h + "  a\n\t# indented\n" + h + "  a\0ignored\n"s + h + " *a\r\n";
+  for (const std::string& list : {reversed, gnu}) {
+    Write("list", list);
+    for (std::vector<std::string> args : {std::vector<std::string>{"-c", "list"},
+                                          std::vector<std::string>{"-c", "--strict", "list"},
+                                          std::vector<std::string>{"-c", "-w", "list"}}) {
+      const Result r = Run(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, list == gnu ? "a: OK\na: OK\na: OK\n" : "a: OK\na: OK\n");
+      EXPECT_EQ(r.err, "");
+    }
   }
+}
+
+// As coreutils reads a list from `md5 -r`: its first untagged line tells its
+// form, and the names of a reversed list may start with '*' or a space, or be
+// one space. Before, each line was read alone: "HEX *c" checked c, and with
+// *c tampered and a clean c beside it, the check said "c: OK", status 0.
+TEST_F(Digestsum, TheFirstLineTellsTheFormOfAList) {
+  const auto hex = [](const std::string& text) { return OpenSslHex("MD5", text, true); };
+  Write("a", "abc");
+  Write("c", "c");
+  Write("*c", "tampered");
+  Write(" ", "y");
+  const struct {
+    std::string list, out;
+    int status;
+    std::string err;
+  } cases[] = {
+      {hex("abc") + " a\n" + hex("c") + " *c\n", "a: OK\n*c: FAILED\n", 1,
+       "digestsum: WARNING: 1 computed checksum did NOT match\n"},
+      {hex("abc") + " a\n" + hex("y") + "  \n", "a: OK\n : OK\n", 0, ""},
+      {hex("y") + "  \n", " : OK\n", 0, ""},
+      // A GNU line in a reversed list names a file with a leading space...
+      {"MD5 (a) = " + hex("abc") + "\n" + hex("c") + "\tc\n" + hex("abc") + "  a\n",
+       "a: OK\nc: OK\n a: FAILED open or read\n", 1,
+       "digestsum: ' a': No such file or directory\n"
+       "digestsum: WARNING: 1 listed file could not be read\n"},
+      // ...and a reversed line in a GNU list is improper.
+      {"junk\n" + hex("abc") + "  a\n" + hex("c") + " c\n" + hex("c") + " *c\n", "a: OK\nc: OK\n",
+       0, "digestsum: WARNING: 2 lines are improperly formatted\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    Write("list.md5", c.list);
+    for (const char* jobs : {"-j1", "-j4"}) {
+      const Result r = Run({"-c", jobs, "list.md5"});
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_EQ(r.err, c.err);
+    }
+  }
+  // Each list tells its own form (coreutils carries the first list's on to the next).
+  Write("reversed", hex("abc") + " a\n");
+  Write("gnu", hex("abc") + "  a\n");
+  const Result both = Run({"-a", "md5", "-c", "reversed", "gnu"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, "a: OK\na: OK\n");
 }
 
 // The statuses and lines of sha256sum -c on the same lists, where coreutils is here.
@@ -509,9 +593,8 @@ TEST(SumFile, EveryTagOfTheFamilyNamesItsAlgorithm) {
 TEST(SumFile, MalformedLines) {
   const std::string h = OpenSslHex("SHA256", "");
   for (const std::string& line :
-       {h, h + " ", h + "  ", h + " *", h + "\t", h.substr(1) + "  x", h + "0  x",
-        "SHA256 (x) = " + h + "0", "SHA256 (x) " + h, "SHA256 x) = " + h,
-        "\\" + h + "  bad\\escape", "SHA1 (x) = " + h}) {
+       {h, h + " ", h + "\t", h.substr(1) + "  x", h + "0  x", "SHA256 (x) = " + h + "0",
+        "SHA256 (x) " + h, "SHA256 x) = " + h, "\\" + h + "  bad\\escape", "SHA1 (x) = " + h}) {
     EXPECT_FALSE(checksums::ParseCheckLine(line, {})) << line;
   }
   const auto* sha1 = hashes::FindAlgorithm("sha1");
@@ -533,6 +616,9 @@ TEST(SumFile, BlanksBetweenDigestAndNameAsCoreutilsReadsThem) {
       {h + " \tx", "\tx"},
       {h + "  na\0me"s, "na"},  // a name ends at a NUL byte
       {" \t" + h + " x y", "x y"},
+      // A name of one character is BSD's reversed form, as coreutils reads it.
+      {h + "  ", " "},
+      {h + " *", "*"},
   };
   for (const auto& [line, name] : cases) {
     const auto parsed = checksums::ParseCheckLine(line, {});
@@ -541,6 +627,21 @@ TEST(SumFile, BlanksBetweenDigestAndNameAsCoreutilsReadsThem) {
     EXPECT_EQ(parsed->algorithm, hashes::FindAlgorithm("sha256"));
   }
   EXPECT_FALSE(checksums::ParseCheckLine("SHA256 (a\0b) = "s + h, {}));
+  // In a list, the first untagged line tells the form of the rest.
+  using Form = checksums::UntaggedForm;
+  Form form = Form::kUndecided;
+  EXPECT_TRUE(checksums::ParseCheckLine("SHA256 (x) = " + h, {}, nullptr, &form));
+  EXPECT_EQ(form, Form::kUndecided);
+  EXPECT_EQ(checksums::ParseCheckLine(h + " *x", {}, nullptr, &form)->name, "x");
+  EXPECT_EQ(form, Form::kGnu);
+  EXPECT_FALSE(checksums::ParseCheckLine(h + " x", {}, nullptr, &form));
+  form = Form::kReversed;
+  EXPECT_EQ(checksums::ParseCheckLine(h + " *x", {}, nullptr, &form)->name, "*x");
+  EXPECT_EQ(checksums::ParseCheckLine(h + "  x", {}, nullptr, &form)->name, " x");
+  form = Form::kUndecided;
+  checksums::TellForm("# c\nSHA256 (x) = " + h + "\n" + h + "\tx\n" + h + "  y\n", {}, nullptr,
+                      form);
+  EXPECT_EQ(form, Form::kReversed);
   for (const char* skipped : {"", "\r", "  \t", "# comment", "  #", "#\r"}) {
     EXPECT_TRUE(checksums::IsCommentOrBlank(skipped)) << skipped;
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "CompressionPathCases.h"
 #include "Oracles.h"
 #include "hashes/DigestSet.h"
+#include "hashes/Fused.h"
 #include "platform/Endian.h"
 
 namespace {
@@ -98,6 +100,58 @@ TEST_P(LargeMessage, MoreThanTwoToThe32BitsMatchesTheOracles) {
     hashes::Digest theirs(pair.oracle->DigestSize());
     pair.oracle->Final(theirs.data());
     EXPECT_EQ(hashes::DigestToHex(ours), hashes::DigestToHex(theirs)) << pair.algorithm->name;
+  }
+}
+
+// The same message through each fused compression (hashes/Fused.h), both of
+// its digests against their oracles.
+TEST(LargeMessageFused, MoreThanTwoToThe32BitsMatchesTheOracles) {
+  ASSERT_TRUE(testing_hashes::LoadOpenSslProviders());
+  struct Fused {
+    const hashes::FusedCompression* fused;
+    Pair first, second;
+  };
+  const auto pairOf = [](const hashes::CompressionChoice* choice) {
+    for (const auto& algorithm : hashes::DisplayOrder()) {
+      if (algorithm.choice != choice) continue;
+      auto oracle = testing_hashes::NewOracle(algorithm.name);
+      if (oracle) oracle->Init();
+      Pair pair{&algorithm, algorithm.create(), std::move(oracle)};
+      pair.ours.ref.Init();
+      return pair;
+    }
+    throw std::logic_error("a fused compression of a digest outside the family");
+  };
+  std::vector<Fused> all;
+  for (const auto& fused : hashes::FusedCompressions()) {
+    Fused f{&fused, pairOf(fused.first), pairOf(fused.second)};
+    if (f.first.oracle && f.second.oracle) all.push_back(std::move(f));
+  }
+  if (all.empty()) GTEST_SKIP() << "no fused compression with oracles here";
+
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  constexpr std::size_t kPieces = 512;
+  Pattern pattern;
+  std::vector<std::uint8_t> piece(kPiece);
+  for (std::size_t i = 0; i <= kPieces; ++i) {
+    pattern.Fill(piece);
+    const std::size_t size = i == 0 ? 777 : kPiece;
+    for (auto& f : all) {
+      hashes::UpdateFused(*f.fused, f.first.ours.ref, f.second.ours.ref, piece.data(),
+                          static_cast<std::uint32_t>(size));
+      f.first.oracle->Update(piece.data(), size);
+      f.second.oracle->Update(piece.data(), size);
+    }
+  }
+  for (auto& f : all) {
+    for (Pair* pair : {&f.first, &f.second}) {
+      hashes::Digest ours(pair->algorithm->digestSize);
+      pair->ours.ref.Final(ours.data());
+      hashes::Digest theirs(pair->oracle->DigestSize());
+      pair->oracle->Final(theirs.data());
+      EXPECT_EQ(hashes::DigestToHex(ours), hashes::DigestToHex(theirs))
+          << f.fused->name << ": " << pair->algorithm->name;
+    }
   }
 }
 

@@ -105,7 +105,7 @@ TEST(ListBlocks, EveryLineOnceInOrderWithinTheBounds) {
     ASSERT_EQ(joined, Kept(c.text)) << "step " << c.step;
     const auto feeds = static_cast<std::size_t>(std::count(c.text.begin(), c.text.end(), '\n'));
     EXPECT_EQ(lines, feeds + (!c.text.empty() && c.text.back() != '\n' ? 1 : 0));
-    EXPECT_FALSE(blocks.error());
+    EXPECT_FALSE(blocks.Error());
   }
 }
 

@@ -28,6 +28,7 @@
 #include "apps/digestpad/ListCheckForm.h"
 #include "apps/digestpad/Texts.h"
 #include "gui/qt/Widgets.h"
+#include "platform/ByteSource.h"
 #include "road/DigestRoad.h"
 
 namespace {
@@ -122,7 +123,8 @@ TEST_F(ListCheckTest, EveryEntryGetsTheStateThatDigestsumGivesIt) {
       "НЕ СОВПАДАЕТ",
       "НЕ СОВПАДАЕТ",
       "отсутствует",
-      "не читается: " + std::make_error_code(std::errc::is_a_directory).message()};
+      // A listed name must be a regular file, as for digestsum -c.
+      "не читается: " + digestpad::ReasonText(platform::NotRegularFileError())};
   EXPECT_EQ(States(), expected);
   const QTreeWidget* tree = Widget(list->entriesView);
   EXPECT_EQ(tree->topLevelItem(0)->background(0).color(), QColor(0xC6, 0xEF, 0xCE));
@@ -173,6 +175,19 @@ TEST_F(ListCheckTest, NamesAreReadBesideTheListAndItsNameTellsTheAlgorithm) {
   EXPECT_EQ(States(), (std::vector<std::string>{"верно"}));
   EXPECT_EQ(Widget(*list->form)->windowTitle().toStdString(),
             "a.md5 — проверка списка — Digestpad");
+}
+
+// A list from `md5 -r`: its first line tells its form, and "HEX *c" names *c,
+// as digestsum -c reads it. Before, it checked c, and said "верно".
+TEST_F(ListCheckTest, TheFirstLineTellsTheFormOfTheList) {
+  Write("a", "abc");
+  Write("c", "c");
+  Write("*c", "tampered");
+  const std::string path =
+      Write("list.md5", Hex(Named("MD5"), "abc") + " a\n" + Hex(Named("MD5"), "c") + " *c\n");
+  ASSERT_TRUE(list->Check(path));
+  WaitForCheck();
+  EXPECT_EQ(States(), (std::vector<std::string>{"верно", "НЕ СОВПАДАЕТ"}));
 }
 
 TEST_F(ListCheckTest, AListThatCannotBeReadOrHoldsNoChecksumLineIsReported) {
@@ -285,49 +300,20 @@ TEST_F(ListCheckTest, AStopMidwayBeginsNothingMoreAndLeavesTheRestUnchecked) {
                            digestpad::GroupedNumber(checked) + " верно");
 }
 
-// Whether a thread of this process waits for a FIFO's writer: in the open
-// (before), or with the FIFO open (each thread of a descriptor table of its
-// own shows its own files).
-bool WaitsOnFifo(const std::string& name) {
-  std::error_code error;
-  for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
-    std::ifstream wchan(task.path() / "wchan");
-    std::string where;
-    std::getline(wchan, where);
-    if (where == "wait_for_partner") return true;
-    for (const auto& fd : fs::directory_iterator(task.path() / "fd", error)) {
-      if (fs::read_symlink(fd.path(), error).filename() == name) return true;
-    }
-  }
-  return false;
-}
-
-// A list that names a FIFO nobody writes (and a folder and /dev/zero): before,
-// the check waited in the FIFO's open for good, Esc and "Стоп" did nothing, and
-// closing the windows left the process waiting for a writer.
-TEST_F(ListCheckTest, AFifoInTheListStopsOnEscAndWhenTheWindowGoes) {
+// A list that names a FIFO nobody writes, a folder and /dev/zero: before, the
+// check waited in the FIFO's open for good, Esc and "Стоп" did nothing, and
+// closing the windows left the process waiting for a writer. A listed name
+// must be a regular file, and is opened without waiting.
+TEST_F(ListCheckTest, AFifoAFolderAndADeviceInTheListFailAtOnce) {
   ASSERT_EQ(mkfifo((dir_ / "lonely").c_str(), 0600), 0);
   fs::create_directory(dir_ / "folder");
   const std::string zero = Hex(Named("SHA256"), "");
-  const std::string path =
-      Write("with-fifo.sha256", zero + "  folder\n" + zero + "  /dev/zero\n" + zero + "  lonely\n");
-  for (const bool close : {false, true}) {
-    SCOPED_TRACE(close ? "closed" : "Esc");
-    ASSERT_TRUE(list->Check(path));
-    while (!WaitsOnFifo("lonely")) QTest::qWait(10);  // no event tells it
-    if (close) {
-      list = digestpad::NewListCheckForm(owner);  // the window and its check go
-      continue;
-    }
-    QApplication::setActiveWindow(Widget(*list->form));
-    QTest::keyClick(Widget(*list->form), Qt::Key_Escape);
-    WaitForCheck();
-    const std::vector<std::string> states = States();
-    ASSERT_EQ(states.size(), 3u);
-    EXPECT_EQ(states[0], "не читается: " + digestpad::ReasonText(
-                                               std::make_error_code(std::errc::is_a_directory)));
-    EXPECT_EQ(states[2], "не проверен");
-  }
+  ASSERT_TRUE(list->Check(Write(
+      "with-fifo.sha256", zero + "  folder\n" + zero + "  /dev/zero\n" + zero + "  lonely\n")));
+  WaitForCheck();
+  const std::string refused =
+      "не читается: " + digestpad::ReasonText(platform::NotRegularFileError());
+  EXPECT_EQ(States(), (std::vector<std::string>{refused, refused, refused}));
 }
 
 // A big file without a line break, taken for a list: before, the window held

@@ -4,6 +4,7 @@
 // adding thread in turn, and a pool without threads still gets through.
 #include <atomic>
 #include <future>
+#include <new>
 #include <random>
 #include <thread>
 
@@ -133,6 +134,50 @@ TEST(OrderedJobs, AJobAloneIsToldToReport) {
     });
   }
   EXPECT_EQ(shown, std::vector<std::string>{"reported"});
+}
+
+// A job that runs out of memory (std::bad_alloc) is short of what others
+// hold: it goes again, as a retry does, and every result comes in order. Its
+// last chance's shortage reaches the adding thread in its turn, after the
+// results before it. Before, the job's exception was kept in a Show, whose
+// making needed memory too: std::terminate.
+TEST(OrderedJobs, AJobOutOfMemoryRunsAgainAndItsLastShortageIsRethrownInTurn) {
+  road::WorkerPool pool(8);
+  std::atomic<int> free{3};
+  std::vector<int> shown;
+  {
+    OrderedJobs jobs(8, 64, {}, &pool);
+    for (int i = 0; i < 300; ++i) {
+      jobs.Add([&, i](road::RoadSlot&, bool) -> OrderedJobs::Outcome {
+        if (free.fetch_sub(1) <= 0) {
+          free.fetch_add(1);
+          throw std::bad_alloc();
+        }
+        std::this_thread::yield();
+        free.fetch_add(1);
+        return Shows(shown, i);
+      });
+    }
+    jobs.Drain();
+  }
+  ASSERT_EQ(shown.size(), 300u);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(shown[i], i);
+
+  shown.clear();
+  bool thrown = false;
+  {
+    OrderedJobs jobs(4, 16, {}, &pool);
+    jobs.Add([&](road::RoadSlot&, bool) { return Shows(shown, 1); });
+    jobs.Add([](road::RoadSlot&, bool) -> OrderedJobs::Outcome { throw std::bad_alloc(); });
+    jobs.Add([&](road::RoadSlot&, bool) { return Shows(shown, 3); });
+    try {
+      jobs.Drain();
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    EXPECT_EQ(shown, std::vector<int>{1});
+  }
+  EXPECT_TRUE(thrown);
 }
 
 // Streams run on the adding thread, each once every result before it is

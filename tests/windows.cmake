@@ -38,7 +38,7 @@ digestpad_test(platform_test SOURCES QuoteNameTest.cpp WindowsPlatformTest.cpp S
 
 add_library(digestpad_test_vectors STATIC VecFile.cpp)
 target_link_libraries(digestpad_test_vectors PRIVATE project_warnings)
-digestpad_test(hash_test SOURCES HashEngineTest.cpp HashKatTest.cpp TigerSboxTest.cpp
+digestpad_test(hash_test SOURCES HashEngineTest.cpp HashKatTest.cpp TigerSboxTest.cpp FusedTest.cpp
   LIBS digestpad::hashes digestpad_test_vectors)
 
 add_library(digestpad_test_process STATIC RunProcess_win32.cpp)

@@ -101,9 +101,10 @@ std::string DataName(const std::optional<std::string>& file) {
 // never from the stream the data comes from. Returns nothing when `utf8` holds
 // the line, or else the exit status to end with, its reason said.
 std::optional<int> ReadPassFile(const std::string& path, const platform::InputFile* data,
-                                SecretBytes& utf8) {
+                                const std::string& dataName, SecretBytes& utf8) {
   const bool standardInput = path == "-" || platform::InputFile::IsStandardInput(path);
-  const std::string name = standardInput ? "standard input" : platform::QuoteName(path);
+  // Named as given: "/dev/null" or "pass" stays itself when it is standard input too.
+  const std::string name = path == "-" ? "standard input" : platform::QuoteName(path);
   std::error_code error;
   std::unique_ptr<platform::InputFile> file =
       standardInput ? platform::InputFile::StandardInput() : platform::InputFile::Open(path, error);
@@ -112,7 +113,7 @@ std::optional<int> ReadPassFile(const std::string& path, const platform::InputFi
     return kExitInput;
   }
   if (data && file->SameFileAs(*data)) {
-    Say("the pass file " + name + " is the data too: give the data another way");
+    Say("pass file " + name + " is the data too (" + dataName + "): give the data another way");
     return kExitUsage;
   }
   switch (cloakcrypt::ReadPassLine(*file, utf8, error)) {
@@ -290,7 +291,8 @@ int Run(int argc, char** argv) {
 
   SecretBytes passUtf8;
   if (options.passFile) {
-    if (const std::optional<int> status = ReadPassFile(*options.passFile, data.get(), passUtf8))
+    if (const std::optional<int> status =
+            ReadPassFile(*options.passFile, data.get(), dataName, passUtf8))
       return *status;
   } else if (platform::IsTerminal(platform::StandardStream::kInput)) {
     const platform::PromptResult result = platform::AskPassPhrase(!options.decrypt, passUtf8);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace digestsum {
 namespace {
@@ -24,8 +25,11 @@ const char kHelp[] =
     "                         Digestpad window hashes its input line\n"
     "      --encoding=ENC     the bytes of each --message TEXT: cp1251 (default), or\n"
     "                         utf-8 for TEXT's bytes as given\n"
-    "  -b, --binary, -t, --text\n"
-    "                         accepted as in coreutils; files are always read as bytes\n"
+    "  -b, --binary           binary mode: a line 'HEX  NAME' reads 'HEX *NAME'\n"
+    "  -t, --text             text mode, the default (files are read as bytes in\n"
+    "                         either mode)\n"
+    "  -z, --zero             end each output line with NUL, not newline, and\n"
+    "                         disable file name escaping\n"
     "  -c, --check            read digests from the SUMFILEs and check them\n"
     "  -j, --jobs=N           hash up to N files side by side (default: one per CPU,\n"
     "                         at most 8, or every CPU with -c; 1: one at a time);\n"
@@ -38,7 +42,7 @@ const char kHelp[] =
     "  -P, --progress         while a file is hashed, show how far it is on standard\n"
     "                         error, when that is a terminal\n"
     "\n"
-    "Options for --check:\n"
+    "Options for --check (of --quiet, --status and --warn the last one holds):\n"
     "      --ignore-missing   don't fail or report status for missing files\n"
     "      --quiet            don't print OK for each successfully verified file\n"
     "      --status           don't output anything, the exit status shows success\n"
@@ -56,9 +60,80 @@ const char kHelp[] =
     "usage error, 128 + the signal's number when SIGINT (130), SIGTERM (143) or\n"
     "SIGHUP (129) stopped it; the lines of the files finished before it are written.\n";
 
-// The options that take a value ("--message=TEXT", "-m TEXT"...).
-const char* const kValueOptions[] = {"-a",        "--algorithm", "-j",        "--jobs",
-                                     "--threads", "-m",          "--message", "--encoding"};
+// Every option, as getopt_long would be told of it: its long name, its short
+// letter (0: none) and whether it takes a value.
+enum class Id {
+  kAlgorithm,
+  kBinary,
+  kCheck,
+  kEncoding,
+  kFollow,
+  kHelpOption,
+  kIgnoreMissing,
+  kJobs,
+  kLower,
+  kMessage,
+  kProgress,
+  kQuiet,
+  kRecursive,
+  kStatus,
+  kStrict,
+  kTag,
+  kText,
+  kThreads,
+  kVerbose,
+  kVersion,
+  kWarn,
+  kZero,
+};
+struct Spec {
+  const char* name;
+  char letter;
+  bool value;
+  Id id;
+};
+constexpr Spec kOptions[] = {
+    {"algorithm", 'a', true, Id::kAlgorithm},
+    {"binary", 'b', false, Id::kBinary},
+    {"check", 'c', false, Id::kCheck},
+    {"encoding", 0, true, Id::kEncoding},
+    {"follow", 'L', false, Id::kFollow},
+    {"help", 0, false, Id::kHelpOption},
+    {"ignore-missing", 0, false, Id::kIgnoreMissing},
+    {"jobs", 'j', true, Id::kJobs},
+    {"lower", 0, false, Id::kLower},
+    {"message", 'm', true, Id::kMessage},
+    {"progress", 'P', false, Id::kProgress},
+    {"quiet", 0, false, Id::kQuiet},
+    {"recursive", 'r', false, Id::kRecursive},
+    {"status", 0, false, Id::kStatus},
+    {"strict", 0, false, Id::kStrict},
+    {"tag", 0, false, Id::kTag},
+    {"text", 't', false, Id::kText},
+    {"threads", 0, true, Id::kThreads},
+    {"verbose", 'v', false, Id::kVerbose},
+    {"version", 0, false, Id::kVersion},
+    {"warn", 'w', false, Id::kWarn},
+    {"zero", 'z', false, Id::kZero},
+};
+
+// The long option that `word` (without "--" and "=VALUE") names: itself, or
+// the one option it abbreviates; else the message, in getopt's words.
+const Spec* FindLong(std::string_view word, const std::string& arg, std::string& message) {
+  std::vector<const Spec*> found;
+  for (const Spec& spec : kOptions) {
+    if (word == spec.name) return &spec;
+    if (std::string_view(spec.name).starts_with(word)) found.push_back(&spec);
+  }
+  if (found.size() == 1) return found[0];
+  if (found.empty()) {
+    message = "unrecognized option '" + arg + "'";
+  } else {
+    message = "option '--" + std::string(word) + "' is ambiguous; possibilities:";
+    for (const Spec* spec : found) message += " '--" + std::string(spec->name) + "'";
+  }
+  return nullptr;
+}
 
 Parsed Usage(std::string message) {
   return {Parsed::kUsage, std::move(message)};
@@ -143,95 +218,163 @@ std::string HelpText() {
   return help.replace(at, 7, names);
 }
 
-Parsed ParseArguments(std::span<const std::string_view> args, Options& options) {
-  bool endOfOptions = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string arg(args[i]);
-    if (endOfOptions || arg == "-" || arg.empty() || arg[0] != '-') {
-      options.inputs.push_back({Input::kFile, arg});
-      continue;
-    }
-    // The options that take a value, and the value: "--opt=V", "--opt V", "-aV" or "-a V".
-    for (const char* name : kValueOptions) {
-      if (arg == name && i + 1 >= args.size()) {
-        return Usage("option '" + arg + "' requires an argument");
+// One option with its value (empty for a flag) into `options`; a message when
+// the value is wrong.
+std::optional<std::string> Apply(const Spec& spec, const std::string& value, Options& options,
+                                 bool& modeGiven) {
+  switch (spec.id) {
+    case Id::kAlgorithm:
+      return AddAlgorithms(options, value);
+    case Id::kJobs:
+    case Id::kThreads:
+      if (const auto n = PositiveNumber(value)) {
+        (spec.id == Id::kJobs ? options.jobs : options.threads) = *n;
+        return std::nullopt;
       }
-    }
-    auto value = [&](const std::string& longName,
-                     const char* shortName) -> std::optional<std::string> {
-      if (arg.rfind(longName + "=", 0) == 0) return arg.substr(longName.size() + 1);
-      if (arg == longName || (shortName && arg == shortName)) return std::string(args[++i]);
-      if (shortName && arg.size() > 2 && arg.rfind(shortName, 0) == 0) return arg.substr(2);
+      return "invalid number '" + value + "' for --" + spec.name;
+    case Id::kMessage:
+      options.inputs.push_back({Input::kText, value});
       return std::nullopt;
-    };
-    std::optional<std::string> error;
-    if (arg == "--") {
-      endOfOptions = true;
-    } else if (auto list = value("--algorithm", "-a")) {
-      error = AddAlgorithms(options, *list);
-    } else if (auto jobs = value("--jobs", "-j")) {
-      if (const auto n = PositiveNumber(*jobs)) {
-        options.jobs = *n;
-      } else {
-        error = "invalid number '" + *jobs + "' for --jobs";
-      }
-    } else if (auto threads = value("--threads", nullptr)) {
-      if (const auto n = PositiveNumber(*threads)) {
-        options.threads = *n;
-      } else {
-        error = "invalid number '" + *threads + "' for --threads";
-      }
-    } else if (arg == "-P" || arg == "--progress") {
-      options.progress = true;
-    } else if (arg == "-r" || arg == "--recursive") {
-      options.recursive = true;
-    } else if (arg == "-L" || arg == "--follow") {
-      options.followLinks = true;
-    } else if (arg == "-v" || arg == "--verbose") {
-      options.verbose = true;
-    } else if (auto text = value("--message", "-m")) {
-      options.inputs.push_back({Input::kText, *text});
-    } else if (auto encoding = value("--encoding", nullptr)) {
-      const std::string name = Lower(*encoding);
+    case Id::kEncoding: {
+      const std::string name = Lower(value);
       if (name == "utf-8" || name == "utf8") {
         options.utf8Messages = true;
       } else if (name == "cp1251" || name == "windows-1251") {
         options.utf8Messages = false;
       } else {
-        error = "unknown encoding '" + *encoding + "' (cp1251 or utf-8)";
+        return "unknown encoding '" + value + "' (cp1251 or utf-8)";
       }
-    } else if (arg == "-t" || arg == "--text" || arg == "-b" || arg == "--binary") {
-      // As in coreutils on this platform: text and binary reads are the same.
-    } else if (arg == "--tag") {
-      options.tag = true;
-    } else if (arg == "--lower") {
-      options.lower = true;
-    } else if (arg == "-c" || arg == "--check") {
-      options.check = true;
-    } else if (arg == "--ignore-missing") {
-      options.ignoreMissing = true;
-    } else if (arg == "--quiet") {
-      options.quiet = true;
-    } else if (arg == "--status") {
-      options.status = true;
-    } else if (arg == "--strict") {
-      options.strict = true;
-    } else if (arg == "-w" || arg == "--warn") {
-      options.warn = true;
-    } else if (arg == "--help") {
-      return {Parsed::kHelp, {}};
-    } else if (arg == "--version") {
-      return {Parsed::kVersion, {}};
-    } else {
-      error = "unknown option '" + arg + "'";
+      return std::nullopt;
     }
-    if (error) return Usage(std::move(*error));
+    // As in coreutils: --tag means binary mode, and --text after it is refused.
+    case Id::kBinary:
+    case Id::kText:
+      options.binary = spec.id == Id::kBinary;
+      modeGiven = true;
+      return std::nullopt;
+    case Id::kTag:
+      options.tag = options.binary = true;
+      return std::nullopt;
+    // As in coreutils, the last of --status, --warn and --quiet wins.
+    case Id::kStatus:
+    case Id::kWarn:
+    case Id::kQuiet:
+      options.status = spec.id == Id::kStatus;
+      options.warn = spec.id == Id::kWarn;
+      options.quiet = spec.id == Id::kQuiet;
+      return std::nullopt;
+    case Id::kCheck:
+      options.check = true;
+      break;
+    case Id::kFollow:
+      options.followLinks = true;
+      break;
+    case Id::kIgnoreMissing:
+      options.ignoreMissing = true;
+      break;
+    case Id::kLower:
+      options.lower = true;
+      break;
+    case Id::kProgress:
+      options.progress = true;
+      break;
+    case Id::kRecursive:
+      options.recursive = true;
+      break;
+    case Id::kStrict:
+      options.strict = true;
+      break;
+    case Id::kVerbose:
+      options.verbose = true;
+      break;
+    case Id::kZero:
+      options.zero = true;
+      break;
+    case Id::kHelpOption:
+    case Id::kVersion:
+      break;
   }
+  return std::nullopt;
+}
+
+Parsed ParseArguments(std::span<const std::string_view> args, Options& options) {
+  bool endOfOptions = false, modeGiven = false;
+  // An option that decides at once (help, version), or a usage error.
+  const auto decide = [](const Spec& spec) -> std::optional<Parsed> {
+    if (spec.id == Id::kHelpOption) return Parsed{Parsed::kHelp, {}};
+    if (spec.id == Id::kVersion) return Parsed{Parsed::kVersion, {}};
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string arg(args[i]);
+    if (endOfOptions || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+      options.inputs.push_back({Input::kFile, arg});
+      continue;
+    }
+    if (arg == "--") {
+      endOfOptions = true;
+      continue;
+    }
+    if (arg[1] == '-') {
+      // --NAME, --NAME=VALUE, --NAME VALUE; NAME may be cut short while it
+      // names one option alone.
+      const std::size_t equals = arg.find('=');
+      const std::string_view word = std::string_view(arg).substr(
+          2, equals == std::string::npos ? std::string::npos : equals - 2);
+      std::string message;
+      const Spec* spec = FindLong(word, arg, message);
+      if (!spec) return Usage(message);
+      const std::string full = "--" + std::string(spec->name);
+      std::string value;
+      if (!spec->value && equals != std::string::npos) {
+        return Usage("option '" + full + "' doesn't allow an argument");
+      }
+      if (spec->value) {
+        if (equals != std::string::npos) {
+          value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+          value = std::string(args[++i]);
+        } else {
+          return Usage("option '" + full + "' requires an argument");
+        }
+      }
+      if (auto decided = decide(*spec)) return *decided;
+      if (auto error = Apply(*spec, value, options, modeGiven)) return Usage(*error);
+      continue;
+    }
+    // -xyz: letters grouped; one that takes a value takes the rest of the word,
+    // or the next word.
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+      const char letter = arg[at];
+      const Spec* spec = nullptr;
+      for (const Spec& known : kOptions) {
+        if (known.letter == letter) spec = &known;
+      }
+      if (!spec) return Usage(std::string("invalid option -- '") + letter + "'");
+      std::string value;
+      if (spec->value) {
+        if (at + 1 < arg.size()) {
+          value = arg.substr(at + 1);
+        } else if (i + 1 < args.size()) {
+          value = std::string(args[++i]);
+        } else {
+          return Usage(std::string("option requires an argument -- '") + letter + "'");
+        }
+        at = arg.size();
+      }
+      if (auto error = Apply(*spec, value, options, modeGiven)) return Usage(*error);
+    }
+  }
+  if (options.tag && !options.binary) return Usage("--tag does not support --text mode");
   if (options.check) {
     for (const auto& input : options.inputs) {
       if (input.kind == Input::kText) return Usage("--message cannot be used with --check");
     }
     if (options.tag || options.lower) return Usage("--tag and --lower make no sense with --check");
+    if (modeGiven) {
+      return Usage("the --binary and --text options are meaningless when verifying checksums");
+    }
+    if (options.zero) return Usage("the --zero option is not supported when verifying checksums");
     if (options.recursive) return Usage("--recursive makes no sense with --check");
   } else if (options.ignoreMissing || options.quiet || options.status || options.strict ||
              options.warn) {

@@ -33,6 +33,8 @@ struct Options {
   bool utf8Messages = false;  // --encoding utf-8: a message's bytes as given
   bool tag = false;
   bool lower = false;
+  bool binary = false;  // -b (and --tag): a GNU line marks its name with '*'
+  bool zero = false;    // -z: lines end in NUL, names not escaped
   bool check = false;
   bool ignoreMissing = false, quiet = false, status = false, strict = false, warn = false;
   unsigned jobs = kDefaultJobs;  // 0: the usable CPUs
@@ -49,10 +51,12 @@ struct Parsed {
   std::string message;  // for kUsage: what is wrong
 };
 
-// Parses the arguments after the program name, in order: the first of --help,
-// --version or a usage error decides. Options that take a value take it as
-// "--opt=V", "--opt V", "-xV" or "-x V"; after "--", and for "-", every word is
-// a file.
+// Parses the arguments after the program name, in order, as getopt_long takes
+// them: the first of --help, --version or a usage error decides. Short options
+// group ("-cw"); a long one may be cut short while it names one option alone
+// ("--che"); options that take a value take it as "--opt=V", "--opt V", "-xV"
+// or "-x V"; after "--", and for "-", every word is a file. Of --status,
+// --warn and --quiet the last one given holds, as in coreutils.
 Parsed ParseArguments(std::span<const std::string_view> args, Options& options);
 
 // The text of --help, with the family's names.

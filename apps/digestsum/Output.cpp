@@ -62,7 +62,8 @@ class DigestLines final : public checksums::DigestPresenter {
       if (options_.lower) {
         for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       }
-      std::cout << checksums::FormatLine(*algorithms_[i], hex, name, tagged_) << '\n';
+      std::cout << checksums::OutputLine(*algorithms_[i], hex, name,
+                                         {tagged_, options_.binary, options_.zero});
     }
   }
   void Message(const std::string& name, const std::string& reason, bool) override {
@@ -167,7 +168,7 @@ int CheckList(const Options& options, const std::string& sumFile,
       checksums::CheckList(*file, list, settings, presenter, error);
   if (settings.stop.stop_requested()) return 1;  // the signal's status follows
   if (error) {
-    Error(shownFile, "read error");
+    Error(shownFile, "read error: " + error.message());
     return 1;
   }
   if (counts.Entries() == 0) {

@@ -1,8 +1,11 @@
 // digestsum -P: one line on standard error, rewritten in place, for the earliest
-// of the files being hashed: "NAME  42%  1.2 GiB  850.0 MiB/s  0:03 left".
+// of the files being hashed: "NAME  42%  1.2 GiB  850.0 MiB/s  0:03 left",
+// fitted to the terminal's width (and to its new one after a resize): the name
+// is cut first, then the fields from the end go, so that the line never wraps.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -36,14 +39,16 @@ class ProgressLine {
 
  private:
   struct File {
-    std::string shown;  // the name as the line shows it
+    std::string name;   // as given
+    std::string shown;  // the name as the line shows it, cut to `shownIn` columns
+    std::size_t shownIn = 0;
     std::chrono::steady_clock::time_point start;
     std::uint64_t done = 0;
     std::optional<std::uint64_t> total;
   };
 
   void ClearLocked();
-  void Draw(const File& file, std::chrono::steady_clock::time_point now);
+  void Draw(File& file, std::chrono::steady_clock::time_point now);
 
   const bool enabled_;
   std::mutex mutex_;
@@ -51,6 +56,7 @@ class ProgressLine {
   std::deque<std::pair<std::uint64_t, File>> files_;  // in the order they began
   std::chrono::steady_clock::time_point nextDraw_;
   bool shown_ = false;
+  unsigned columns_ = 0;  // the terminal's, as last looked at; 0: not known
 };
 
 }  // namespace digestsum

@@ -3,7 +3,10 @@
 // are the library's (checksums/DigestFiles.h, checksums/ListCheck.h); this is
 // the command line and the run, and Output.h what the runs hand on.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "apps/digestsum/StdoutBuffer.h"
 #include "checksums/FileJobs.h"
 #include "hashes/Compression.h"
+#include "hashes/Fused.h"
+#include "platform/AddressSpace.h"
 #include "platform/InterruptWatcher.h"
 #include "platform/ProcessGuard.h"
 #include "platform/StandardStreams.h"
@@ -67,7 +72,8 @@ int main(int argc, char** argv) {
       return Finish(out, 0);
     case digestsum::Parsed::kVersion:
       std::cout << "digestsum (Digestpad) " DIGESTPAD_VERSION "\n"
-                << "compressions: " << hashes::ChosenPathsText() << "\n";
+                << "compressions: " << hashes::ChosenPathsText() << "\n"
+                << "fused: " << hashes::FusedPathsText() << "\n";
       return Finish(out, 0);
     case digestsum::Parsed::kUsage:
       return UsageError(parsed.message);
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
       break;
   }
 
+  platform::FitAddressSpaceLimit();      // before any thread starts
   platform::InterruptWatcher interrupt;  // before any other thread starts
   // Many files side by side (a list, a tree, many names), each slot opening
   // and closing them in a descriptor table of its own; the threads then all
@@ -93,12 +100,21 @@ int main(int argc, char** argv) {
   settings.stop = interrupt.Token();
   settings.display = &display;
   int status = 0;
-  if (options.check) {
-    for (const auto& input : options.inputs) {
-      if (!interrupt.Interrupted()) status |= digestsum::CheckList(options, input.value, settings);
+  try {
+    if (options.check) {
+      for (const auto& input : options.inputs) {
+        if (!interrupt.Interrupted())
+          status |= digestsum::CheckList(options, input.value, settings);
+      }
+    } else {
+      status = digestsum::Digest(options, settings);
     }
-  } else {
-    status = digestsum::Digest(options, settings);
+  } catch (const std::bad_alloc&) {
+    // Out of memory with nothing else running: what was done stays written.
+    progress.Clear();
+    std::cout.flush();
+    std::cerr << kProgram << ": " << std::strerror(ENOMEM) << '\n';
+    return 1;
   }
   progress.Clear();
   if (interrupt.Interrupted()) {

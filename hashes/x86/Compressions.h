@@ -18,6 +18,10 @@ void Sha1BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint
 void Sha256CompressShaNi(std::uint32_t* state, const std::uint8_t* block);
 void Sha256BlocksShaNi(std::uint32_t* state, std::uint8_t* buffer, const std::uint8_t* data,
                        std::size_t count);
+// SHA_shani_fused.cpp: both over the same blocks (hashes/Fused.h)
+void Sha1AndSha256BlocksShaNi(void* sha1State, void* sha256State, std::uint8_t* sha1Buffer,
+                              std::uint8_t* sha256Buffer, const std::uint8_t* data,
+                              std::size_t count);
 // SHA512_avx2.cpp, SHA512_avx512.cpp
 void Sha512CompressAvx2(std::uint64_t* state, const std::uint8_t* block);
 void Sha512BlocksAvx2(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,

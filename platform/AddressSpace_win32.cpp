@@ -1,0 +1,8 @@
+// Windows limits no process's address space as RLIMIT_AS does.
+#include "platform/AddressSpace.h"
+
+namespace platform {
+
+void FitAddressSpaceLimit() {}
+
+}  // namespace platform
