@@ -9,9 +9,22 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "apps/digestpad/DigestForm.h"
 #include "gui/Toolkit.h"
+
+// A row's box: a pointer in the rows of older trees, the box itself since
+// DigestForm keeps each row once; bench/digestpad-file.sh builds this same
+// source in both.
+template <class Box>
+const gui::EditBox& BoxOf(const Box& box) {
+  if constexpr (std::is_pointer_v<Box>) {
+    return *box;
+  } else {
+    return box;
+  }
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -27,7 +40,8 @@ int main(int argc, char** argv) {
   form->fileRunEnded = [&] {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("%.3f", seconds);
-    for (const auto& row : form->DisplayRows()) std::printf(" %s", row.box->Utf8Text().c_str());
+    for (const auto& row : form->DisplayRows())
+      std::printf(" %s", BoxOf(row.box).Utf8Text().c_str());
     std::printf("\n");
     QCoreApplication::quit();
   };

@@ -104,6 +104,10 @@ std::multimap<std::string, std::pair<std::string, Peer>> Peers() {
       {"tiger", {"rhash", Rhash(RHASH_TIGER)}},
       {"tiger", {"mhash", Mhash(MHASH_TIGER192)}},
       {"tiger", {"cryptopp", CryptoPp<CryptoPP::Tiger>()}},
+      {"gost94", {"librhash", Rhash(RHASH_GOST94)}},
+      {"gost94-cryptopro", {"librhash", Rhash(RHASH_GOST94_CRYPTOPRO)}},
+      {"streebog256", {"librhash", Rhash(RHASH_GOST12_256)}},
+      {"streebog512", {"librhash", Rhash(RHASH_GOST12_512)}},
   };
   for (const auto& peer : speedOnly) peers.insert(peer);
   return peers;

@@ -1,7 +1,6 @@
-// The desktop's clipboard, and file names and sizes as texts for messages.
+// The desktop's clipboard, and file names as texts for messages.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,9 +11,5 @@ std::string FileNameText(const std::string& path);
 
 // The UTF-8 `text` on the system clipboard, as the text that paste gives.
 void SetClipboardText(std::string_view text);
-
-// A count of bytes in the units and number format of the user's locale, with
-// one decimal: "2,0 ГБ", "512 байт", "1.2 GB".
-std::string DataSizeText(std::uint64_t bytes);
 
 }  // namespace gui

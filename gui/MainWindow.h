@@ -79,8 +79,6 @@ class MainWindow {
     bool control = false;  // Ctrl was held
   };
   void OnFileDrop(std::function<void(const FileDrop& drop)> handler);
-  // While disabled, the window refuses drags of files.
-  void SetFileDropsEnabled(bool enabled);
   // Adds an item to the context menu of the window's background, its labels and
   // its buttons. The menu shows the items' tooltips. Shift+F10 (or the menu key)
   // opens the context menu of the focused control, or of the window.

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "hashes/DigestSet.h"
+#include "hashes/GOST94.h"
 #include "hashes/HAVAL.h"
 #include "hashes/MD4.h"
 #include "hashes/MD5.h"
@@ -21,6 +22,7 @@
 #include "hashes/SHA256.h"
 #include "hashes/SHA384.h"
 #include "hashes/SHA512.h"
+#include "hashes/STREEBOG.h"
 #include "hashes/TIGER.h"
 
 namespace hashes {
@@ -104,6 +106,7 @@ inline constexpr std::tuple kFamily = {
     Member<Sha512Hash, NewSha512Hash>({
         .name = "sha512", .label = "SHA512",
         .tags = "SHA512 SHA2-512 SHA-512",
+        .defaultForLength = true,
         .listNames = "*.sha512 SHA512SUMS",
         .nsPerByte = 1.63}),
     Member<TigerHash, NewTigerHash>({
@@ -118,6 +121,30 @@ inline constexpr std::tuple kFamily = {
         .defaultForLength = true,
         .listNames = "*.sha224 SHA224SUMS",
         .nsPerByte = 2.48, .extra = true}),
+    Member<Gost94Hash, NewGost94Hash>({
+        .name = "gost94", .label = "GOST94",
+        .tags = "GOST94 GOST GOSTR3411-94",
+        .listNames = "*.gost94",
+        .nsPerByte = 5.0,
+        .extra = true}),
+    Member<Gost94CryptoProHash, NewGost94CryptoProHash>({
+        .name = "gost94-cryptopro", .label = "GOST94-CRYPTOPRO",
+        .tags = "GOST94-CRYPTOPRO GOST-CRYPTOPRO GOSTR3411-CP",
+        .listNames = "*.gost94-cryptopro",
+        .nsPerByte = 5.0,
+        .extra = true}),
+    Member<Streebog256Hash, NewStreebog256Hash>({
+        .name = "streebog256", .label = "GOST12-256",
+        .tags = "GOST12-256 STREEBOG256 STREEBOG-256 STRIBOG256 GOST-2012-256",
+        .listNames = "*.streebog256 *.gost12-256",
+        .nsPerByte = 4.3,
+        .extra = true}),
+    Member<Streebog512Hash, NewStreebog512Hash>({
+        .name = "streebog512", .label = "GOST12-512",
+        .tags = "GOST12-512 STREEBOG512 STREEBOG-512 STRIBOG512 GOST-2012-512",
+        .listNames = "*.streebog512 *.gost12-512",
+        .nsPerByte = 4.3,
+        .extra = true}),
 };
 // clang-format on
 

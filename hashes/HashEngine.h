@@ -2,7 +2,7 @@
 // padding with a marker and a length field, output in a stated byte order, and
 // wiping; the compressions of each type and the choice among them. Each
 // algorithm supplies a traits type with its field layout, initial state,
-// padding parameters and portable compression function.
+// padding parameters (or a finish of its own) and portable compression function.
 #pragma once
 
 #include <array>
@@ -124,6 +124,19 @@ concept Compresses = requires(Word<T>* state, const std::uint8_t* block) {
   T::Compress(state, block);
 };
 
+// Traits that end a message their own way, in place of the marker and the
+// length field: GOST R 34.11-94 and Streebog, whose state also carries a
+// checksum of the blocks (and Streebog's block counter), finish with blocks of
+// their own. `Finish` gets the state, the buffer with `used` bytes of the last
+// block (zero behind them), the message length in bits and the caller's array
+// for the kDigestSize bytes of the digest; the engine then burns the object.
+template <class T>
+concept OwnFinish = requires(Word<T>* state, std::uint8_t* buffer, std::uint32_t used,
+                             std::uint64_t bits, std::uint8_t* digest) {
+  { T::kDigestSize } -> std::convertible_to<std::size_t>;
+  T::Finish(state, buffer, used, bits, digest);
+};
+
 template <class T>
 concept Tail = requires {
   { T::kTail.size() } -> std::convertible_to<std::size_t>;
@@ -139,9 +152,12 @@ concept Tail = requires {
 // the block (the engine runs it, or one on a CPU extension: Compression.h).
 // Optionally `kTail`: bytes written just before the length field (HAVAL's
 // version, passes and output size).
+// Or, in place of the marker, the byte order and the tail, its own `Finish`
+// (traits::OwnFinish).
 template <class T>
-concept HashTraits = HashFields<typename T::Fields> && traits::Sizes<T> &&
-    traits::InitialState<T> && traits::Compresses<T> &&(!requires { T::kTail; } || traits::Tail<T>);
+concept HashTraits = HashFields<typename T::Fields> && traits::InitialState<T> &&
+    traits::Compresses<T> &&
+    ((traits::Sizes<T> && (!requires { T::kTail; } || traits::Tail<T>)) || traits::OwnFinish<T>);
 
 // Each hash object starts on a cache line of its own and fills whole lines, so
 // that hashes absorbing the same file on neighbouring cores never share a line:
@@ -160,8 +176,12 @@ class alignas(kHashObjectAlignment) HashEngine : public platform::Object, public
   using Word = typename Fields::StateWord;
 
   static constexpr bool kSingleCount = requires(Fields f) { f.bitCount; };
+  static constexpr bool kOwnFinish = traits::OwnFinish<Traits>;
+  static_assert(!kOwnFinish || kSingleCount, "an own Finish takes the single 64-bit count");
   static constexpr std::size_t LengthFieldSize() {
-    if constexpr (kSingleCount)
+    if constexpr (kOwnFinish)
+      return 0;
+    else if constexpr (kSingleCount)
       return 8;
     else
       return 2 * sizeof(typename Fields::CountHalf);
@@ -177,7 +197,8 @@ class alignas(kHashObjectAlignment) HashEngine : public platform::Object, public
   static constexpr std::size_t kBlockSize = Fields::kBlockSize;
   static constexpr std::size_t kDigestSize = Traits::kDigestSize;
   // Index of the first trailer byte: a final block whose marker lands here or
-  // later has no room for the trailer and is compressed on its own.
+  // later has no room for the trailer and is compressed on its own (the block
+  // size for traits with their own Finish, which have no trailer).
   static constexpr std::size_t kLengthAt = kBlockSize - LengthFieldSize() - TailSize();
 
   // This type's compressions, its traits' Compress first, and the choice among
@@ -237,17 +258,21 @@ class alignas(kHashObjectAlignment) HashEngine : public platform::Object, public
 
   // Writes exactly kDigestSize bytes to `digest`, then wipes the object.
   void Final(std::uint8_t* digest) {
-    // The bytes behind bufferIndex are zero already: Update never leaves
-    // anything there, so the padding needs no zeros of its own.
-    this->buffer[this->bufferIndex] = Traits::kMarker;
-    if (this->bufferIndex >= kLengthAt) Compress();
-    if constexpr (TailSize() > 0) {
-      std::memcpy(this->buffer + kLengthAt, Traits::kTail.data(), TailSize());
-    }
-    WriteLengthField(this->buffer + kBlockSize - LengthFieldSize());
-    Compress();
-    for (std::size_t i = 0; i < kDigestSize / sizeof(Word); ++i) {
-      Store(digest + i * sizeof(Word), this->state[i]);
+    if constexpr (kOwnFinish) {
+      Traits::Finish(this->state, this->buffer, this->bufferIndex, this->bitCount, digest);
+    } else {
+      // The bytes behind bufferIndex are zero already: Update never leaves
+      // anything there, so the padding needs no zeros of its own.
+      this->buffer[this->bufferIndex] = Traits::kMarker;
+      if (this->bufferIndex >= kLengthAt) Compress();
+      if constexpr (TailSize() > 0) {
+        std::memcpy(this->buffer + kLengthAt, Traits::kTail.data(), TailSize());
+      }
+      WriteLengthField(this->buffer + kBlockSize - LengthFieldSize());
+      Compress();
+      for (std::size_t i = 0; i < kDigestSize / sizeof(Word); ++i) {
+        Store(digest + i * sizeof(Word), this->state[i]);
+      }
     }
     Burn();
   }
@@ -305,9 +330,13 @@ class alignas(kHashObjectAlignment) HashEngine : public platform::Object, public
 };
 
 // The factory of every hash type: a new object, all fields zero, not initialised.
+// The fields' initialisers leave the padding between them as the allocator
+// handed it over; Burn zeroes every byte of them, so the object is zero-filled.
 template <class Hash>
 std::unique_ptr<Hash> NewHash() {
-  return std::make_unique<Hash>();
+  auto hash = std::make_unique<Hash>();
+  hash->Burn();
+  return hash;
 }
 
 }  // namespace hashes

@@ -21,8 +21,13 @@ if [ "${1:-}" = --wine ]; then
   shift
 fi
 name=${1:-}
+# Digestpad's rows: the family's default set (its rows in hashes/Family.h that
+# are not extra), each 24 pixels high above the line, the file button and the
+# check row.
+rows=$(awk '/^    Member</ {n++} /\.extra = true/ {e++} END {print n - e}' "$root/hashes/Family.h")
+line_top=$((16 + 24 * rows))
 case "$name" in
-  digestpad | digestpad-check | digestpad-run | digestpad-list) caption=Digestpad; app=digestpad; client="495 352" ;;
+  digestpad | digestpad-check | digestpad-run | digestpad-list) caption=Digestpad; app=digestpad; client="495 $((line_top + 96))" ;;
   cloakpad) caption=Cloakpad; app=cloakpad; client="474 118" ;;
   *) echo "usage: scripts/screenshot.sh [--wine] digestpad|digestpad-check|digestpad-run|digestpad-list|cloakpad [program] [output.png]" >&2; exit 2 ;;
 esac
@@ -117,15 +122,17 @@ at() {
 }
 
 if [ "$name" = digestpad ] || [ "$name" = digestpad-check ]; then
-  # The middle of "Расчет" (left 424, top 256, 64 x 22); then off the buttons.
-  at 456 267 click 1
+  # The middle of "Расчет" (left 424, top 256 with ten rows, 64 x 22); then off
+  # the buttons.
+  at 456 $((line_top + 11)) click 1
   if [ "$name" = digestpad-check ]; then
-    # Into the check row (left 63, top 320), the line's SHA-256 in lower case, as
-    # sha256sum prints it. Qt ignores keys sent to a window: focus, then type.
-    at 270 331 click 1
+    # Into the check row (left 63, top 320 with ten rows), the line's SHA-256 in
+    # lower case, as sha256sum prints it. Qt ignores keys sent to a window:
+    # focus, then type.
+    at 270 $((line_top + 75)) click 1
     xdotool type --delay 5 "5bd7f664ebfd6669f006b849ac3e5428b5c1652b03b7f79cc081341d8725853e"
   fi
-  at 490 346
+  at 490 $((line_top + 90))
 elif [ "$name" = digestpad-list ]; then
   # Twelve files and their SHA256SUMS, made by digestsum; then one file changes
   # and one goes. Ctrl+L, the list's path into the dialog, Enter.
@@ -134,7 +141,7 @@ elif [ "$name" = digestpad-list ]; then
   (cd "$work/list" && "$(dirname "$program")/../digestsum/digestsum" -a sha256 photo-*.jpg >SHA256SUMS)
   echo changed >>"$work/list/photo-07.jpg"
   rm "$work/list/photo-11.jpg"
-  xdotool mousemove --window "$window" 490 346 click 1
+  xdotool mousemove --window "$window" 490 $((line_top + 90)) click 1
   xdotool key ctrl+l
   sleep 1
   xdotool type --delay 5 "$work/list/SHA256SUMS"
@@ -153,7 +160,7 @@ elif [ "$name" = digestpad-list ]; then
   xdotool mousemove --window "$window" 550 10
 elif [ "$name" = digestpad-run ]; then
   # A second into the run, with the mouse off the buttons.
-  at 490 346
+  at 490 $((line_top + 90))
   for _ in $(seq 50); do
     case "$(xdotool getwindowname "$window")" in *%*) break ;; esac
     sleep 0.1

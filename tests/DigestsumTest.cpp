@@ -2,6 +2,7 @@
 // independent implementation on files, --check, and its errors.
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,7 +114,7 @@ TEST_F(Digestsum, WithoutAlgorithmTheTenInDisplayOrderAndAllTheWholeFamily) {
   };
   const Result r = Run({"data"});
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(hashes::DefaultSet().size(), 10u);
+  for (const auto& algorithm : hashes::DefaultSet()) EXPECT_FALSE(algorithm.extra);
   EXPECT_EQ(r.out, lines(hashes::DefaultSet()));
   const Result all = Run({"-a", "all", "data"});
   ASSERT_EQ(all.status, 0) << all.err;
@@ -562,6 +563,12 @@ TEST(SumFile, Tags) {
       {"HAVAL", "haval"},
       {"HAVAL-256/5", "haval"},
       {"HAVAL256,5", "haval"},
+      {"GOST94", "gost94"},
+      {"GOST", "gost94"},  // rhash before 1.4
+      {"GOST94-CRYPTOPRO", "gost94-cryptopro"},
+      {"GOST-CRYPTOPRO", "gost94-cryptopro"},
+      {"GOST12-256", "streebog256"},
+      {"STRIBOG512", "streebog512"},  // libgcrypt's name
   };
   for (const auto& [tag, name] : cases) {
     EXPECT_EQ(checksums::AlgorithmForTag(tag), hashes::FindAlgorithm(name)) << tag;
@@ -680,12 +687,55 @@ TEST(SumFile, AnUntaggedLineMayBeEveryAlgorithmOfItsLength) {
   EXPECT_TRUE(md4->alternatives.empty());
 }
 
+// rhash's BSD lists of the GOST digests are checked by digestsum, and
+// digestsum's tagged lists by rhash, with a Cyrillic name among the files.
+TEST_F(Digestsum, RhashReadsOurGostListsAndWeReadItsOwn) {
+  const std::string rhash = "/usr/bin/rhash";
+  if (!std::filesystem::exists(rhash)) GTEST_SKIP() << "no rhash here";
+  Write("\xD0\xA1\xD0\xBA\xD0\xB0\xD0\xB7\xD0\xBA\xD0\xB0.txt", "abc");  // Сказка.txt
+  Write("two-blocks", std::string(150, '\xFF'));
+  const std::vector<std::string> files = {"\xD0\xA1\xD0\xBA\xD0\xB0\xD0\xB7\xD0\xBA\xD0\xB0.txt",
+                                          "two-blocks"};
+  std::vector<std::string> args = {"--bsd", "--gost94", "--gost94-cryptopro", "--gost12-256",
+                                   "--gost12-512"};
+  args.insert(args.end(), files.begin(), files.end());
+  const Result theirs = testing_process::Run(rhash, args, "", dir_.string());
+  ASSERT_EQ(theirs.status, 0) << theirs.err;
+  Write("theirs.txt", theirs.out);
+  const Result checked = Run({"-c", "theirs.txt"});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(std::count(checked.out.begin(), checked.out.end(), '\n'), 8) << checked.out;
+  EXPECT_EQ(checked.out.find("FAILED"), std::string::npos) << checked.out;
+
+  std::vector<std::string> ours = {"--tag", "-a",
+                                   "gost94,gost94-cryptopro,streebog256,streebog512"};
+  ours.insert(ours.end(), files.begin(), files.end());
+  const Result written = Run(ours);
+  ASSERT_EQ(written.status, 0) << written.err;
+  Write("ours.txt", written.out);
+  const Result back = testing_process::Run(rhash, {"-c", "ours.txt"}, "", dir_.string());
+  EXPECT_EQ(back.status, 0) << back.out << back.err;
+  EXPECT_NE(back.out.find("Everything OK"), std::string::npos) << back.out;
+}
+
 TEST(SumFile, ListNamesTellTheAlgorithm) {
   const std::pair<const char*, const char*> cases[] = {
-      {"l.md4", "md4"},           {"dir/x.MD5", "md5"},         {"MD5SUMS", "md5"},
-      {"a/SHA256SUMS", "sha256"}, {"sums.sha256", "sha256"},    {"f.sha512", "sha512"},
-      {"f.rmd160", "ripemd160"},  {"f.ripemd128", "ripemd128"}, {"f.haval", "haval"},
-      {"f.tiger", "tiger"},       {"SHA1SUMS", "sha1"},
+      {"l.md4", "md4"},
+      {"dir/x.MD5", "md5"},
+      {"MD5SUMS", "md5"},
+      {"a/SHA256SUMS", "sha256"},
+      {"sums.sha256", "sha256"},
+      {"f.sha512", "sha512"},
+      {"f.rmd160", "ripemd160"},
+      {"f.ripemd128", "ripemd128"},
+      {"f.haval", "haval"},
+      {"f.tiger", "tiger"},
+      {"SHA1SUMS", "sha1"},
+      {"f.gost94", "gost94"},
+      {"f.gost94-cryptopro", "gost94-cryptopro"},
+      {"f.streebog256", "streebog256"},
+      {"f.gost12-256", "streebog256"},
+      {"f.streebog512", "streebog512"},
   };
   for (const auto& [name, algorithm] : cases) {
     EXPECT_EQ(checksums::AlgorithmForListName(name), hashes::FindAlgorithm(algorithm)) << name;

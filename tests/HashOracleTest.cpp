@@ -1,6 +1,7 @@
 // Differential tests: every length from 0 to a few thousand bytes, in random
 // pieces, against independent implementations of each digest, each of which
 // first shows that it gives the published digests.
+#include <cctype>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,13 @@ TEST(Oracles, EachNamesADigestOfTheFamily) {
 INSTANTIATE_TEST_SUITE_P(All, AgainstOracle,
                          ::testing::ValuesIn(hashes::DisplayOrder().begin(),
                                              hashes::DisplayOrder().end()),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) {
+                           // "gost94-cryptopro" as a test name: "gost94_cryptopro"
+                           std::string name(p.param.name);
+                           for (auto& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace

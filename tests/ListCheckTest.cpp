@@ -1,23 +1,16 @@
-// Digestpad's list window, offscreen: every entry of a checksum list with its
-// state as digestsum -c sees it, the summary, stop, the report; and the window's
-// texts of numbers and causes.
+// Digestpad's list window through the toolkit's handles alone (the null backend
+// and Qt): every entry of a checksum list with its state as digestsum -c sees
+// it, the summary, stop, the report; and the window's texts of numbers and causes.
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QApplication>
-#include <QClipboard>
-#include <QEventLoop>
-#include <QLabel>
-#include <QMimeData>
-#include <QPushButton>
-#include <QTreeWidget>
-#include <QUrl>
-#include <QtTest/QTest>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +20,7 @@
 #include "RunProcess.h"
 #include "apps/digestpad/ListCheckForm.h"
 #include "apps/digestpad/Texts.h"
-#include "gui/qt/Widgets.h"
+#include "gui/Probe.h"
 #include "platform/ByteSource.h"
 #include "road/DigestRoad.h"
 
@@ -35,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using digestpad::ListCheckForm;
-using gui::qt::Widget;
+namespace probe = gui::probe;
 
 std::string Hex(const hashes::DigestAlgorithm& algorithm, const std::string& content) {
   auto hash = algorithm.create();
@@ -56,7 +49,8 @@ const hashes::DigestAlgorithm& Named(std::string_view label) {
 class ListCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("list-check-test-" + std::to_string(::getpid()));
+    dir_ =
+        fs::temp_directory_path() / ("list-check-test-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir_);
     gui::SetModalSeam({.openFile = {},
                        .error = [this](std::string_view text) { errors_.emplace_back(text); },
@@ -74,9 +68,9 @@ class ListCheckTest : public ::testing::Test {
   }
   // Runs the message loop until the list's check ends.
   void WaitForCheck() {
-    QEventLoop loop;
-    list->checkRunEnded = [&loop] { loop.quit(); };
-    if (list->Running()) loop.exec();
+    bool ended = !list->Running();
+    list->checkRunEnded = [&ended] { ended = true; };
+    probe::RunUntil([&] { return ended; });
     list->checkRunEnded = nullptr;
   }
   std::vector<std::string> States() {
@@ -86,7 +80,7 @@ class ListCheckTest : public ::testing::Test {
     }
     return states;
   }
-  std::string Summary() { return Widget(list->summaryLabel)->text().toStdString(); }
+  std::string Summary() { return probe::Text(list->summaryLabel); }
 
   gui::MainWindow owner{"Digestpad", 100, 100};
   gui::OwnedForm<ListCheckForm> list = digestpad::NewListCheckForm(owner);
@@ -111,30 +105,23 @@ TEST_F(ListCheckTest, EveryEntryGetsTheStateThatDigestsumGivesIt) {
       "not a checksum line\n";
   const std::string path = Write("list.digests", lines);
   ASSERT_TRUE(list->Check(path));
-  EXPECT_TRUE(Widget(*list->form)->isVisible());
+  EXPECT_TRUE(probe::IsVisible(*list->form));
   EXPECT_EQ(list->entriesView.RowCount(), 7);
   WaitForCheck();
   EXPECT_TRUE(errors_.empty());
 
   const std::vector<std::string> expected = {
-      "верно",
-      "верно",
-      "верно (RipeMD128)",
-      "НЕ СОВПАДАЕТ",
-      "НЕ СОВПАДАЕТ",
-      "отсутствует",
+      "верно", "верно", "верно (RipeMD128)", "НЕ СОВПАДАЕТ", "НЕ СОВПАДАЕТ", "отсутствует",
       // A listed name must be a regular file, as for digestsum -c.
       "не читается: " + digestpad::ReasonText(platform::NotRegularFileError())};
   EXPECT_EQ(States(), expected);
-  const QTreeWidget* tree = Widget(list->entriesView);
-  EXPECT_EQ(tree->topLevelItem(0)->background(0).color(), QColor(0xC6, 0xEF, 0xCE));
-  EXPECT_EQ(tree->topLevelItem(3)->background(0).color(), QColor(0xFF, 0xC7, 0xCE));
-  EXPECT_EQ(tree->topLevelItem(5)->background(0).color(), QColor(0xFF, 0xC7, 0xCE));
+  EXPECT_EQ(probe::RowMark(list->entriesView, 0), gui::Highlight::kMatch);
+  EXPECT_EQ(probe::RowMark(list->entriesView, 3), gui::Highlight::kMismatch);
+  EXPECT_EQ(probe::RowMark(list->entriesView, 5), gui::Highlight::kMismatch);
   EXPECT_EQ(Summary(),
             "3 верно, 2 не совпадают, 1 отсутствует, 1 не читается, 1 строка не разобрана");
-  EXPECT_EQ(Widget(*list->form)->windowTitle().toStdString(),
-            "list.digests — проверка списка — Digestpad");
-  EXPECT_FALSE(Widget(list->stopButton)->isEnabled());
+  EXPECT_EQ(probe::Caption(*list->form), "list.digests — проверка списка — Digestpad");
+  EXPECT_FALSE(probe::IsEnabled(list->stopButton));
 
   // digestsum -c over the same list, in its folder.
   const auto result = testing_process::Run(testing_process::Program("apps/digestsum/digestsum"),
@@ -144,7 +131,8 @@ TEST_F(ListCheckTest, EveryEntryGetsTheStateThatDigestsumGivesIt) {
             "bad.txt: FAILED\nmissing.txt: FAILED open or read\nfolder: FAILED open or read\n");
 
   list->copyItem.Trigger();
-  const std::string report = QGuiApplication::clipboard()->text().toStdString();
+  std::string report = probe::ClipboardText();
+  std::erase(report, '\r');
   EXPECT_EQ(report.substr(0, report.find('\n')), "good.txt — верно");
   EXPECT_NE(report.find("missing.txt — отсутствует\n"), std::string::npos);
   EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), Summary() + "\n");
@@ -164,17 +152,10 @@ TEST_F(ListCheckTest, NamesAreReadBesideTheListAndItsNameTellsTheAlgorithm) {
 
   // Another list dropped on the window takes the place of the first.
   const std::string other = Write("sub/a.md5", Hex(Named("MD5"), "a") + "  a.bin\n");
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
-  QWidget* target = Widget(list->entriesView);
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
+  probe::Drop(*list->form, {other});
   WaitForCheck();
   EXPECT_EQ(States(), (std::vector<std::string>{"верно"}));
-  EXPECT_EQ(Widget(*list->form)->windowTitle().toStdString(),
-            "a.md5 — проверка списка — Digestpad");
+  EXPECT_EQ(probe::Caption(*list->form), "a.md5 — проверка списка — Digestpad");
 }
 
 // A list from `md5 -r`: its first line tells its form, and "HEX *c" names *c,
@@ -201,7 +182,7 @@ TEST_F(ListCheckTest, AListThatCannotBeReadOrHoldsNoChecksumLineIsReported) {
   EXPECT_EQ(errors_[1], "В «" + notes +
                             "» нет ни одной строки с дайджестом: это не список "
                             "дайджестов.");
-  EXPECT_FALSE(Widget(*list->form)->isVisible());
+  EXPECT_FALSE(probe::IsVisible(*list->form));
   EXPECT_FALSE(list->Running());
 }
 
@@ -214,16 +195,14 @@ TEST_F(ListCheckTest, StopEndsTheCheckAndLeavesTheRestUnchecked) {
       Write("big.digests", "SHA512 (big1) = " + wrong + "\nSHA512 (big2) = " + wrong + "\n");
   ASSERT_TRUE(list->Check(path));
   EXPECT_EQ(States(), (std::vector<std::string>{"ожидает", "ожидает"}));
-  EXPECT_TRUE(Widget(list->stopButton)->isEnabled());
-  EXPECT_EQ(Widget(*list->form)->windowTitle().toStdString(),
-            "0 % — big.digests — проверка списка — Digestpad");
-  QApplication::setActiveWindow(Widget(*list->form));
-  QTest::keyClick(Widget(*list->form), Qt::Key_Escape);  // Stop's shortcut
+  EXPECT_TRUE(probe::IsEnabled(list->stopButton));
+  EXPECT_EQ(probe::Caption(*list->form), "0 % — big.digests — проверка списка — Digestpad");
+  probe::PressKey(*list->form, "Esc");  // Stop's shortcut
   WaitForCheck();
   EXPECT_EQ(States(), (std::vector<std::string>{"не проверен", "не проверен"}));
   EXPECT_EQ(Summary(), "Остановлено: проверено 0 из 2: 0 верно");
-  EXPECT_FALSE(Widget(list->stopButton)->isEnabled());
-  EXPECT_EQ(Widget(list->stopButton)->text(), QString::fromUtf8("Стоп"));
+  EXPECT_FALSE(probe::IsEnabled(list->stopButton));
+  EXPECT_EQ(probe::Text(list->stopButton), "Стоп");
 }
 
 // Far more entries than a block of the check holds: every one gets its state,
@@ -336,10 +315,10 @@ TEST_F(ListCheckTest, TheListWindowClosesWithDigestpadsWindow) {
   Write("a", "a");
   ASSERT_TRUE(list->Check(Write("a.md5", Hex(Named("MD5"), "a") + "  a\n")));
   WaitForCheck();
-  Widget(owner)->show();
-  EXPECT_TRUE(Widget(*list->form)->isVisible());
-  Widget(owner)->close();
-  EXPECT_FALSE(Widget(*list->form)->isVisible());
+  owner.Show();
+  EXPECT_TRUE(probe::IsVisible(*list->form));
+  probe::Close(owner);
+  EXPECT_FALSE(probe::IsVisible(*list->form));
 }
 
 TEST(DigestpadTexts, PluralFormsSizesSpeedsAndReasons) {

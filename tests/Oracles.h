@@ -176,6 +176,14 @@ inline const OracleRow kOracleRows[] = {
     // vectors; libgcrypt's GCRY_MD_TIGER is its old order, each 64-bit word
     // reversed, and so is mhash's.
     {"tiger", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_TIGER1); }},
+    // GOST R 34.11-94 with the test S-boxes is libgcrypt's GOSTR3411_94;
+    // GOSTR3411_CP has CryptoPro's. Streebog is libgcrypt's STRIBOG. mhash's
+    // GOST is no oracle: it misses the published digests of 128 'U' and of a
+    // million 'a' (it gives D5938294... for the first).
+    {"gost94", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_GOSTR3411_94); }},
+    {"gost94-cryptopro", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_GOSTR3411_CP); }},
+    {"streebog256", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_STRIBOG256); }},
+    {"streebog512", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_STRIBOG512); }},
 };
 // clang-format on
 

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "TestApplication.h"
 #include "gui/Toolkit.h"
+
+namespace testing_gui {
+gui::Application* application = nullptr;
+}
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -15,5 +20,6 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
   gui::Application application(argc, argv, DIGESTPAD_TEST_PROGRAM);
+  testing_gui::application = &application;
   return RUN_ALL_TESTS();
 }

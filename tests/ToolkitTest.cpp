@@ -1,37 +1,45 @@
-// The windows toolkit: the window's texts as UTF-8, typed and shown texts as
-// Windows-1251 bytes, the drawing of ciphertext
-// bytes, control sizes, release order, click events and the modal dialogs.
+// The Qt backend's own parts, beyond the toolkit's contract that
+// ToolkitContractTest.cpp checks on every backend: the stand-ins that draw
+// ciphertext bytes, labels sized by Qt's own measure, the release of the
+// widgets before the window's objects, the icons, Qt's dialogs and message
+// boxes, the menus that items and the menu key open, and the list's widget.
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest/QTest>
-#include <future>
+#include <cmath>
 #include <set>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "gui/BackgroundTask.h"
 #include "gui/Toolkit.h"
-#include "gui/WindowQueue.h"
 #include "gui/qt/Widgets.h"
 #include "platform/ByteSource.h"
 #include "platform/Cp1251.h"
@@ -42,42 +50,10 @@ using gui::EditBox;
 using gui::MainWindow;
 using gui::qt::Widget;
 
-std::string Cp1251(std::string_view utf8) {
-  return platform::Utf8ToCp1251(utf8).value();
-}
-
 class ToolkitTest : public ::testing::Test {
  protected:
   MainWindow window{"Test", 300, 200};
 };
-
-TEST_F(ToolkitTest, EditBoxTextCrossesAsWindows1251) {
-  EditBox edit = window.AddEditBox();
-  Widget(edit)->setText(QString::fromUtf8("Привет, мир € №"));
-  EXPECT_EQ(edit.Text(), Cp1251("Привет, мир € №"));
-
-  edit.SetCodePageText(Cp1251("Ёлка"));
-  EXPECT_EQ(Widget(edit)->text(), QString::fromUtf8("Ёлка"));
-  edit.SetText("Ёлка 日本");
-  EXPECT_EQ(Widget(edit)->text(), QString::fromUtf8("Ёлка 日本"));
-
-  // A character that the code page lacks is reported, never replaced.
-  Widget(edit)->setText(QString::fromUtf8("abc 日本"));
-  EXPECT_EQ(edit.Text(), std::nullopt);
-}
-
-TEST_F(ToolkitTest, SetCodePageTextStopsAtTheFirstZeroByte) {
-  EditBox edit = window.AddEditBox();
-  edit.SetCodePageText(std::string_view("ab\0cd", 5));
-  EXPECT_EQ(edit.Text(), "ab");
-}
-
-TEST_F(ToolkitTest, EditBoxKeepsTextsLongerThanQtsDefaultLimit) {
-  EditBox edit = window.AddEditBox();
-  const std::string text(40000, 'x');
-  edit.SetText(text);
-  EXPECT_EQ(edit.Text(), text);
-}
 
 TEST(VisibleCharacter, EveryByteDrawsOneVisibleCharacterOfItsOwn) {
   std::set<char32_t> seen;
@@ -103,24 +79,6 @@ TEST(VisibleCharacter, StandInsAndOrdinaryBytes) {
   }
 }
 
-TEST_F(ToolkitTest, ShowBytesDrawsEveryByteZerosIncluded) {
-  EditBox edit = window.AddEditBox();
-  edit.ShowBytes(std::string_view("\0A\x01\x98\xAD\xC0\0B\0", 9));
-  EXPECT_EQ(Widget(edit)->text(),
-            QString::fromUtf8("\u2400A\u2401\uFFFD\u2010\u0410\u2400B\u2400"));
-}
-
-TEST_F(ToolkitTest, ControlsHaveTheirDefaultSizesAndKeepTheirHeight) {
-  EditBox edit = window.AddEditBox();
-  gui::Button button = window.AddButton("OK");
-  EXPECT_EQ(Widget(edit)->size(), QSize(100, 22));
-  EXPECT_EQ(Widget(button)->size(), QSize(64, 22));
-  edit.SetWidth(177);
-  edit.SetPosition(5, 7);
-  EXPECT_EQ(Widget(edit)->geometry(), QRect(5, 7, 177, 22));
-  EXPECT_EQ(Widget(window.AddEditBox(gui::Echo::kMasked))->echoMode(), QLineEdit::Password);
-}
-
 TEST_F(ToolkitTest, LabelSizesItselfToItsTextAndFont) {
   gui::Label label = window.AddLabel("Шифрованный текст");
   EXPECT_EQ(Widget(label)->text(), QString::fromUtf8("Шифрованный текст"));
@@ -130,21 +88,6 @@ TEST_F(ToolkitTest, LabelSizesItselfToItsTextAndFont) {
   EXPECT_EQ(Widget(label)->font().pixelSize(), 30);
   EXPECT_EQ(Widget(label)->size(), Widget(label)->sizeHint());
   EXPECT_GT(Widget(label)->width(), before.width());
-}
-
-struct Recorder {
-  int clicks = 0;
-  void Click() { ++clicks; }
-};
-
-TEST_F(ToolkitTest, ButtonRunsTheRecordsHandlerOnEveryClick) {
-  Recorder recorder;
-  gui::Button button = window.AddButton("Go");
-  button.OnClick(recorder, &Recorder::Click);
-  Widget(window)->show();
-  QTest::mouseClick(Widget(button), Qt::LeftButton);
-  QTest::mouseClick(Widget(button), Qt::LeftButton);
-  EXPECT_EQ(recorder.clicks, 2);
 }
 
 // Notes its release, and whether the window's controls were gone by then.
@@ -254,31 +197,6 @@ TEST_F(ToolkitTest, ErrorBoxShowsTheTextUnderTheOwnersCaption) {
   gui::ShowError(window, "Нет файла");
   EXPECT_EQ(title, "Test");
   EXPECT_EQ(text, QString::fromUtf8("Нет файла"));
-}
-
-TEST_F(ToolkitTest, ModalSeamAnswersInPlaceOfTheDialogs) {
-  std::string shown, filter;
-  gui::SetModalSeam({.openFile =
-                         [&](const gui::OpenFileDialog& d) {
-                           filter = d.Filter();
-                           return std::optional<std::string>("/some/file");
-                         },
-                     .error = [&](std::string_view text) { shown = text; },
-                     .saveFile =
-                         [&](const std::string& proposed) {
-                           return std::optional<std::string>(proposed + ".chosen");
-                         },
-                     .question = [&](std::string_view text) { return text == "Да?"; }});
-  const auto dialog = gui::NewOpenFileDialog();
-  dialog->SetFilter("Any file|*.*");
-  EXPECT_EQ(dialog->Run(), "/some/file");
-  EXPECT_EQ(filter, "Any file|*.*");
-  EXPECT_EQ(gui::NewSaveFileDialog()->Run("/a/b.digests"), "/a/b.digests.chosen");
-  gui::ShowError(window, "oops");
-  EXPECT_EQ(shown, "oops");
-  EXPECT_TRUE(gui::AskYesNo(window, "Да?"));
-  EXPECT_FALSE(gui::AskYesNo(window, "Нет?"));
-  gui::SetModalSeam({});
 }
 
 TEST_F(ToolkitTest, TheQuestionBoxAnswersYesOrNoUnderTheOwnersCaption) {
@@ -406,24 +324,6 @@ TEST(MainWindow, AnOwnedWindowClosesWithItsOwnerAndKeepsNoProgramRunning) {
   EXPECT_FALSE(Widget(owned)->isVisible());
 }
 
-TEST_F(ToolkitTest, FileDropsTellWhetherCtrlWasHeld) {
-  std::vector<gui::MainWindow::FileDrop> drops;
-  window.OnFileDrop([&](const gui::MainWindow::FileDrop& drop) { drops.push_back(drop); });
-  Widget(window)->show();
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile("/tmp/a list")});
-  for (const auto keys : {Qt::NoModifier, Qt::ControlModifier}) {
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, keys);
-    QApplication::sendEvent(Widget(window), &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, keys);
-    QApplication::sendEvent(Widget(window), &drop);
-  }
-  ASSERT_EQ(drops.size(), 2u);
-  EXPECT_EQ(drops[0].paths, std::vector<std::string>{"/tmp/a list"});
-  EXPECT_FALSE(drops[0].control);
-  EXPECT_TRUE(drops[1].control);
-}
-
 TEST_F(ToolkitTest, ALabelTakesANewTextAndSizesItselfToIt) {
   gui::Label label = window.AddLabel("a");
   label.SetText("длинный текст метки");
@@ -431,111 +331,142 @@ TEST_F(ToolkitTest, ALabelTakesANewTextAndSizesItselfToIt) {
   EXPECT_EQ(Widget(label)->size(), Widget(label)->sizeHint());
 }
 
-// What a backend owes BackgroundTask: calls posted from any thread run on the
-// thread that made the queue, in posting order, and those still waiting when it
-// is released never run.
-TEST(WindowQueue, RunsPostedCallsOnItsThreadInOrderAndDropsTheRestOnRelease) {
-  const auto window = std::this_thread::get_id();
-  std::vector<int> ran;
-  bool late = false;
-  {
-    const auto queue = gui::NewWindowQueue();
-    std::thread([&] {
-      for (int i = 0; i < 100; ++i) {
-        queue->Post([&, i] {
-          EXPECT_EQ(std::this_thread::get_id(), window);
-          ran.push_back(i);
-        });
-      }
-    }).join();
-    EXPECT_TRUE(ran.empty());  // only the message loop runs them
-    while (ran.size() < 100) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[i], i);
-    std::thread([&] { queue->Post([&] { late = true; }); }).join();
+// WCAG 2's contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The marks: light green and light red behind black text, readable in any
+// theme; the window-background colour is the system's.
+TEST_F(ToolkitTest, MarksAreTheirColoursAndStayReadable) {
+  EditBox edit = window.AddEditBox();
+  edit.SetBackground(gui::SystemColour::kWindowBackground);
+  EXPECT_EQ(Widget(edit)->palette().color(QPalette::Base),
+            QGuiApplication::palette().color(QPalette::Base));
+  const std::pair<gui::Highlight, QColor> kMarks[] = {
+      {gui::Highlight::kMatch, QColor(0xC6, 0xEF, 0xCE)},
+      {gui::Highlight::kMismatch, QColor(0xFF, 0xC7, 0xCE)}};
+  for (const auto& [mark, colour] : kMarks) {
+    edit.SetHighlight(mark);
+    const QPalette& palette = Widget(edit)->palette();
+    EXPECT_EQ(palette.color(QPalette::Base), colour);
+    EXPECT_GE(Contrast(palette.color(QPalette::Base), palette.color(QPalette::Text)), 4.5);
   }
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(late);
+  edit.SetHighlight(gui::Highlight::kNone);
+  EXPECT_EQ(Widget(edit)->palette().color(QPalette::Base),
+            QGuiApplication::palette().color(QPalette::Base));
 }
 
-// Runs the message loop until `task` has delivered its end.
-void WaitForEnd(const gui::BackgroundTask& task) {
-  while (task.Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+TEST(MainWindow, CentredOfFixedSizeWithoutMaximiseButton) {
+  MainWindow window("Test", 474, 118);
+  window.CentreOnScreen();
+  window.LockSize();
+  QWidget& widget = *Widget(window);
+  widget.show();
+  EXPECT_EQ(widget.size(), QSize(474, 118));
+  EXPECT_EQ(widget.minimumSize(), widget.size());
+  EXPECT_EQ(widget.maximumSize(), widget.size());
+  EXPECT_FALSE(widget.windowFlags() & Qt::WindowMaximizeButtonHint);
+  // Centred to within the frame, whose size the window manager tells only later.
+  const QPoint offset = widget.geometry().center() - widget.screen()->availableGeometry().center();
+  EXPECT_LE(std::abs(offset.x()), 4);
+  EXPECT_LE(std::abs(offset.y()), 4);
 }
 
-TEST(BackgroundTask, DeliversProgressAtABoundedRateAndTheResultOnTheWindowsThread) {
-  gui::BackgroundTask task;
-  const auto window = std::this_thread::get_id();
-  std::vector<gui::BackgroundTask::Progress> seen;
-  std::thread::id workThread;
-  int result = 0;
-  std::promise<void> lastReport;
-  std::future<void> reported = lastReport.get_future();
-  ASSERT_TRUE(task.Start<int>(
-      [&](gui::BackgroundTask::Context& context) {
-        workThread = std::this_thread::get_id();
-        // A million reports within well under a second.
-        for (std::uint64_t i = 1; i <= 1000000; ++i) context.Report(i, 1000000);
-        return 42;
-      },
-      [&](int& value) {
-        EXPECT_EQ(std::this_thread::get_id(), window);
-        result = value;
-      },
-      [&](gui::BackgroundTask::Progress progress) {
-        EXPECT_EQ(std::this_thread::get_id(), window);
-        seen.push_back(progress);
-      }));
-  EXPECT_TRUE(task.Running());
-  EXPECT_FALSE(task.Start<int>([](gui::BackgroundTask::Context&) { return 0; }, [](int&) {}));
-  WaitForEnd(task);
-  EXPECT_NE(workThread, window);
-  EXPECT_EQ(result, 42);
-  EXPECT_LT(seen.size(), 100u);  // not one per report
-  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].done, seen[i - 1].done);
-  for (const auto& p : seen) EXPECT_EQ(p.total, 1000000u);
-}
-
-TEST(BackgroundTask, StopReachesTheWorkWhoseResultStillComes) {
-  gui::BackgroundTask task;
-  std::promise<void> running;
-  std::future<void> started = running.get_future();
-  bool stopped = false;
-  task.Start<bool>(
-      [&](gui::BackgroundTask::Context& context) {
-        running.set_value();
-        while (!context.StopToken().stop_requested()) std::this_thread::yield();
-        return true;
-      },
-      [&](bool& value) { stopped = value; });
-  started.wait();
-  task.Stop();
-  WaitForEnd(task);
-  EXPECT_TRUE(stopped);
-  // Ready for the next run.
-  int next = 0;
-  ASSERT_TRUE(task.Start<int>([](gui::BackgroundTask::Context&) { return 7; },
-                              [&](int& value) { next = value; }));
-  WaitForEnd(task);
-  EXPECT_EQ(next, 7);
-}
-
-TEST(BackgroundTask, ReleasingATaskStopsItsRunAndDeliversNothing) {
-  bool delivered = false;
-  std::promise<void> running;
-  std::future<void> started = running.get_future();
-  {
-    gui::BackgroundTask task;
-    task.Start<int>(
-        [&](gui::BackgroundTask::Context& context) {
-          running.set_value();
-          while (!context.StopToken().stop_requested()) context.Report(1, 2);
-          return 0;
-        },
-        [&](int&) { delivered = true; }, [&](gui::BackgroundTask::Progress) { delivered = true; });
-    started.wait();
+// A box with items of its own keeps Qt's usual ones before them: on a
+// read-only box, copy and select all (named with their keys).
+TEST_F(ToolkitTest, ABoxsOwnItemsFollowTheUsualOnes) {
+  EditBox box = window.AddEditBox();
+  box.SetReadOnly(true);
+  box.AddContextAction("Копировать как hex", [] {});
+  Widget(window)->show();
+  QLineEdit* edit = Widget(box);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit, &click);
+  QMenu* menu = nullptr;
+  for (QMenu* shown : edit->findChildren<QMenu*>()) {
+    if (shown->isVisible()) menu = shown;
   }
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(delivered);
+  ASSERT_NE(menu, nullptr);
+  QStringList items;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) items.append(action->text());
+  }
+  menu->close();
+  ASSERT_EQ(items.size(), 3) << items.join(", ").toStdString();
+  EXPECT_TRUE(items[0].endsWith(QKeySequence(QKeySequence::Copy).toString()));
+  EXPECT_TRUE(items[1].endsWith(QKeySequence(QKeySequence::SelectAll).toString()));
+  EXPECT_EQ(items[2], QString::fromUtf8("Копировать как hex"));
+}
+
+// What select all and copy take from a box of shown bytes is what it shows.
+TEST_F(ToolkitTest, SelectAllAndCopyTakeTheShownBytes) {
+  EditBox box = window.AddEditBox();
+  box.SetReadOnly(true);
+  box.ShowBytes(std::string_view("\0A\x98\xAD", 4));
+  Widget(window)->show();
+  QLineEdit* edit = Widget(box);
+  edit->setFocus();
+  QGuiApplication::clipboard()->clear();
+  QTest::keySequence(edit, QKeySequence::SelectAll);
+  QTest::keySequence(edit, QKeySequence::Copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("\u2400A\uFFFD\u2010"));
+}
+
+// A tooltip of nine lines of hex shows at once on hovering, on the screen.
+TEST_F(ToolkitTest, ALongToolTipShowsOnTheScreen) {
+  EditBox box = window.AddEditBox();
+  QString tip;
+  for (int i = 0; i < 8; ++i) tip += QString(64, QChar('A' + i)) + '\n';
+  tip += QString::fromUtf8("… 1 000 000 байт");
+  box.SetToolTip(tip.toStdString());
+  Widget(window)->show();
+  QLineEdit* edit = Widget(box);
+  QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit, &hover);
+  ASSERT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), tip);
+  const QRect screen = edit->screen()->availableGeometry();
+  int shown = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == "qtooltip_label" && widget->isVisible()) {
+      ++shown;
+      EXPECT_LE(widget->height(), screen.height() / 2);
+      EXPECT_LE(widget->width(), screen.width());
+    }
+  }
+  EXPECT_EQ(shown, 1);
+  QToolTip::hideText();
+}
+
+// With Qt's Russian translations loaded (as Application loads them for a
+// Russian user), the usual items of an edit box's menu are Russian too.
+TEST_F(ToolkitTest, UnderARussianLocaleTheUsualItemsAreRussian) {
+  QTranslator translator;
+  ASSERT_TRUE(translator.load(QLocale(QLocale::Russian), "qtbase", "_",
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+  QCoreApplication::installTranslator(&translator);
+  EditBox box = window.AddEditBox();
+  box.AddContextAction("Свое", [] {});
+  Widget(window)->show();
+  emit Widget(box)->customContextMenuRequested(QPoint(2, 2));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  for (const QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    // Without the shortcut (the key names are Qt's).
+    const QString text = action->text().split('\t').front().remove('&');
+    EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << text.toStdString();
+  }
+  menu->close();
+  QCoreApplication::removeTranslator(&translator);
 }
 
 }  // namespace

@@ -3,15 +3,16 @@
 // windows stay hidden; wine runs them without a display.
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "TestApplication.h"
 #include "gui/MainWindow.h"
-#include "tests/Win32Support.h"
 
-namespace testing_win32 {
+namespace testing_gui {
 gui::Application* application = nullptr;
 }
 
@@ -23,10 +24,11 @@ int main(int argc, char** argv) {
       std::filesystem::path(temp) / (L"digestpad-test-" + std::to_wstring(::GetCurrentProcessId()));
   std::filesystem::create_directories(home);
   ::SetEnvironmentVariableW(L"APPDATA", home.c_str());
+  _wputenv_s(L"APPDATA", home.c_str());  // the C library's copy, which getenv reads
   int code = 0;
   {
     gui::Application application(argc, argv, DIGESTPAD_TEST_PROGRAM);
-    testing_win32::application = &application;
+    testing_gui::application = &application;
     code = RUN_ALL_TESTS();
   }
   std::error_code ignored;

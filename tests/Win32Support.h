@@ -9,14 +9,7 @@
 
 #include "gui/win32/Windows.h"
 
-namespace gui {
-class Application;
-}
-
 namespace testing_win32 {
-
-// The tests' application (Win32Main.cpp), for the tests of its loop.
-extern gui::Application* application;
 
 // Runs the thread's messages until `done` holds: the wait is on the message
 // queue (a posted delivery wakes it), not on a clock.

@@ -1,12 +1,11 @@
-// The Win32 backend's own parts: UTF-16 at the system's boundary, the layout
-// scaled by the window's DPI, the tab order, context-menu items, and the
-// posted-message bridge of the background task.
+// The Win32 backend's own parts, beyond the toolkit's contract that
+// ToolkitContractTest.cpp checks on every backend: UTF-16 at the system's
+// boundary, the layout scaled by the window's DPI, the menus' command ids and
+// shortcut texts, the list view's columns and the clipboard's line ends.
 #include <windows.h>
 
-#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,7 +22,6 @@ namespace {
 
 using gui::win32::Handle;
 using testing_win32::ClientRect;
-using testing_win32::RunUntil;
 using testing_win32::Text;
 
 std::string Cp1251(std::string_view utf8) {
@@ -67,21 +65,6 @@ TEST_F(Win32ToolkitTest, TextsCrossTheBoundaryAsUtf16) {
   const std::string longText(40000, 'x');
   edit.SetText(longText);
   EXPECT_EQ(edit.Text(), longText);
-}
-
-TEST_F(Win32ToolkitTest, TextChangesAndEnterReachTheirHandlers) {
-  gui::EditBox edit = window.AddEditBox();
-  int changes = 0;
-  int enters = 0;
-  edit.OnTextChanged([&] { ++changes; });
-  edit.OnEnter([&] { ++enters; });
-  edit.SetText("one");
-  EXPECT_EQ(changes, 1);
-  ::ShowWindow(Handle(window), SW_SHOWNORMAL);
-  edit.SetFocus();
-  testing_win32::PressKey(Handle(edit), VK_RETURN);
-  EXPECT_EQ(enters, 1);
-  EXPECT_EQ(edit.Text(), "one");  // Enter types nothing
 }
 
 TEST_F(Win32ToolkitTest, LayoutScalesWithTheWindowsDpi) {
@@ -129,26 +112,6 @@ TEST_F(Win32ToolkitTest, LayoutScalesWithTheWindowsDpi) {
   peer.Rescale(start, nullptr);
 }
 
-TEST_F(Win32ToolkitTest, TabOrderIsTheOrderGiven) {
-  gui::EditBox first = window.AddEditBox();
-  gui::Button button = window.AddButton("B");
-  gui::EditBox second = window.AddEditBox();
-  window.AddLabel("L");  // no stop for Tab
-  gui::SetTabOrder({second, first, button});
-  HWND top = Handle(window);
-  EXPECT_EQ(::GetNextDlgTabItem(top, Handle(second), FALSE), Handle(first));
-  EXPECT_EQ(::GetNextDlgTabItem(top, Handle(first), FALSE), Handle(button));
-  EXPECT_EQ(::GetNextDlgTabItem(top, Handle(button), FALSE), Handle(second));
-  EXPECT_EQ(::GetNextDlgTabItem(top, Handle(second), TRUE), Handle(button));
-
-  // Through the message loop's dialog keys, as a user presses Tab.
-  ::ShowWindow(top, SW_SHOWNORMAL);
-  second.SetFocus();
-  ASSERT_EQ(::GetFocus(), Handle(second));
-  testing_win32::PressKey(Handle(second), VK_TAB);
-  EXPECT_EQ(::GetFocus(), Handle(first));
-}
-
 TEST_F(Win32ToolkitTest, ContextItemsRunTheirHandlersAndKeepTheirMarks) {
   gui::EditBox edit = window.AddEditBox();
   int runs = 0;
@@ -189,20 +152,11 @@ TEST_F(Win32ToolkitTest, ItemsTakeTheirShortcutsAndAreGreyedWhenDisabled) {
   ::DestroyMenu(menu);
 }
 
-TEST_F(Win32ToolkitTest, ListViewKeepsRowsCellsAndMarks) {
+TEST_F(Win32ToolkitTest, ListViewColumnsTakeTheirWidthsTheLastTheRest) {
   gui::ListView list = window.AddListView();
   list.SetColumns({"Файл", "Итог"}, {120});
-  EXPECT_EQ(list.AddRow({"Ёлка.txt", "OK"}), 0);
-  EXPECT_EQ(list.AddRow({"b", ""}), 1);
-  list.SetCell(1, 1, "НЕ СОВПАДАЕТ");
-  EXPECT_EQ(list.RowCount(), 2);
-  EXPECT_EQ(list.Cell(0, 0), "Ёлка.txt");
-  EXPECT_EQ(list.Cell(1, 1), "НЕ СОВПАДАЕТ");
-  list.SetRowHighlight(1, gui::Highlight::kMismatch);
-  EXPECT_EQ(list.Peer()->rowMarks[1], gui::Highlight::kMismatch);
   EXPECT_EQ(::SendMessageW(Handle(list), LVM_GETCOLUMNWIDTH, 0, 0), 120);
-  list.Clear();
-  EXPECT_EQ(list.RowCount(), 0);
+  EXPECT_GT(::SendMessageW(Handle(list), LVM_GETCOLUMNWIDTH, 1, 0), 0);
 }
 
 TEST_F(Win32ToolkitTest, ClipboardTakesUnicodeTextWithWindowsLineEnds) {
@@ -216,116 +170,30 @@ TEST_F(Win32ToolkitTest, ClipboardTakesUnicodeTextWithWindowsLineEnds) {
   EXPECT_EQ(text, L"MD5 (\"Ёлка\") = AB\r\nSHA1 (\"Ёлка\") = CD\r\n");
 }
 
-TEST(Win32WindowQueue, RunsCallsInOrderOnItsThreadAndDropsTheRestWithIt) {
-  auto queue = gui::NewWindowQueue();
-  std::vector<int> order;
-  const DWORD windowThread = ::GetCurrentThreadId();
-  bool onWindowThread = true;
-  std::thread poster([&] {
-    for (int i = 0; i < 1000; ++i) {
-      queue->Post([&, i] {
-        onWindowThread = onWindowThread && ::GetCurrentThreadId() == windowThread;
-        order.push_back(i);
-      });
+// The marks are drawn in their colours (the window's WM_CTLCOLOREDIT).
+TEST_F(Win32ToolkitTest, MarksAreDrawnInTheirColours) {
+  gui::EditBox edit = window.AddEditBox();
+  edit.SetBackground(gui::SystemColour::kWindowBackground);
+  const std::pair<gui::Highlight, COLORREF> kMarks[] = {
+      {gui::Highlight::kMatch, RGB(0xC6, 0xEF, 0xCE)},
+      {gui::Highlight::kMismatch, RGB(0xFF, 0xC7, 0xCE)},
+      {gui::Highlight::kNone, ::GetSysColor(COLOR_WINDOW)}};
+  for (const auto& [mark, colour] : kMarks) {
+    edit.SetHighlight(mark);
+    HDC dc = ::GetDC(Handle(edit));
+    ::SendMessageW(Handle(window), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                   reinterpret_cast<LPARAM>(Handle(edit)));
+    EXPECT_EQ(::GetBkColor(dc), colour);
+    if (mark != gui::Highlight::kNone) {
+      EXPECT_EQ(::GetTextColor(dc), RGB(0, 0, 0));
     }
-  });
-  poster.join();
-  RunUntil([&] { return order.size() == 1000; });
-  EXPECT_TRUE(onWindowThread);
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(order[i], i);
-
-  // Released with calls waiting: none runs, then or later.
-  bool ran = false;
-  queue->Post([&] { ran = true; });
-  queue.reset();
-  gui::win32::ProcessMessages();
-  EXPECT_FALSE(ran);
-}
-
-TEST(Win32BackgroundTask, ProgressNeverArrivesAfterTheResult) {
-  gui::BackgroundTask task;
-  std::vector<std::string> events;
-  bool done = false;
-  std::promise<void> reported;
-  task.Start<int>(
-      [&](gui::BackgroundTask::Context& context) {
-        // Reports across several progress intervals, the last just before the end.
-        const auto start = std::chrono::steady_clock::now();
-        std::uint64_t n = 0;
-        while (std::chrono::steady_clock::now() - start <
-               4 * gui::BackgroundTask::kProgressInterval) {
-          context.Report(++n, 0);
-        }
-        context.Report(n + 1, 0);
-        return 7;
-      },
-      [&](int& result) {
-        events.push_back("done " + std::to_string(result));
-        done = true;
-      },
-      [&](gui::BackgroundTask::Progress) { events.push_back("progress"); });
-  RunUntil([&] { return done; });
-  // Anything still on its way would be run here.
-  gui::win32::ProcessMessages();
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.back(), "done 7");
-  EXPECT_GE(events.size(), 2u);
-  EXPECT_FALSE(task.Running());
-}
-
-TEST(Win32BackgroundTask, NothingArrivesAfterTheTaskIsReleased) {
-  auto task = std::make_unique<gui::BackgroundTask>();
-  int deliveries = 0;
-  std::promise<void> started;
-  bool first = true;
-  task->Start<int>(
-      [&](gui::BackgroundTask::Context& context) {
-        while (!context.StopToken().stop_requested()) {
-          context.Report(1, 2);
-          if (first) {
-            first = false;
-            started.set_value();
-          }
-        }
-        return 0;
-      },
-      [&](int&) { ++deliveries; }, [&](gui::BackgroundTask::Progress) { ++deliveries; });
-  started.get_future().wait();
-  // Released while running, with reports on their way: it stops and joins the
-  // work, and what was posted is dropped.
-  task.reset();
-  gui::win32::ProcessMessages();
-  EXPECT_EQ(deliveries, 0);
-}
-
-TEST(Win32Application, ClosingTheWindowEndsTheLoopAndDeliversNothingMore) {
-  // The program's loop on a window with a run in progress: a close ends it,
-  // and nothing of the run reaches the window after that, in the loop or once
-  // the window (and with it the run) is released.
-  bool delivered = false;
-  bool closed = false;
-  {
-    gui::MainWindow window("Closing", 100, 100);
-    auto* task = window.Register(std::make_unique<gui::BackgroundTask>());
-    task->Start<int>(
-        [](gui::BackgroundTask::Context& context) {
-          while (!context.StopToken().stop_requested()) context.Report(1, 0);
-          return 0;
-        },
-        [&](int&) { delivered = delivered || closed; },
-        [&](gui::BackgroundTask::Progress) { delivered = delivered || closed; });
-    HWND hwnd = Handle(window);
-    // Run's first call closes the window, as its close box does.
-    const int code = testing_win32::application->Run(window, [&] {
-      ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
-      closed = true;
-    });
-    EXPECT_EQ(code, 0);
-    EXPECT_FALSE(::IsWindowVisible(hwnd));
-    EXPECT_TRUE(task->Running());
+    ::ReleaseDC(Handle(edit), dc);
   }
-  gui::win32::ProcessMessages();
-  EXPECT_FALSE(delivered);
+}
+
+// The windows' tests run at 96 DPI, where the layout is the pixels written.
+TEST_F(Win32ToolkitTest, TheTestsRunAt96Dpi) {
+  EXPECT_EQ(gui::win32::WindowDpi(window), 96u);
 }
 
 }  // namespace

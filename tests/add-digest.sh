@@ -4,11 +4,14 @@
 #   - its module, hashes/TOYn.h (header-only here, so the build lists no new file);
 #   - its row in hashes/Family.h (and the module's #include);
 #   - its known answers, tests/data/toyn.vec (from its own output: it is made up);
-#   - its name in the list of man/digestsum.1.
-# Then builds the copy and runs every test but the long ones. The windows, the
-# oracles, the fuzz target, the benchmarks, the tests' lists of names and the
+#   - its name and its list-file name in the lists of man/digestsum.1, and the
+#     list-file name in the desktop's type of checksum lists, data/digestpad-lists.xml.
+# Then builds the copy and runs every test but the long ones, on Linux and on
+# the 32-bit Windows build (under wine). The windows, the oracles, the fuzz
+# target, the benchmarks, the tests' lists of names, the help texts and the
 # completion take the new rows from the family.
 #   tests/add-digest.sh [COUNT] [JOBS]     (default: 2 digests, 6 jobs)
+# ADD_DIGEST_PRESETS names the builds (default: "release windows-i686").
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 count=${1:-2}
@@ -64,7 +67,8 @@ inline constexpr auto New${Name}Hash = NewHash<${Name}Hash>;
 EOF
   changed+=("hashes/$NAME.h")
 
-  # The row, last in display order, and the module's #include.
+  # The row, the last of the default set (before the extra rows), and the
+  # module's #include.
   python3 - "$work/hashes/Family.h" "$name" "$Name" "$NAME" <<'EOF'
 import re, sys
 path, name, Name, NAME = sys.argv[1:]
@@ -73,6 +77,12 @@ includes = list(re.finditer(r'#include "hashes/[A-Z0-9]+\.h"\n', s))
 s = s[:includes[-1].end()] + f'#include "hashes/{NAME}.h"\n' + s[includes[-1].end():]
 start = s.index("inline constexpr std::tuple kFamily = {")
 end = s.index("\n};", start)
+# Before the first extra row, and the comment lines above it.
+extra = s.find(".extra = true", start, end)
+if extra != -1:
+    end = s.rfind("\n    Member<", start, extra)
+    while s.rfind("\n", start, end) != -1 and s[s.rfind("\n", start, end) + 1:end].lstrip().startswith("//"):
+        end = s.rfind("\n", start, end)
 row = f'''
     Member<{Name}Hash, New{Name}Hash>({{
         .name = "{name}", .label = "{NAME}",
@@ -87,10 +97,16 @@ EOF
   sed -i "s/^\.BR sha256 \", \" sha384 \", \" sha512 \" and \" tiger ,\$/.BR sha256 \", \" sha384 \", \" sha512 \", \" tiger \" and \" $name ,/;
           s/\" and \" toy$((n - 1)) ,\$/\", \" toy$((n - 1)) \" and \" $name ,/" "$work/man/digestsum.1"
   grep -q "\" $name ," "$work/man/digestsum.1" || { echo "man/digestsum.1: no list to add $name to"; exit 1; }
+  # Its list-file name among those that name an untagged list's algorithm.
+  sed -i "/^and the coreutils names\$/i .IR *.$name ," "$work/man/digestsum.1"
+  grep -q "^\.IR \*\.$name ,\$" "$work/man/digestsum.1" || { echo "man/digestsum.1: no list-file names to add *.$name to"; exit 1; }
+  sed -i "s|^    <glob pattern=\"\*.tiger\"/>\$|&\n    <glob pattern=\"*.$name\"/>|" "$work/data/digestpad-lists.xml"
+  grep -q "<glob pattern=\"\*\.$name\"/>" "$work/data/digestpad-lists.xml" || { echo "data/digestpad-lists.xml: no globs to add *.$name to"; exit 1; }
 done
-changed+=("hashes/Family.h" "man/digestsum.1")
+changed+=("hashes/Family.h" "man/digestsum.1" "data/digestpad-lists.xml")
 
 cd "$work"
+presets=${ADD_DIGEST_PRESETS:-release windows-i686}
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" >build.log 2>&1 || { tail -40 build.log; exit 1; }
 
@@ -112,4 +128,12 @@ done
 
 echo "Files added or changed for $count more digest(s):"
 printf '  %s\n' "${changed[@]}"
-ctest --preset release -j "$jobs" -LE long --output-on-failure
+for preset in $presets; do
+  echo "== $preset"
+  if [ "$preset" != release ]; then
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs" >"build-$preset.log" 2>&1 ||
+      { tail -40 "build-$preset.log"; exit 1; }
+  fi
+  ctest --preset "$preset" -j "$jobs" -LE long --output-on-failure
+done

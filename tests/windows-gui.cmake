@@ -1,7 +1,7 @@
 # The windows on Win32 under wine, hidden, each binary in an Xvfb and a wine
 # prefix of its own (scripts/wine-gui-run.sh) and as one test: the backend's own
-# parts, the settings file's format, and the two windows' forms on the Win32
-# backend. Each binary runs as the program it tests, with its settings in a
+# parts, the settings file's format, and the forms' shared suites (the same
+# sources as on the null backend and Qt) as the backend's conformance. Each binary runs as the program it tests, with its settings in a
 # fresh %APPDATA% (Win32Main.cpp).
 function(digestpad_win32_window_test name program)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -16,11 +16,15 @@ function(digestpad_win32_window_test name program)
 endfunction()
 
 digestpad_win32_window_test(win32_toolkit_test ToolkitTest
-  SOURCES Win32ToolkitTest.cpp SettingsFileTest.cpp LIBS digestpad::toolkit LABELS threads)
+  SOURCES ToolkitContractTest.cpp Win32ToolkitTest.cpp SettingsFileTest.cpp
+  LIBS digestpad_toolkit_probe LABELS threads)
 digestpad_win32_window_test(win32_digestpad_test Digestpad
-  SOURCES Win32DigestpadTest.cpp LIBS digestpad_form)
+  SOURCES DigestpadFormTest.cpp ListWindowFormTest.cpp
+  LIBS digestpad_form digestpad_toolkit_probe digestpad_test_process)
+add_dependencies(win32_digestpad_test digestsum)
 digestpad_win32_window_test(win32_cloakpad_test Cloakpad
-  SOURCES Win32CloakpadTest.cpp LIBS cloakpad_form)
+  SOURCES CloakpadFormTest.cpp LIBS cloakpad_form digestpad_toolkit_probe digestpad_test_process)
+add_dependencies(win32_cloakpad_test cloakcrypt)
 
 # An installed Digestpad's window read from outside (packaging/windows/check-setup.sh).
 add_executable(window_texts WindowTexts.cpp)

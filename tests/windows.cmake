@@ -61,6 +61,33 @@ add_test(NAME windows_console_messages
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine-console.sh ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh
                  ${PROJECT_BINARY_DIR}/wine $<TARGET_FILE:digestsum>)
 set_tests_properties(windows_console_messages PROPERTIES TIMEOUT 120)
+
+# The windows' forms on the null backend, as on Linux: no display, no wine
+# prefix of their own.
 if(DIGESTPAD_GUI)
-  include(windows-gui.cmake)
+  function(digestpad_null_window_test name program)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES} NullMain.cpp)
+    target_link_libraries(${name} PRIVATE GTest::gtest project_warnings digestpad_toolkit_null_probe
+                                          ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE DIGESTPAD_TEST_PROGRAM="${program}"
+      UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+    set(properties TIMEOUT 300)
+    if(ARG_LABELS)
+      list(APPEND properties LABELS ${ARG_LABELS})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ${properties})
+  endfunction()
+  digestpad_null_window_test(digestpad_form_null_test Digestpad
+    SOURCES DigestpadFormTest.cpp ListWindowFormTest.cpp
+    LIBS digestpad_form_null digestpad_test_process)
+  add_dependencies(digestpad_form_null_test digestsum)
+  digestpad_null_window_test(cloakpad_form_null_test Cloakpad
+    SOURCES CloakpadFormTest.cpp LIBS cloakpad_form_null digestpad_test_process)
+  add_dependencies(cloakpad_form_null_test cloakcrypt)
+  digestpad_null_window_test(toolkit_null_test ToolkitTest SOURCES ToolkitContractTest.cpp)
+  if(DIGESTPAD_GUI_BACKEND STREQUAL "win32")
+    include(windows-gui.cmake)
+  endif()
 endif()

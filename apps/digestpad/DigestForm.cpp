@@ -26,10 +26,10 @@ constexpr char kFontFace[] = "Tahoma";
 constexpr int kFontHeight = 11;
 constexpr int kOwn = gui::kOwnWidth;
 
-// The window's geometry for `rows` digest rows (the family's, in display order):
-// row i's output box at top 8 + 24 i with its label 8 pixels lower, then the
-// row of the input line with the compute button, the file button and the check
-// row, each 32 pixels below the one before.
+// The window's geometry for `rows` digest rows (the family's default set, in
+// display order): row i's output box at top 8 + 24 i with its label 8 pixels
+// lower, then the row of the input line with the compute button, the file
+// button and the check row, each 32 pixels below the one before.
 struct Geometry {
   static constexpr int kClientWidth = 495;
   static constexpr int kLabelLeft = 8;
@@ -51,7 +51,7 @@ struct Geometry {
   constexpr int CheckTop() const { return FileTop() + 32; }
   constexpr int ClientHeight() const { return CheckTop() + 32; }
 };
-constexpr Geometry kGeometry{hashes::kFamilySize};
+constexpr Geometry kGeometry{hashes::kDefaultSetSize};
 // Ten rows: boxes from top 8 to top 224, the line at 256, the file button at
 // 288, the check row at 320, a client area of 495 x 352.
 static_assert(Geometry{10}.BoxTop(9) == 224 && Geometry{10}.LineTop() == 256 &&
@@ -62,76 +62,27 @@ static_assert(Geometry{12}.ClientHeight() == Geometry{10}.ClientHeight() + 2 * 2
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// The members of the record that name a digest's row (its hash object, label
-// and output box), tied to the family's row by the hash member's type. A digest
-// of the family without named members gets a row of DigestForm::moreRows.
-struct NamedRow {
-  std::size_t family;  // its row in hashes::kAlgorithms
-  void (*create)(gui::MainWindow& window, DigestForm& form);
-  hashes::HashRef (*ref)(DigestForm& form);
-  gui::Label DigestForm::*label;
-  gui::EditBox DigestForm::*box;
-};
-
-template <auto Member>  // Hash* DigestForm::*
-constexpr NamedRow Named(gui::Label DigestForm::*label, gui::EditBox DigestForm::*box) {
-  using Type =
-      std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<DigestForm&>().*Member)>>;
-  return {
-      hashes::IndexOf<Type>(),
-      [](gui::MainWindow& window, DigestForm& form) {
-        form.*Member = window.Register(
-            std::tuple_element_t<hashes::IndexOf<Type>(), decltype(hashes::kFamily)>::New());
-      },
-      [](DigestForm& form) { return hashes::HashRef(*(form.*Member)); },
-      label,
-      box,
-  };
-}
-
-// In the order the window creates the hash objects.
-constexpr NamedRow kNamedRows[] = {
-    Named<&DigestForm::ripemd160>(&DigestForm::ripemd160Label, &DigestForm::ripemd160Edit),
-    Named<&DigestForm::sha1>(&DigestForm::sha1Label, &DigestForm::sha1Edit),
-    Named<&DigestForm::sha256>(&DigestForm::sha256Label, &DigestForm::sha256Edit),
-    Named<&DigestForm::md4>(&DigestForm::md4Label, &DigestForm::md4Edit),
-    Named<&DigestForm::tiger>(&DigestForm::tigerLabel, &DigestForm::tigerEdit),
-    Named<&DigestForm::ripemd128>(&DigestForm::ripemd128Label, &DigestForm::ripemd128Edit),
-    // The open-file dialog is created here, between the first six and the rest.
-    Named<&DigestForm::haval>(&DigestForm::havalLabel, &DigestForm::havalEdit),
-    Named<&DigestForm::sha512>(&DigestForm::sha512Label, &DigestForm::sha512Edit),
-    Named<&DigestForm::md5>(&DigestForm::md5Label, &DigestForm::md5Edit),
-    Named<&DigestForm::sha384>(&DigestForm::sha384Label, &DigestForm::sha384Edit),
-};
-constexpr std::size_t kCreatedBeforeDialog = 6;
-
-// For each of the family's rows, its named row (or kNone), and its place in
-// moreRows (or kNone).
-struct RowIndex {
-  std::array<std::size_t, hashes::kFamilySize> named;
-  std::array<std::size_t, hashes::kFamilySize> more;
-  std::size_t moreCount;
-};
-constexpr RowIndex kRowIndex = [] {
-  RowIndex index{};
-  index.named.fill(kNone);
-  index.more.fill(kNone);
-  for (std::size_t i = 0; i < std::size(kNamedRows); ++i) {
-    if (index.named[kNamedRows[i].family] != kNone) throw "a digest with two named rows";
-    index.named[kNamedRows[i].family] = i;
-  }
-  for (std::size_t row = 0; row < hashes::kFamilySize; ++row) {
-    if (index.named[row] == kNone) index.more[row] = index.moreCount++;
-  }
-  return index;
-}();
-
 template <class Hash>
 constexpr std::size_t kRowOf = hashes::IndexOf<Hash>();
 
-// The order in which the window creates the rows' labels, and that of their
+// The order in which the window creates the rows' hash objects, by family
+// row, with the open-file dialog (kNone) between the first six and the rest;
+// the order in which it creates the rows' labels, and that of their
 // output boxes, by family row; the input line (kNone) is created among the
 // boxes. Rows not listed follow, in display order.
+constexpr std::size_t kHashOrder[] = {
+    kRowOf<hashes::Ripemd160Hash>,
+    kRowOf<hashes::Sha1Hash>,
+    kRowOf<hashes::Sha256Hash>,
+    kRowOf<hashes::Md4Hash>,
+    kRowOf<hashes::TigerHash>,
+    kRowOf<hashes::Ripemd128Hash>,
+    kNone,
+    kRowOf<hashes::HavalHash>,
+    kRowOf<hashes::Sha512Hash>,
+    kRowOf<hashes::Md5Hash>,
+    kRowOf<hashes::Sha384Hash>,
+};
 constexpr std::size_t kLabelOrder[] = {
     kRowOf<hashes::Md4Hash>,    kRowOf<hashes::Sha384Hash>,    kRowOf<hashes::Sha512Hash>,
     kRowOf<hashes::Md5Hash>,    kRowOf<hashes::Ripemd160Hash>, kRowOf<hashes::Sha1Hash>,
@@ -149,7 +100,7 @@ constexpr std::size_t kBoxOrder[] = {
 template <std::size_t N>
 std::vector<std::size_t> CreationOrder(const std::size_t (&listed)[N]) {
   std::vector<std::size_t> order(std::begin(listed), std::end(listed));
-  for (std::size_t row = 0; row < hashes::kFamilySize; ++row) {
+  for (std::size_t row = 0; row < hashes::kDefaultSetSize; ++row) {
     if (std::find(order.begin(), order.end(), row) == order.end()) order.push_back(row);
   }
   return order;
@@ -223,10 +174,9 @@ struct FileResult {
 // The parallel file road, on the task's thread: its progress goes to the window
 // and the window's Stop stops it, which burns the objects and gives no digest.
 FileResult DigestFileOnRoad(platform::ByteSource& source, std::span<const hashes::HashRef> hashRefs,
+                            std::span<const hashes::DigestAlgorithm* const> algorithms,
                             std::uint64_t total, gui::BackgroundTask::Context& context) {
   FileResult result;
-  std::vector<const hashes::DigestAlgorithm*> algorithms;  // the rows' order
-  for (const auto& algorithm : hashes::DisplayOrder()) algorithms.push_back(&algorithm);
   road::RoadOptions options;
   options.costs = road::RelativeCosts(algorithms);
   options.progress = [&](const road::RoadProgress& progress) {
@@ -239,22 +189,6 @@ FileResult DigestFileOnRoad(platform::ByteSource& source, std::span<const hashes
 
 }  // namespace
 
-std::array<DigestForm::Row, hashes::kFamilySize> DigestForm::DisplayRows() {
-  return [this]<std::size_t... row>(std::index_sequence<row...>) {
-    const auto of = [this](std::size_t i) {
-      if (const std::size_t named = kRowIndex.named[i]; named != kNone) {
-        const NamedRow& members = kNamedRows[named];
-        return Row{&hashes::kAlgorithms[i], members.ref(*this), &(this->*members.box),
-                   &(this->*members.label)};
-      }
-      MoreRow& more = moreRows[kRowIndex.more[i]];
-      return Row{&hashes::kAlgorithms[i], more.hash, &more.box, &more.label};
-    };
-    return std::array<Row, sizeof...(row)>{of(row)...};
-  }
-  (std::make_index_sequence<hashes::kFamilySize>{});
-}
-
 void DigestForm::ComputeClick() {
   if (Running()) return;  // the boxes belong to the file run until it ends
   // The digests are of the characters the box shows; a substitute for one the
@@ -266,12 +200,12 @@ void DigestForm::ComputeClick() {
                    "не выполнен.");
     return;
   }
-  for (const Row& row : DisplayRows()) {
-    row.hash.Init();
-    row.hash.UpdateStr(*text);
-    hashes::Digest digest(row.hash.DigestSize());
-    row.hash.Final(digest.data());
-    ShowDigest(*row.box, hashes::DigestToHex(digest));
+  for (Row& row : rows) {
+    row.hash->Init();
+    row.hash->UpdateStr(*text);
+    hashes::Digest digest(row.hash->DigestSize());
+    row.hash->Final(digest.data());
+    ShowDigest(row.box, hashes::DigestToHex(digest));
   }
   platform::SecureWipe(text->data(), text->size());
   shownName = "\"" + textEdit.Utf8Text() + "\"";
@@ -361,24 +295,27 @@ void DigestForm::ComputeFile(const std::string& path) {
   const std::uint64_t total = sizeError ? 0 : size;
 
   std::vector<hashes::HashRef> hashRefs;
-  for (const Row& row : DisplayRows()) hashRefs.push_back(row.hash);
+  std::vector<const hashes::DigestAlgorithm*> algorithms;  // the rows' order
+  for (Row& row : rows) {
+    hashRefs.push_back(*row.hash);
+    algorithms.push_back(row.algorithm);
+  }
   runPath = path;
   runStart = std::chrono::steady_clock::now();
   fileRun->Start<FileResult>(
-      [source, hashRefs, total](gui::BackgroundTask::Context& context) {
-        return DigestFileOnRoad(*source, hashRefs, total, context);
+      [source, hashRefs, algorithms, total](gui::BackgroundTask::Context& context) {
+        return DigestFileOnRoad(*source, hashRefs, algorithms, total, context);
       },
       [this](FileResult& result) {
-        const auto rows = DisplayRows();
         if (result.error) {
           // Stopped or failed: the boxes show again what they showed.
-          for (std::size_t i = 0; i < rows.size(); ++i) ShowDigest(*rows[i].box, shownBefore[i]);
+          for (std::size_t i = 0; i < rows.size(); ++i) ShowDigest(rows[i].box, shownBefore[i]);
           if (result.error != road::RoadError::kStopped) {
             gui::ShowError(*form, FileMessage("Не удалось прочитать файл", runPath, result.error));
           }
         } else {
           for (std::size_t i = 0; i < rows.size(); ++i) {
-            ShowDigest(*rows[i].box, hashes::DigestToHex(result.digests[i]));
+            ShowDigest(rows[i].box, hashes::DigestToHex(result.digests[i]));
           }
           shownName = BaseName(runPath);
           shownPath = runPath;
@@ -391,9 +328,9 @@ void DigestForm::ComputeFile(const std::string& path) {
       },
       [this](gui::BackgroundTask::Progress progress) { ShowProgress(progress); });
   shownBefore.clear();
-  for (const Row& row : DisplayRows()) {
-    shownBefore.push_back(row.box->Utf8Text());
-    ShowDigest(*row.box, "");
+  for (Row& row : rows) {
+    shownBefore.push_back(row.box.Utf8Text());
+    ShowDigest(row.box, "");
   }
   SetRunning(true);
   ShowProgress({0, total});
@@ -444,11 +381,10 @@ void DigestForm::UpdateCaption(std::string_view progress) {
 }
 
 void DigestForm::UpdateCheck() {
-  const auto rows = DisplayRows();
   const std::string text = checkEdit.Utf8Text();
   const bool blank = text.find_first_not_of(" \t") == std::string::npos;
   if (blank || Running()) {
-    for (const Row& row : rows) row.box->SetHighlight(gui::Highlight::kNone);
+    for (Row& row : rows) row.box.SetHighlight(gui::Highlight::kNone);
     checkEdit.SetHighlight(gui::Highlight::kNone);
     checkEdit.SetToolTip("");
     return;
@@ -467,10 +403,10 @@ void DigestForm::UpdateCheck() {
            std::find(algorithms.begin(), algorithms.end(), algorithm) != algorithms.end();
   };
   std::string matched;
-  for (const Row& row : rows) {
-    const std::string shown = row.box->Utf8Text();
+  for (Row& row : rows) {
+    const std::string shown = row.box.Utf8Text();
     const bool match = digest && mayBe(row.algorithm) && !shown.empty() && *digest == shown;
-    row.box->SetHighlight(match ? gui::Highlight::kMatch : gui::Highlight::kNone);
+    row.box.SetHighlight(match ? gui::Highlight::kMatch : gui::Highlight::kNone);
     if (match) matched += (matched.empty() ? "" : ", ") + std::string(row.algorithm->label);
   }
   if (!matched.empty()) {
@@ -492,8 +428,8 @@ void DigestForm::UpdateCheck() {
 
 std::string DigestForm::DigestLines() {
   std::string lines;
-  for (const Row& row : DisplayRows()) {
-    lines += checksums::FormatLine(*row.algorithm, row.box->Utf8Text(), shownName, true);
+  for (Row& row : rows) {
+    lines += checksums::FormatLine(*row.algorithm, row.box.Utf8Text(), shownName, true);
     lines += '\n';
   }
   return lines;
@@ -535,20 +471,32 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   };
   window->RemoveMaximiseButton();
 
-  for (std::size_t i = 0; i < std::size(kNamedRows); ++i) {
-    if (i == kCreatedBeforeDialog) {
+  std::array<platform::Object*, hashes::kDefaultSetSize> objects{};
+  for (std::size_t i : CreationOrder(kHashOrder)) {
+    if (i == kNone) {
       form->openDialog = window->Register(gui::NewOpenFileDialog());
       form->openDialog->SetFilter("Any file|*.*");
+      continue;
     }
-    kNamedRows[i].create(*window, *form);
+    DigestForm::Row& row = form->rows[i];
+    row.algorithm = &hashes::kAlgorithms[i];
+    hashes::OwnedHash hash = row.algorithm->create();
+    row.hash = std::as_const(hash.ref);  // a copy: HashRef(Hash&) would wrap the ref itself
+    objects[i] = window->Register(std::move(hash.object));
   }
-  form->moreRows.reserve(kRowIndex.moreCount);
-  for (std::size_t row = 0; row < hashes::kFamilySize; ++row) {
-    if (kRowIndex.more[row] == kNone) continue;
-    hashes::OwnedHash hash = hashes::kAlgorithms[row].create();
-    form->moreRows.push_back({{}, {}, hash.ref});
-    window->Register(std::move(hash.object));
-  }
+  const auto typed = [&objects]<class Hash>(Hash*& member) {
+    member = static_cast<Hash*>(objects[hashes::IndexOf<Hash>()]);
+  };
+  typed(form->haval);
+  typed(form->md4);
+  typed(form->md5);
+  typed(form->ripemd128);
+  typed(form->ripemd160);
+  typed(form->sha1);
+  typed(form->sha256);
+  typed(form->sha384);
+  typed(form->sha512);
+  typed(form->tiger);
   form->saveDialog = window->Register(gui::NewSaveFileDialog());
   form->listDialog = window->Register(gui::NewOpenFileDialog());
   form->listDialog->SetFilter(kListFilter);
@@ -563,22 +511,12 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
     gui::CreateControls<Record>(*window, record, {&row, 1}, kFontFace, kFontHeight);
   };
   const auto placeInRow = [&](std::size_t i, bool label) {
+    using Row = DigestForm::Row;
     const int top = kGeometry.BoxTop(i);
-    const char* text = label ? hashes::kAlgorithms[i].label.data() : "";
-    if (const std::size_t named = kRowIndex.named[i]; named != kNone) {
-      const NamedRow& members = kNamedRows[named];
-      place(*form, label ? gui::LayoutRow<DigestForm>{members.label, text, Geometry::kLabelLeft,
-                                                      top + Geometry::kLabelDrop, kOwn}
-                         : gui::LayoutRow<DigestForm>{members.box, text, Geometry::kBoxLeft, top,
-                                                      Geometry::kBoxWidth});
-    } else {
-      using More = DigestForm::MoreRow;
-      place(form->moreRows[kRowIndex.more[i]],
-            label ? gui::LayoutRow<More>{&More::label, text, Geometry::kLabelLeft,
-                                         top + Geometry::kLabelDrop, kOwn}
-                  : gui::LayoutRow<More>{&More::box, text, Geometry::kBoxLeft, top,
-                                         Geometry::kBoxWidth});
-    }
+    place(form->rows[i],
+          label ? gui::LayoutRow<Row>{&Row::label, hashes::kAlgorithms[i].label.data(),
+                                      Geometry::kLabelLeft, top + Geometry::kLabelDrop, kOwn}
+                : gui::LayoutRow<Row>{&Row::box, "", Geometry::kBoxLeft, top, Geometry::kBoxWidth});
   };
   const int lineTop = kGeometry.LineTop();
   for (std::size_t i : CreationOrder(kLabelOrder)) placeInRow(i, true);
@@ -625,10 +563,10 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   item(form->saveItem, "Сохранить…", "Ctrl+S", &DigestForm::SaveClick);
   item(form->listItem, "Проверить список…", "Ctrl+L", &DigestForm::CheckListClick);
   item(form->stopItem, "Стоп", "Esc", &DigestForm::StopClick);
-  for (const auto& row : rows) {
-    row.box->SetReadOnly(true);
+  for (auto& row : rows) {
+    row.box.SetReadOnly(true);
     for (const gui::Action* action : {&form->copyItem, &form->saveItem, &form->listItem}) {
-      row.box->AddContextAction(*action);
+      row.box.AddContextAction(*action);
     }
   }
   form->UpdateItems();
@@ -644,7 +582,7 @@ gui::OwnedForm<DigestForm> NewDigestForm() {
   // Tab: the output boxes top to bottom, the line, its button, the file button
   // and the check row.
   std::vector<gui::Control> tabOrder;
-  for (const auto& row : rows) tabOrder.push_back(*row.box);
+  for (auto& row : rows) tabOrder.push_back(row.box);
   tabOrder.insert(tabOrder.end(),
                   {form->textEdit, form->computeButton, form->fileButton, form->checkEdit});
   for (std::size_t i = 1; i < tabOrder.size(); ++i)

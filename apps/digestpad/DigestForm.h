@@ -1,5 +1,6 @@
-// Digestpad's window: the ten digests of a line of text or of a file, side by
-// side, each as uppercase hexadecimal in the box of its algorithm.
+// Digestpad's window: the digests of a line of text or of a file, those of
+// the family's default set side by side, each as uppercase hexadecimal in the
+// box of its algorithm.
 #pragma once
 
 #include <array>
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,10 +28,24 @@ namespace digestpad {
 using FileOpener = std::function<std::unique_ptr<platform::ByteSource>(const std::string& path,
                                                                        std::error_code& error)>;
 
-// The window record. The window owns it, its controls, the dialog and the ten
+// The window record. The window owns it, its controls, the dialogs and the
 // hash objects; the members only refer to them.
 struct DigestForm final : platform::Object {
+  // The window's digest rows: the family's default set (hashes::DefaultSet()),
+  // in display order, each with its description, its hash object, its label
+  // and its output box. Every row of the set has one, whatever the family.
+  struct Row {
+    const hashes::DigestAlgorithm* algorithm = nullptr;
+    std::optional<hashes::HashRef> hash;
+    gui::Label label;
+    gui::EditBox box;
+  };
+  std::array<Row, hashes::kDefaultSetSize> rows;
+  std::span<Row> DisplayRows() { return rows; }
+
   gui::MainWindow* form = nullptr;
+  // The members that the window's description names: its hash objects and
+  // the rows' controls, which are the rows' own (references into `rows`).
   hashes::HavalHash* haval = nullptr;
   hashes::Md4Hash* md4 = nullptr;
   hashes::Md5Hash* md5 = nullptr;
@@ -36,46 +53,38 @@ struct DigestForm final : platform::Object {
   hashes::Ripemd160Hash* ripemd160 = nullptr;
   hashes::Sha1Hash* sha1 = nullptr;
   hashes::Sha256Hash* sha256 = nullptr;
+  hashes::Sha384Hash* sha384 = nullptr;
+  hashes::Sha512Hash* sha512 = nullptr;
   hashes::TigerHash* tiger = nullptr;
-  gui::EditBox havalEdit;
-  gui::Label havalLabel;
-  gui::Label md4Label;
-  gui::EditBox md4Edit;
-  gui::Label md5Label;
-  gui::EditBox md5Edit;
-  gui::Label ripemd128Label;
-  gui::EditBox ripemd128Edit;
-  gui::Label ripemd160Label;
-  gui::EditBox ripemd160Edit;
-  gui::Label sha1Label;
-  gui::EditBox sha1Edit;
-  gui::Label sha256Label;
-  gui::EditBox sha256Edit;
-  gui::Label tigerLabel;
-  gui::EditBox tigerEdit;
+  gui::Label& havalLabel = RowOf<hashes::HavalHash>().label;
+  gui::EditBox& havalEdit = RowOf<hashes::HavalHash>().box;
+  gui::Label& md4Label = RowOf<hashes::Md4Hash>().label;
+  gui::EditBox& md4Edit = RowOf<hashes::Md4Hash>().box;
+  gui::Label& md5Label = RowOf<hashes::Md5Hash>().label;
+  gui::EditBox& md5Edit = RowOf<hashes::Md5Hash>().box;
+  gui::Label& ripemd128Label = RowOf<hashes::Ripemd128Hash>().label;
+  gui::EditBox& ripemd128Edit = RowOf<hashes::Ripemd128Hash>().box;
+  gui::Label& ripemd160Label = RowOf<hashes::Ripemd160Hash>().label;
+  gui::EditBox& ripemd160Edit = RowOf<hashes::Ripemd160Hash>().box;
+  gui::Label& sha1Label = RowOf<hashes::Sha1Hash>().label;
+  gui::EditBox& sha1Edit = RowOf<hashes::Sha1Hash>().box;
+  gui::Label& sha256Label = RowOf<hashes::Sha256Hash>().label;
+  gui::EditBox& sha256Edit = RowOf<hashes::Sha256Hash>().box;
+  gui::Label& sha384Label = RowOf<hashes::Sha384Hash>().label;
+  gui::EditBox& sha384Edit = RowOf<hashes::Sha384Hash>().box;
+  gui::Label& sha512Label = RowOf<hashes::Sha512Hash>().label;
+  gui::EditBox& sha512Edit = RowOf<hashes::Sha512Hash>().box;
+  gui::Label& tigerLabel = RowOf<hashes::TigerHash>().label;
+  gui::EditBox& tigerEdit = RowOf<hashes::TigerHash>().box;
   gui::Label lineLabel;
   gui::EditBox textEdit;
   gui::Button computeButton;
   gui::OpenFileDialog* openDialog = nullptr;
   gui::Button fileButton;
-  hashes::Sha512Hash* sha512 = nullptr;
-  hashes::Sha384Hash* sha384 = nullptr;
-  gui::Label sha384Label;
-  gui::EditBox sha384Edit;
-  gui::Label sha512Label;
-  gui::EditBox sha512Edit;
   gui::Label checkLabel;
   gui::EditBox checkEdit;
   gui::SaveFileDialog* saveDialog = nullptr;
-  // The row of a digest that none of the members above names (one the family
-  // gained after them), with its hash object; in display order.
-  struct MoreRow {
-    gui::Label label;
-    gui::EditBox box;
-    hashes::HashRef hash;
-  };
-  std::vector<MoreRow> moreRows;
-  // The file run, off the window's thread. It uses the ten hash objects while it
+  // The file run, off the window's thread. It uses the rows' hash objects while it
   // runs; nothing else touches them until it ends.
   gui::BackgroundTask* fileRun = nullptr;
   FileOpener openFile;
@@ -146,30 +155,27 @@ struct DigestForm final : platform::Object {
   // computation and during a run; a line's digests are copied, not saved (a
   // saved list names files).
   void UpdateItems();
-  // The ten digests in digestsum's tagged form, one line each.
+  // The rows' digests in digestsum's tagged form, one line each.
   std::string DigestLines();
   void CopyAllClick();
   void SaveClick();
   void SetLineEncoding(bool utf8);
   bool Running() const { return fileRun->Running(); }
 
-  // The family's rows, in display order: each digest's description, its hash
-  // object, its output box and its label.
-  struct Row {
-    const hashes::DigestAlgorithm* algorithm;
-    hashes::HashRef hash;
-    gui::EditBox* box;
-    gui::Label* label;
-  };
-  std::array<Row, hashes::kFamilySize> DisplayRows();
-
   void ShowProgress(gui::BackgroundTask::Progress progress);
   void UpdateCaption(std::string_view progress = {});
   void SetRunning(bool running);
+
+  // The row of the hash type `Hash`, one of the default set's.
+  template <class Hash>
+  Row& RowOf() {
+    static_assert(hashes::IndexOf<Hash>() < hashes::kDefaultSetSize, "not a row of the window");
+    return rows[hashes::IndexOf<Hash>()];
+  }
 };
 
-// Builds the window, centred and of fixed size, with its dialog and the ten hash
-// objects; files dropped on it are hashed as a chosen one is.
+// Builds the window, centred and of fixed size, with its dialogs and the rows'
+// hash objects; files dropped on it are hashed as a chosen one is.
 gui::OwnedForm<DigestForm> NewDigestForm();
 
 // Two uppercase hexadecimal digits per byte, in array order.

@@ -1,9 +1,12 @@
 // Digestpad's texts of numbers and causes; see Texts.h.
 #include "apps/digestpad/Texts.h"
 
+#include "hashes/DigestSet.h"
+
 #include <cmath>
 #include <cstdio>
 
+#include "hashes/DigestSet.h"
 #include "platform/ByteSource.h"
 #include "road/DigestRoad.h"
 
@@ -96,6 +99,39 @@ std::string ReasonText(const std::error_code& error) {
   }
   if (error == platform::NotRegularFileError()) return "это не обычный файл";
   return error.message();
+}
+
+std::string UsageText() {
+  std::string names;
+  const auto rows = hashes::DefaultSet();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) names += i + 1 == rows.size() ? " and " : ", ";
+    names += rows[i].label;
+  }
+  // The names' line broken before 80 columns.
+  std::string text =
+      "Usage: digestpad [FILE]\n"
+      "       digestpad -c LIST\n";
+  std::string line = "Shows the";
+  std::string words = names +
+                      " digests of a line of text or of a file; with FILE, of FILE from "
+                      "the start. With -c (--check), checks the files that LIST names "
+                      "against their digests in the list window, as digestsum -c does. "
+                      "The command-line tool for the same digests is digestsum.";
+  for (std::size_t at = 0; at < words.size();) {
+    std::size_t end = words.find(' ', at);
+    if (end == std::string::npos) end = words.size();
+    const std::string_view word(words.data() + at, end - at);
+    if (line.size() + 1 + word.size() > 79) {
+      text += line + "\n";
+      line.assign(word);
+    } else {
+      line += " ";
+      line += word;
+    }
+    at = end + 1;
+  }
+  return text + line + "\n";
 }
 
 }  // namespace digestpad

@@ -1,6 +1,6 @@
 // The Russian texts of Digestpad's windows that depend on a number or a cause:
 // counts with their plural forms, sizes and speeds in one system of units, and
-// the reasons of the road's own failures.
+// the reasons of the road's own failures; and the program's usage.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +37,9 @@ std::string DurationText(double seconds);
 // changed while it was read, ...) and the refusal of anything but a regular
 // file in Russian; the system's reasons as the system gives them, in its locale.
 std::string ReasonText(const std::error_code& error);
+
+// "digestpad --help": the usage, with the window's rows named from the
+// family's default set, in display order.
+std::string UsageText();
 
 }  // namespace digestpad

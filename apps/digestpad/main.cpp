@@ -1,4 +1,4 @@
-// Digestpad: ten message digests of a line of text or of a file, side by side.
+// Digestpad: the message digests of a line of text or of a file, side by side.
 // "digestpad FILE" opens with the digests of FILE, "digestpad -c LIST" with the
 // list window checking LIST.
 #include <cstdio>
@@ -7,27 +7,15 @@
 #include <vector>
 
 #include "apps/digestpad/DigestForm.h"
+#include "apps/digestpad/Texts.h"
 #include "gui/MainWindow.h"
 #include "platform/StandardStreams.h"
 #include "road/WorkerPool.h"
 
-namespace {
-
-constexpr char kUsage[] =
-    "Usage: digestpad [FILE]\n"
-    "       digestpad -c LIST\n"
-    "Shows the HAVAL, MD4, MD5, RIPEMD-128, RIPEMD-160, SHA-1, SHA-256, SHA-384,\n"
-    "SHA-512 and Tiger digests of a line of text or of a file; with FILE, of FILE\n"
-    "from the start. With -c (--check), checks the files that LIST names against\n"
-    "their digests in the list window, as digestsum -c does. The command-line tool\n"
-    "for the same digests is digestsum.\n";
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
+      std::fputs(digestpad::UsageText().c_str(), stdout);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -60,7 +48,7 @@ int main(int argc, char* argv[]) {
     usable = args.empty();
   }
   if (!usable || (!args.empty() && file.empty() && list.empty())) {
-    std::fputs(kUsage, stderr);
+    std::fputs(digestpad::UsageText().c_str(), stderr);
     return 2;
   }
   const auto form = digestpad::NewDigestForm();

@@ -15,7 +15,6 @@
 #include "gui/MainWindow.h"
 #include "gui/qt/Peers.h"
 #include "gui/qt/Widgets.h"
-#include "platform/Cp1251.h"
 #include "platform/SecureWipe.h"
 
 namespace gui {
@@ -55,26 +54,6 @@ namespace {
 
 using qt::ToQString;
 
-// Windows-1251 bytes to Qt's Unicode, one character per byte. Every character of
-// the code page lies in the Basic Multilingual Plane, so one UTF-16 unit each.
-QString ToQString(std::string_view bytes, char32_t (*character)(unsigned char)) {
-  QString text;
-  text.reserve(static_cast<qsizetype>(bytes.size()));
-  for (char byte : bytes) {
-    text.append(QChar(static_cast<char16_t>(character(static_cast<unsigned char>(byte)))));
-  }
-  return text;
-}
-
-char32_t CodePageCharacter(unsigned char byte) {
-  const char32_t c = platform::Cp1251ToUnicode(byte);
-  return c == 0 && byte != 0 ? U'\uFFFD' : c;
-}
-
-QString CodePageToQString(std::string_view bytes) {
-  return ToQString(bytes, CodePageCharacter);
-}
-
 // The marks' colours: light green or light red behind black text.
 QColor MarkColour(Highlight highlight) {
   return highlight == Highlight::kMatch ? QColor(0xC6, 0xEF, 0xCE) : QColor(0xFF, 0xC7, 0xCE);
@@ -92,11 +71,6 @@ void UseOwnMenu(QLineEdit* edit) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(edit->mapToGlobal(at));
   });
-}
-
-// Up to the first zero byte: what a box shows of a zero-terminated string.
-std::string_view UpToZero(std::string_view bytes) {
-  return bytes.substr(0, bytes.find('\0'));
 }
 
 }  // namespace
@@ -174,37 +148,9 @@ void Label::SetText(std::string_view text) {
   label->adjustSize();
 }
 
-std::optional<std::string> EditBox::Text() const {
-  // The UTF-8 copy may hold a pass phrase: wiped before it is freed.
-  QByteArray utf8 = qt::Widget(*this)->text().toUtf8();
-  auto bytes = platform::Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size()));
-  platform::SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
-  return bytes;
-}
-
-bool EditBox::Text(platform::SecretBytes& out) const {
-  QByteArray utf8 = qt::Widget(*this)->text().toUtf8();
-  const bool converted =
-      platform::Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size()), out);
-  platform::SecureWipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
-  return converted;
-}
-
 void EditBox::SetText(std::string_view text) {
   auto* edit = qt::Widget(*this);
   edit->setText(ToQString(text));
-  edit->setCursorPosition(0);
-}
-
-void EditBox::SetCodePageText(std::string_view text) {
-  auto* edit = qt::Widget(*this);
-  edit->setText(CodePageToQString(UpToZero(text)));
-  edit->setCursorPosition(0);
-}
-
-void EditBox::ShowBytes(std::string_view bytes) {
-  auto* edit = qt::Widget(*this);
-  edit->setText(ToQString(bytes, platform::VisibleCharacter));
   edit->setCursorPosition(0);
 }
 

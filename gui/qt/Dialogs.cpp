@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
-#include "gui/Dialogs.h"
+#include "gui/Backend.h"
 #include "gui/MainWindow.h"
 #include "gui/qt/Peers.h"
 
@@ -12,11 +12,6 @@ namespace gui {
 namespace {
 
 using qt::ToQString;
-
-ModalSeam& Seam() {
-  static ModalSeam seam;
-  return seam;
-}
 
 // Qt's name filters from a Windows filter string. Windows matches "*.*" against
 // every name, with a dot or without; Qt's "*.*" would skip names like
@@ -43,27 +38,19 @@ QWidget* OwnerWidget(const MainWindow* owner) {
 
 }  // namespace
 
-void OpenFileDialog::SetFilter(std::string_view filter) {
-  filter_ = filter;
-}
-
-std::optional<std::string> OpenFileDialog::Run() {
-  if (Seam().openFile) return Seam().openFile(*this);
-  QFileDialog dialog(OwnerWidget(owner_));
+std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
+                                                      const std::string& filter) {
+  QFileDialog dialog(OwnerWidget(owner));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(NameFilters(filter_));
+  dialog.setNameFilters(NameFilters(filter));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
 }
 
-std::unique_ptr<OpenFileDialog> NewOpenFileDialog() {
-  return std::make_unique<OpenFileDialog>();
-}
-
-std::optional<std::string> SaveFileDialog::Run(const std::string& proposed) {
-  if (Seam().saveFile) return Seam().saveFile(proposed);
-  QFileDialog dialog(OwnerWidget(owner_));
+std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* owner,
+                                                      const std::string& proposed) {
+  QFileDialog dialog(OwnerWidget(owner));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(proposed)));
@@ -71,29 +58,16 @@ std::optional<std::string> SaveFileDialog::Run(const std::string& proposed) {
   return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
 }
 
-std::unique_ptr<SaveFileDialog> NewSaveFileDialog() {
-  return std::make_unique<SaveFileDialog>();
-}
-
-void ShowError(MainWindow& owner, std::string_view text) {
-  if (Seam().error) {
-    Seam().error(text);
-    return;
-  }
+void backend::ShowErrorBox(MainWindow& owner, std::string_view text) {
   QWidget* widget = owner.Peer()->widget.get();
   QMessageBox::critical(widget, widget->windowTitle(), ToQString(text));
 }
 
-bool AskYesNo(MainWindow& owner, std::string_view question) {
-  if (Seam().question) return Seam().question(question);
+bool backend::AskYesNoBox(MainWindow& owner, std::string_view question) {
   QWidget* widget = owner.Peer()->widget.get();
   return QMessageBox::question(widget, widget->windowTitle(), ToQString(question),
                                QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
-}
-
-void SetModalSeam(ModalSeam seam) {
-  Seam() = std::move(seam);
 }
 
 }  // namespace gui

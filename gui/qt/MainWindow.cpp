@@ -51,13 +51,12 @@ std::optional<std::vector<std::string>> DroppedFiles(const QMimeData* data) {
 }
 
 // Takes the drags of local files from the window and its controls (an edit box
-// would otherwise insert the files' addresses as text) to a handler, while the
-// window takes drops.
+// would otherwise insert the files' addresses as text) to a handler.
 class FileDropFilter final : public QObject {
  public:
   using Handler = std::function<void(const MainWindow::FileDrop&)>;
-  FileDropFilter(QObject* parent, const bool& enabled, Handler handler)
-      : QObject(parent), enabled_(enabled), handler_(std::move(handler)) {}
+  FileDropFilter(QObject* parent, Handler handler)
+      : QObject(parent), handler_(std::move(handler)) {}
 
  protected:
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
@@ -66,21 +65,13 @@ class FileDropFilter final : public QObject {
       case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (!DroppedFiles(drag->mimeData())) return false;
-        if (enabled_) {
-          drag->acceptProposedAction();
-        } else {
-          drag->ignore();
-        }
+        drag->acceptProposedAction();
         return true;
       }
       case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const auto paths = DroppedFiles(drop->mimeData());
         if (!paths) return false;
-        if (!enabled_) {
-          drop->ignore();
-          return true;
-        }
         drop->acceptProposedAction();
         handler_({*paths, (drop->modifiers() & Qt::ControlModifier) != 0});
         return true;
@@ -91,7 +82,6 @@ class FileDropFilter final : public QObject {
   }
 
  private:
-  const bool& enabled_;
   Handler handler_;
 };
 
@@ -147,7 +137,7 @@ void MainWindow::OnFilesDropped(
 }
 
 void MainWindow::OnFileDrop(std::function<void(const FileDrop& drop)> handler) {
-  auto* filter = new FileDropFilter(peer_->widget.get(), peer_->dropsEnabled, std::move(handler));
+  auto* filter = new FileDropFilter(peer_->widget.get(), std::move(handler));
   peer_->widget->setAcceptDrops(true);
   peer_->widget->installEventFilter(filter);
   for (QWidget* child : peer_->widget->findChildren<QWidget*>()) child->installEventFilter(filter);
@@ -212,10 +202,6 @@ ListView MainWindow::AddListView() {
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setAllColumnsShowFocus(true);
   return ListView(peer_->Add(list));
-}
-
-void MainWindow::SetFileDropsEnabled(bool enabled) {
-  peer_->dropsEnabled = enabled;
 }
 
 Action MainWindow::AddContextAction(std::string_view text, std::function<void()> handler) {

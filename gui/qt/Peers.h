@@ -30,13 +30,17 @@ class ActionPeer {
 // its controls and menu items, which live as long as the window.
 class WindowPeer {
  public:
-  ControlPeer* Add(QWidget* control) { return &controls.emplace_back(ControlPeer{control, this}); }
+  // A control added to a window on the screen shows at once, as one added
+  // before the window shows does with it.
+  ControlPeer* Add(QWidget* control) {
+    if (widget->isVisible()) control->show();
+    return &controls.emplace_back(ControlPeer{control, this});
+  }
   ActionPeer* Add(QAction* item) { return &actions.emplace_back(ActionPeer{item}); }
 
   std::unique_ptr<QWidget> widget;
   std::deque<ControlPeer> controls;
   std::deque<ActionPeer> actions;
-  bool dropsEnabled = true;
 };
 
 class ApplicationPeer {

@@ -12,7 +12,6 @@
 #include "gui/Controls.h"
 #include "gui/win32/Peers.h"
 #include "gui/win32/Windows.h"
-#include "platform/Cp1251.h"
 #include "platform/SecureWipe.h"
 
 namespace gui {
@@ -29,28 +28,8 @@ namespace {
 using win32::Narrow;
 using win32::Widen;
 
-// Windows-1251 bytes to UTF-16, one unit per byte: every character of the code
-// page lies in the Basic Multilingual Plane.
-std::wstring ToWide(std::string_view bytes, char32_t (*character)(unsigned char)) {
-  std::wstring text;
-  text.reserve(bytes.size());
-  for (char byte : bytes) {
-    text.push_back(static_cast<wchar_t>(character(static_cast<unsigned char>(byte))));
-  }
-  return text;
-}
-
-char32_t CodePageCharacter(unsigned char byte) {
-  const char32_t c = platform::Cp1251ToUnicode(byte);
-  return c == 0 && byte != 0 ? U'\uFFFD' : c;
-}
-
 void Wipe(std::wstring& text) {
   platform::SecureWipe(text.data(), text.size() * sizeof(wchar_t));
-}
-
-void Wipe(std::string& text) {
-  platform::SecureWipe(text.data(), text.size());
 }
 
 // The box's text as UTF-8; the UTF-16 copy, which may hold a pass phrase, is
@@ -92,6 +71,27 @@ TTTOOLINFOW ToolFor(const ControlPeer& control) {
   return tool;
 }
 
+// The standard items' texts in the user's language, as the Qt backend's menu
+// has them from Qt's translations: Russian where the user reads it, else English.
+struct EditMenuTexts {
+  const wchar_t* undo;
+  const wchar_t* cut;
+  const wchar_t* copy;
+  const wchar_t* paste;
+  const wchar_t* erase;
+  const wchar_t* selectAll;
+};
+
+const EditMenuTexts& MenuTexts() {
+  static constexpr EditMenuTexts kRussian{L"&Отменить\tCtrl+Z",   L"Вы&резать\tCtrl+X",
+                                          L"&Копировать\tCtrl+C", L"Вст&авить\tCtrl+V",
+                                          L"&Удалить\tDel",       L"Выделить &все\tCtrl+A"};
+  static constexpr EditMenuTexts kEnglish{L"&Undo\tCtrl+Z", L"Cu&t\tCtrl+X",
+                                          L"&Copy\tCtrl+C", L"&Paste\tCtrl+V",
+                                          L"Delete\tDel",   L"Select All\tCtrl+A"};
+  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_RUSSIAN ? kRussian : kEnglish;
+}
+
 enum EditCommand : UINT {
   kUndo = 1,
   kCut,
@@ -123,18 +123,18 @@ void ShowEditMenu(ControlPeer& control, LPARAM position) {
   const bool selected = start != end;
   const auto enabled = [](bool on) { return MF_STRING | (on ? MF_ENABLED : MF_GRAYED); };
 
+  const EditMenuTexts& texts = MenuTexts();
   HMENU menu = ::CreatePopupMenu();
   ::AppendMenuW(menu, enabled(!readOnly && ::SendMessageW(box, EM_CANUNDO, 0, 0) != 0), kUndo,
-                L"&Отменить\tCtrl+Z");
+                texts.undo);
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(menu, enabled(!readOnly && selected && !masked), kCut, L"Вы&резать\tCtrl+X");
-  ::AppendMenuW(menu, enabled(selected && !masked), kCopy, L"&Копировать\tCtrl+C");
+  ::AppendMenuW(menu, enabled(!readOnly && selected && !masked), kCut, texts.cut);
+  ::AppendMenuW(menu, enabled(selected && !masked), kCopy, texts.copy);
   ::AppendMenuW(menu, enabled(!readOnly && ::IsClipboardFormatAvailable(CF_UNICODETEXT)), kPaste,
-                L"Вст&авить\tCtrl+V");
-  ::AppendMenuW(menu, enabled(!readOnly && selected), kDelete, L"&Удалить\tDel");
+                texts.paste);
+  ::AppendMenuW(menu, enabled(!readOnly && selected), kDelete, texts.erase);
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(menu, enabled(::GetWindowTextLengthW(box) > 0), kSelectAll,
-                L"Выделить &все\tCtrl+A");
+  ::AppendMenuW(menu, enabled(::GetWindowTextLengthW(box) > 0), kSelectAll, texts.selectAll);
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   for (const ActionPeer* action : control.actions) AppendAction(menu, *action);
 
@@ -275,30 +275,11 @@ void Action::SetShortcut(std::string_view keys) {
   }
 }
 
-std::optional<std::string> EditBox::Text() const {
-  std::string utf8 = BoxUtf8(Peer()->hwnd);
-  auto bytes = platform::Utf8ToCp1251(utf8);
-  Wipe(utf8);
-  return bytes;
-}
-
-bool EditBox::Text(platform::SecretBytes& out) const {
-  std::string utf8 = BoxUtf8(Peer()->hwnd);
-  const bool converted = platform::Utf8ToCp1251(utf8, out);
-  Wipe(utf8);
-  return converted;
-}
-
 void EditBox::SetText(std::string_view text) {
-  ShowFromStart(Peer()->hwnd, Widen(text));
-}
-
-void EditBox::SetCodePageText(std::string_view text) {
-  ShowFromStart(Peer()->hwnd, ToWide(text.substr(0, text.find('\0')), CodePageCharacter));
-}
-
-void EditBox::ShowBytes(std::string_view bytes) {
-  ShowFromStart(Peer()->hwnd, ToWide(bytes, platform::VisibleCharacter));
+  // The UTF-16 copy may hold a pass phrase (SetTextFromSetting).
+  std::wstring wide = Widen(text);
+  ShowFromStart(Peer()->hwnd, wide);
+  Wipe(wide);
 }
 
 std::string EditBox::Utf8Text() const {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "gui/Dialogs.h"
+#include "gui/Backend.h"
 #include "gui/MainWindow.h"
 #include "gui/win32/Peers.h"
 
@@ -15,11 +15,6 @@ namespace {
 
 using win32::Narrow;
 using win32::Widen;
-
-ModalSeam& Seam() {
-  static ModalSeam seam;
-  return seam;
-}
 
 HWND OwnerWindow(const MainWindow* owner) {
   return owner != nullptr ? owner->Peer()->hwnd : nullptr;
@@ -46,18 +41,14 @@ std::optional<std::string> Chosen(const std::vector<wchar_t>& buffer) {
 
 }  // namespace
 
-void OpenFileDialog::SetFilter(std::string_view filter) {
-  filter_ = filter;
-}
-
-std::optional<std::string> OpenFileDialog::Run() {
-  if (Seam().openFile) return Seam().openFile(*this);
+std::optional<std::string> backend::RunOpenFileDialog(const MainWindow* owner,
+                                                      const std::string& filterText) {
   std::vector<wchar_t> file(kPathRoom, L'\0');
-  const std::wstring filter = FilterList(filter_);
+  const std::wstring filter = FilterList(filterText);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = OwnerWindow(owner_);
-  dialog.lpstrFilter = filter_.empty() ? nullptr : filter.c_str();
+  dialog.hwndOwner = OwnerWindow(owner);
+  dialog.lpstrFilter = filterText.empty() ? nullptr : filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = kPathRoom;
@@ -67,12 +58,8 @@ std::optional<std::string> OpenFileDialog::Run() {
   return Chosen(file);
 }
 
-std::unique_ptr<OpenFileDialog> NewOpenFileDialog() {
-  return std::make_unique<OpenFileDialog>();
-}
-
-std::optional<std::string> SaveFileDialog::Run(const std::string& proposed) {
-  if (Seam().saveFile) return Seam().saveFile(proposed);
+std::optional<std::string> backend::RunSaveFileDialog(const MainWindow* owner,
+                                                      const std::string& proposed) {
   std::vector<wchar_t> file(kPathRoom, L'\0');
   std::wstring name = Widen(proposed);
   for (wchar_t& c : name) {
@@ -95,7 +82,7 @@ std::optional<std::string> SaveFileDialog::Run(const std::string& proposed) {
                                                       L'\0' + FilterList("*.*|*.*");
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = OwnerWindow(owner_);
+  dialog.hwndOwner = OwnerWindow(owner);
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = kPathRoom;
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
@@ -108,30 +95,17 @@ std::optional<std::string> SaveFileDialog::Run(const std::string& proposed) {
   return Chosen(file);
 }
 
-std::unique_ptr<SaveFileDialog> NewSaveFileDialog() {
-  return std::make_unique<SaveFileDialog>();
-}
-
-void ShowError(MainWindow& owner, std::string_view text) {
-  if (Seam().error) {
-    Seam().error(text);
-    return;
-  }
+void backend::ShowErrorBox(MainWindow& owner, std::string_view text) {
   HWND hwnd = owner.Peer()->hwnd;
   const std::wstring caption = win32::WindowText(hwnd);
   ::MessageBoxW(hwnd, Widen(text).c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
-bool AskYesNo(MainWindow& owner, std::string_view question) {
-  if (Seam().question) return Seam().question(question);
+bool backend::AskYesNoBox(MainWindow& owner, std::string_view question) {
   HWND hwnd = owner.Peer()->hwnd;
   const std::wstring caption = win32::WindowText(hwnd);
   return ::MessageBoxW(hwnd, Widen(question).c_str(), caption.c_str(),
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-}
-
-void SetModalSeam(ModalSeam seam) {
-  Seam() = std::move(seam);
 }
 
 }  // namespace gui

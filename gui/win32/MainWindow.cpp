@@ -104,7 +104,7 @@ void DropFiles(WindowPeer& window, HDROP drop) {
   }
   ::DragFinish(drop);
   const bool control = ::GetKeyState(VK_CONTROL) < 0;
-  if (window.dropsEnabled && window.onDrop && !paths.empty()) {
+  if (window.onDrop && !paths.empty()) {
     auto handler = window.onDrop;
     handler(paths, control);
   }
@@ -567,7 +567,7 @@ void MainWindow::OnFileDrop(std::function<void(const FileDrop& drop)> handler) {
                                                  bool control) {
     handler({paths, control});
   };
-  ::DragAcceptFiles(peer_->hwnd, peer_->dropsEnabled);
+  ::DragAcceptFiles(peer_->hwnd, TRUE);
 }
 
 ListView MainWindow::AddListView() {
@@ -595,11 +595,6 @@ void MainWindow::SetOwner(MainWindow& owner) {
   ::SetWindowLongPtrW(peer_->hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner.peer_->hwnd));
   peer_->owner = owner.peer_.get();
   owner.peer_->owned.push_back(peer_.get());
-}
-
-void MainWindow::SetFileDropsEnabled(bool enabled) {
-  peer_->dropsEnabled = enabled;
-  if (peer_->onDrop) ::DragAcceptFiles(peer_->hwnd, enabled);
 }
 
 Action MainWindow::AddContextAction(std::string_view text, std::function<void()> handler) {

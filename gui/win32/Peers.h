@@ -112,7 +112,6 @@ class WindowPeer {
   std::function<void(const std::vector<std::string>&, bool control)> onDrop;
   std::vector<WindowPeer*> owned;  // windows that close with this one
   WindowPeer* owner = nullptr;
-  bool dropsEnabled = true;
   HWND focus = nullptr;         // the control that has, or gets, the focus
   std::function<void()> first;  // Application::Run's, once the loop runs
   bool running = false;         // Application::Run's loop runs for it

@@ -5,7 +5,7 @@
 // After windows.h, which they need.
 #include <shlobj.h>
 
-#include "gui/Controls.h"
+#include "gui/Backend.h"
 #include "gui/Settings.h"
 #include "gui/SettingsFile.h"
 #include "gui/win32/Peers.h"
@@ -34,9 +34,13 @@ std::wstring FilePath() {
   return Folder() + L"\\" + win32::ProgramName() + L".ini";
 }
 
-// The settings file's bytes, or why there are none (kNoFile, kUnreadable); the
-// caller wipes them (they may hold a pass phrase).
-SettingStatus ReadFile(std::string& content) {
+void Wipe(std::string& text) {
+  platform::SecureWipe(text.data(), text.size());
+}
+
+}  // namespace
+
+SettingStatus backend::ReadSettingsFile(std::string& content) {
   const std::wstring path = FilePath();
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -62,47 +66,13 @@ SettingStatus ReadFile(std::string& content) {
   return ok ? SettingStatus::kFound : SettingStatus::kUnreadable;
 }
 
-void Wipe(std::string& text) {
-  platform::SecureWipe(text.data(), text.size());
-}
-
-}  // namespace
-
-SettingStatus EditBox::SetTextFromSetting(std::string_view key) {
-  std::string content;
-  const SettingStatus read = ReadFile(content);
-  if (read != SettingStatus::kFound) {
-    Wipe(content);
-    return read;
-  }
-  SettingLookup lookup = FindSetting(content, key);
-  Wipe(content);
-  if (lookup.status == SettingStatus::kFound) {
-    std::wstring text = Widen(lookup.text);
-    ::SetWindowTextW(Peer()->hwnd, text.c_str());
-    ::SendMessageW(Peer()->hwnd, EM_SETSEL, 0, 0);
-    platform::SecureWipe(text.data(), text.size() * sizeof(wchar_t));
-  }
-  Wipe(lookup.text);
-  return lookup.status;
-}
-
 std::string SettingsFileName() {
   return Narrow(FilePath());
 }
 
-std::optional<std::string> ReadSetting(std::string_view key) {
-  std::string content;
-  if (ReadFile(content) != SettingStatus::kFound) return std::nullopt;
-  SettingLookup lookup = FindSetting(content, key);
-  Wipe(content);
-  if (lookup.status != SettingStatus::kFound) return std::nullopt;
-  return std::move(lookup.text);
-}
-
 bool WriteSetting(std::string_view key, std::string_view value) {
   std::string content;
-  const SettingStatus read = ReadFile(content);
+  const SettingStatus read = backend::ReadSettingsFile(content);
   // A file that is there but cannot be read is not replaced by one key.
   if (read == SettingStatus::kUnreadable) return false;
   std::string updated = WithSetting(content, key, value, "\r\n");

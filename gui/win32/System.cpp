@@ -1,8 +1,7 @@
-// The desktop's clipboard, the texts of file names and sizes, and what the
+// The desktop's clipboard, the texts of file names, and what the
 // backend's files share: UTF-16 at the system's boundary and the window's DPI.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -84,29 +83,6 @@ void SetClipboardText(std::string_view text) {
   ::EmptyClipboard();
   if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr) ::GlobalFree(memory);
   ::CloseClipboard();
-}
-
-std::string DataSizeText(std::uint64_t bytes) {
-  const bool russian = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_RUSSIAN;
-  if (bytes < 1024) {
-    return std::to_string(bytes) + (russian ? " байт" : " bytes");
-  }
-  static const char* const kRussian[] = {"КБ", "МБ", "ГБ", "ТБ", "ПБ", "ЭБ"};
-  static const char* const kEnglish[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-  double value = static_cast<double>(bytes) / 1024;
-  int unit = 0;
-  while (value >= 1024 && unit < 5) {
-    value /= 1024;
-    ++unit;
-  }
-  char number[32];
-  std::snprintf(number, sizeof number, "%.1f", value);
-  std::string text = number;
-  wchar_t separator[8] = L".";
-  if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) > 0) {
-    text.replace(text.find('.'), 1, win32::Narrow(separator));
-  }
-  return text + " " + (russian ? kRussian[unit] : kEnglish[unit]);
 }
 
 }  // namespace gui

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks a Windows zip from scripts/package-windows.sh against the Linux build of
-# the same tree, running its programs under wine in a prefix of its own: the ten
+# the same tree, running its programs under wine in a prefix of its own: the
 # digests of files of 0 B, 1 B, 64 KiB + 1 and 4 GiB + 1 (sparse), of a file with
 # a Cyrillic and emoji name and of standard input; -c on its own list (CR LF)
 # and on sha256sum's; cloakcrypt on data full of LF, CR and Ctrl-Z bytes, both
