@@ -132,27 +132,35 @@ LinesEnd ListRun::CheckLines(ListBlock& block, road::RoadSlot& slot, bool last) 
       break;
     }
     FileJobs::Outcome outcome;
-    if (!IsCommentOrBlank(line)) {
-      std::optional<CheckLine> entry = options_.Parse(line, &block.form);
-      if (!entry) {
-        block.handed.push_back({block.lineNumber, true, {}, {}, 0, 0});
-      } else {
-        outcome = CheckListed(std::move(*entry), block, slot, last);
-        if (outcome.retry) return LinesEnd::kRetry;  // this line again, later
-        if (!outcome.show && !outcome.atFront) {     // a stop cut it short
-          block.cut = true;
-          break;
+    bool entry = false;
+    try {
+      if (!IsCommentOrBlank(line)) {
+        std::optional<CheckLine> parsed = options_.Parse(line, &block.form);
+        if (!parsed) {
+          block.handed.push_back({block.lineNumber, true, {}, {}, 0, 0});
+        } else {
+          outcome = CheckListed(std::move(*parsed), block, slot, last);
+          if (outcome.retry) return LinesEnd::kRetry;  // this line again, later
+          if (!outcome.show && !outcome.atFront) {     // a stop cut it short
+            block.cut = true;
+            break;
+          }
+          entry = true;
         }
-        ++block.entries;
       }
+      if (!outcome.atFront && outcome.show) outcome.show();
+    } catch (const std::bad_alloc&) {
+      // Short of memory while others run: this line again once one has ended.
+      if (!last) return LinesEnd::kRetry;
+      throw;
     }
+    if (entry) ++block.entries;
     block.at = lines.At();
     ++block.lineNumber;
     if (outcome.atFront) {
       block.stream = std::move(outcome.atFront);
       return LinesEnd::kStream;
     }
-    if (outcome.show) outcome.show();
   }
   if (block.cut) block.at = block.text.size();  // the rest hands on nothing
   return LinesEnd::kDone;
@@ -167,10 +175,15 @@ FileJobs::Outcome ListRun::CheckListed(CheckLine entry, ListBlock& block, road::
   const auto shows = [this, checked, into, number](const EntryResult& result) -> FileJobs::Show {
     if (result.state == EntryState::kStopped) return {};  // cut short: nothing
     return [this, checked, into, number, result] {
-      Handed& handed = into->handed.emplace_back(
-          Handed{number, false, checked->name, result, into->made.size(), 0});
-      presenter_.Make(number, handed.name, handed.result, into->made);
-      handed.madeTo = into->made.size();
+      // All or nothing: short of memory, the line goes again later.
+      const std::size_t from = into->made.size();
+      try {
+        presenter_.Make(number, checked->name, result, into->made);
+        into->handed.push_back({number, false, checked->name, result, from, into->made.size()});
+      } catch (...) {
+        into->made.resize(from);
+        throw;
+      }
     };
   };
   // By value: for a stream, they run later on the reading thread, after this job.
