@@ -264,7 +264,17 @@ ListCounts ListRun::Run(platform::ByteSource& list, std::error_code& readError) 
     }
   };
   while (!Stopped() && take()) {
-    auto block = std::make_shared<ListBlock>();
+    std::shared_ptr<ListBlock> block;
+    for (bool again = true;; again = false) {
+      try {
+        block = std::make_shared<ListBlock>();
+        block->handed.reserve(count);
+        break;
+      } catch (const std::bad_alloc&) {
+        if (!again) throw;
+        jobs_.DrainAndGiveBack();  // the jobs held end first, and their memory goes
+      }
+    }
     block->text = std::move(text);
     // The list's first untagged line tells the form of all (coreutils' rule).
     TellForm(block->text, options_.algorithms, options_.named, form);
@@ -277,7 +287,12 @@ ListCounts ListRun::Run(platform::ByteSource& list, std::error_code& readError) 
         case LinesEnd::kRetry:
           return {{}, {}, true};
         case LinesEnd::kDone:
-          return {Done(block), {}, false};
+          try {
+            return {Done(block), {}, false};
+          } catch (const std::bad_alloc&) {
+            if (!last) return {{}, {}, true};  // its lines are done: only this again
+            throw;
+          }
         case LinesEnd::kStream:
           break;
       }
