@@ -33,8 +33,9 @@ SIZE = 16 << 20
 # PHP's names of the digests its hash extension shares with ours.
 PHP_NAMES = {"md4": "md4", "md5": "md5", "ripemd128": "ripemd128", "ripemd160": "ripemd160",
              "sha1": "sha1", "sha256": "sha256", "sha384": "sha384", "sha512": "sha512",
-             "tiger": "tiger192,3", "haval": "haval256,5", "gost94": "gost",
-             "gost94-cryptopro": "gost-crypto"}
+             "tiger": "tiger192,3", "haval": "haval256,5", "sha224": "sha224",
+             "sha3-224": "sha3-224", "sha3-256": "sha3-256", "sha3-384": "sha3-384",
+             "sha3-512": "sha3-512", "gost94": "gost", "gost94-cryptopro": "gost-crypto"}
 
 
 def run(binary, extra):
@@ -89,8 +90,9 @@ def interleaved():
     except OSError:
         php = None
     algorithms = [a for a in ["haval", "md4", "md5", "ripemd128", "ripemd160", "sha1", "sha256",
-                              "sha384", "sha512", "tiger", "gost94", "gost94-cryptopro",
-                              "streebog256", "streebog512", "gost-ofb", "rc4"]
+                              "sha384", "sha512", "tiger", "sha224", "sha3-224", "sha3-256",
+                              "sha3-384", "sha3-512", "blake2b", "blake2s", "gost94",
+                              "gost94-cryptopro", "streebog256", "streebog512", "gost-ofb", "rc4"]
                   if not options.only or a in options.only.split(",")]
     rows = {}
     for algorithm in algorithms:

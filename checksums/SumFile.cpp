@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "hashes/HMAC.h"
+
 namespace checksums {
 namespace {
 
@@ -112,6 +114,10 @@ std::optional<CheckLine> ParseGnu(std::string_view s,
 }  // namespace
 
 const hashes::DigestAlgorithm* AlgorithmForTag(std::string_view tag) {
+  // In a keyed run OpenSSL's HMAC lines ("HMAC-SHA2-256(f)= ") name their digest
+  // behind "HMAC-".
+  if (hashes::RunKey() && tag.size() > 5 && TagKey(tag.substr(0, 5)) == "HMAC")
+    tag.remove_prefix(5);
   const std::string key = TagKey(tag);
   if (key.empty()) return nullptr;
   for (const auto& algorithm : hashes::DisplayOrder()) {

@@ -53,7 +53,7 @@ enum class UntaggedForm { kUndecided, kGnu, kReversed };
 
 struct CheckLine {
   // The algorithm of the line's tag; for an untagged line, the first of those
-  // whose digest has its length: MD5, SHA-1 and SHA-256 before the others.
+  // whose digest has its length: MD5, SHA-1, SHA-224 and SHA-256 before the others.
   const hashes::DigestAlgorithm* algorithm;
   std::string digestHex;  // uppercase
   std::string name;       // unescaped

@@ -85,13 +85,18 @@ void BlocksFromData(void* state, std::uint8_t* buffer, const std::uint8_t* data,
   platform::SecureWipe(buffer, kBlockSize);
 }
 
-// An algorithm's whole list: its portable Compress first, then the others.
+// An algorithm's whole list: its portable Compress first (with the traits'
+// own loop over whole blocks, `Blocks`, where they have one), then the others.
 template <class Traits>
 constexpr auto CompressionList() {
   constexpr std::span<const Compression> cpu = kCpuCompressions<Traits>;
   std::array<Compression, 1 + cpu.size()> list{};
-  list[0] = {"portable", AlwaysAvailable, Erased<Traits::Compress>,
-             BlocksFromData<Traits::Compress, Traits::Fields::kBlockSize>};
+  if constexpr (requires { Traits::Blocks; }) {
+    list[0] = {"portable", AlwaysAvailable, Erased<Traits::Compress>, ErasedBlocks<Traits::Blocks>};
+  } else {
+    list[0] = {"portable", AlwaysAvailable, Erased<Traits::Compress>,
+               BlocksFromData<Traits::Compress, Traits::Fields::kBlockSize>};
+  }
   for (std::size_t i = 0; i < cpu.size(); ++i) list[1 + i] = cpu[i];
   return list;
 }

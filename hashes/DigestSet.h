@@ -45,6 +45,13 @@ constexpr const CompressionChoice* ChoiceOf() {
   else
     return nullptr;
 }
+// Whether a fused compression can drive the type: the buffered block engine's
+// bit count and buffer (HashEngine.h); the sponge and BLAKE2 rows have none.
+template <class Hash>
+inline constexpr bool kFusable = requires(Hash& hash) {
+  hash.Pending();
+  hash.CountBytes(std::uint32_t{});
+};
 }  // namespace detail
 
 template <class Hash>
@@ -56,34 +63,34 @@ inline constexpr HashOps kHashOps = {
     [](void* h) { static_cast<Hash*>(h)->Burn(); },
     detail::ChoiceOf<Hash>(),
     [](const void* h) -> std::uint32_t {
-      if constexpr (requires { Hash::choice; })
+      if constexpr (detail::kFusable<Hash>)
         return static_cast<const Hash*>(h)->Pending();
       else
         return 0;
     },
     [](void* h, std::uint32_t n) {
-      if constexpr (requires { Hash::choice; }) static_cast<Hash*>(h)->CountBytes(n);
+      if constexpr (detail::kFusable<Hash>) static_cast<Hash*>(h)->CountBytes(n);
     },
     [](void* h) -> void* {
-      if constexpr (requires { Hash::choice; })
+      if constexpr (detail::kFusable<Hash>)
         return static_cast<Hash*>(h)->state;
       else
         return nullptr;
     },
     [](void* h) -> std::uint8_t* {
-      if constexpr (requires { Hash::choice; })
+      if constexpr (detail::kFusable<Hash>)
         return static_cast<Hash*>(h)->buffer;
       else
         return nullptr;
     },
 };
 
-// A non-owning handle on one hash object of any of the ten types.
+// A non-owning handle on one hash object of any type of the family (or an HMAC on one).
 class HashRef {
  public:
   template <class Hash>
   explicit HashRef(Hash& hash)
-      : object_(&hash), ops_(&kHashOps<Hash>), digestSize_(Hash::kDigestSize) {}
+      : object_(&hash), ops_(&kHashOps<Hash>), digestSize_(DigestSizeOf(hash)) {}
 
   void Init() const { ops_->init(object_); }
   void Update(const std::uint8_t* data, std::uint32_t size) const {
@@ -102,6 +109,15 @@ class HashRef {
   std::uint8_t* Buffer() const { return ops_->buffer(object_); }
 
  private:
+  // The type's digest size, or the object's where only it knows (HMAC's, HMAC.h).
+  template <class Hash>
+  static std::size_t DigestSizeOf(const Hash& hash) {
+    if constexpr (requires { Hash::kDigestSize; })
+      return Hash::kDigestSize;
+    else
+      return hash.DigestSize();
+  }
+
   void* object_;
   const HashOps* ops_;
   std::size_t digestSize_;
@@ -154,7 +170,8 @@ struct DigestAlgorithm {
   // compared in uppercase without '-', '_', '/' and ',': "SHA-256" is "SHA256".
   WordList tags = {};
   // Whether an untagged checksum line with its digest length is read as it when
-  // other algorithms have that length too: what md5sum, sha1sum and sha256sum write.
+  // other algorithms have that length too: what md5sum, sha1sum, sha224sum and
+  // sha256sum write. The others of a length are tried in display order.
   bool defaultForLength = false;
   // Names of checksum list files that hold its digests, as rhash guesses the
   // algorithm of a list from its name ("*.sha256", "SHA256SUMS").

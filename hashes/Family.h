@@ -10,9 +10,11 @@
 #include <tuple>
 #include <type_traits>
 
+#include "hashes/BLAKE2.h"
 #include "hashes/DigestSet.h"
 #include "hashes/GOST94.h"
 #include "hashes/HAVAL.h"
+#include "hashes/HMAC.h"
 #include "hashes/MD4.h"
 #include "hashes/MD5.h"
 #include "hashes/RMD128.h"
@@ -20,23 +22,13 @@
 #include "hashes/SHA1.h"
 #include "hashes/SHA224.h"
 #include "hashes/SHA256.h"
+#include "hashes/SHA3.h"
 #include "hashes/SHA384.h"
 #include "hashes/SHA512.h"
 #include "hashes/STREEBOG.h"
 #include "hashes/TIGER.h"
 
 namespace hashes {
-
-namespace family {
-
-template <auto Factory>
-OwnedHash Create() {
-  auto hash = Factory();
-  HashRef ref(*hash);
-  return {std::move(hash), ref};
-}
-
-}  // namespace family
 
 // One row of the family: the hash type, its factory and its description.
 template <class Hash, auto Factory>
@@ -53,7 +45,7 @@ constexpr FamilyMember<Hash, Factory> Member(DigestAlgorithm described) {
   described.digestSize = Hash::kDigestSize;
   described.blockSize = Hash::kBlockSize;
   described.ops = &kHashOps<Hash>;
-  described.create = &family::Create<Factory>;
+  described.create = &family::Create<Hash, Factory>;
   described.choice = &Hash::choice;
   return {described};
 }
@@ -121,6 +113,36 @@ inline constexpr std::tuple kFamily = {
         .defaultForLength = true,
         .listNames = "*.sha224 SHA224SUMS",
         .nsPerByte = 2.48, .extra = true}),
+    Member<Blake2bHash, NewBlake2bHash>({
+        .name = "blake2b", .label = "BLAKE2b",
+        .tags = "BLAKE2b BLAKE2b-512",
+        .listNames = "*.blake2b *.b2 B2SUMS",
+        .nsPerByte = 0.80, .extra = true}),
+    Member<Sha3_224Hash, NewSha3_224Hash>({
+        .name = "sha3-224", .label = "SHA3-224",
+        .tags = "SHA3-224",
+        .listNames = "*.sha3-224",
+        .nsPerByte = 2.17, .extra = true}),
+    Member<Sha3_256Hash, NewSha3_256Hash>({
+        .name = "sha3-256", .label = "SHA3-256",
+        .tags = "SHA3-256",
+        .listNames = "*.sha3-256",
+        .nsPerByte = 2.30, .extra = true}),
+    Member<Sha3_384Hash, NewSha3_384Hash>({
+        .name = "sha3-384", .label = "SHA3-384",
+        .tags = "SHA3-384",
+        .listNames = "*.sha3-384",
+        .nsPerByte = 3.01, .extra = true}),
+    Member<Sha3_512Hash, NewSha3_512Hash>({
+        .name = "sha3-512", .label = "SHA3-512",
+        .tags = "SHA3-512",
+        .listNames = "*.sha3-512",
+        .nsPerByte = 4.34, .extra = true}),
+    Member<Blake2sHash, NewBlake2sHash>({
+        .name = "blake2s", .label = "BLAKE2s",
+        .tags = "BLAKE2s BLAKE2s-256",
+        .listNames = "*.blake2s",
+        .nsPerByte = 1.34, .extra = true}),
     Member<Gost94Hash, NewGost94Hash>({
         .name = "gost94", .label = "GOST94",
         .tags = "GOST94 GOST GOSTR3411-94",

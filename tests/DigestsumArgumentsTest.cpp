@@ -135,6 +135,19 @@ TEST(DigestsumArguments, AllIsTheWholeFamily) {
   EXPECT_GT(hashes::DisplayOrder().size(), hashes::DefaultSet().size());
 }
 
+// --hmac-key-file names a file (the last one given counts); its value is never the key.
+TEST(DigestsumArguments, HmacKeyFileTakesAFileName) {
+  digestsum::Options options;
+  const std::vector<std::string_view> args = {"--hmac-key-file", "k1", "--hmac-key-file=k2", "f"};
+  ASSERT_EQ(digestsum::ParseArguments(args, options).action, Parsed::kRun);
+  EXPECT_EQ(options.hmacKeyFile, "k2");
+  EXPECT_EQ(Describe(options), "[f]");
+  digestsum::Options none;
+  const std::vector<std::string_view> missing = {"f", "--hmac-key-file"};
+  EXPECT_EQ(digestsum::ParseArguments(missing, none).message,
+            "option '--hmac-key-file' requires an argument");
+}
+
 TEST(DigestsumArguments, HelpVersionAndUsageErrorsInTheOrderGiven) {
   const Case cases[] = {
       // The first word that decides, decides: nothing after it is looked at.

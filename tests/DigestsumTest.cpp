@@ -380,11 +380,12 @@ TEST_F(Digestsum, OurOwnUntaggedListsOfEveryAlgorithmCheck) {
     const Result check = Run({"-c", "list"});
     EXPECT_EQ(check.status, 0) << check.err;
     // The algorithm is named where the length alone would have said another: the
-    // default of its length (md4, ripemd128: md5; ripemd160: sha1; haval: sha256).
-    bool shared = false;
-    for (const auto& other : hashes::DisplayOrder())
-      shared = shared || (&other != &algorithm && other.digestSize == algorithm.digestSize &&
-                          other.defaultForLength && !algorithm.defaultForLength);
+    // default of its length (md4, ripemd128: md5; ripemd160: sha1; haval: sha256),
+    // or the first in display order (sha3-384: sha384; blake2b: sha512).
+    const auto byLength =
+        checksums::ParseCheckLine(std::string(2 * algorithm.digestSize, 'a') + "  x", {});
+    ASSERT_TRUE(byLength);
+    const bool shared = byLength->algorithm != &algorithm;
     const std::string ok = shared ? ": OK (" + std::string(algorithm.label) + ")\n" : ": OK\n";
     EXPECT_EQ(check.out, "f" + ok + "g" + ok);
     // As rhash reads them, a list's name tells its algorithm.
@@ -563,6 +564,17 @@ TEST(SumFile, Tags) {
       {"HAVAL", "haval"},
       {"HAVAL-256/5", "haval"},
       {"HAVAL256,5", "haval"},
+      // Past the ten: coreutils' cksum and b2sum, rhash --bsd, OpenSSL.
+      {"SHA224", "sha224"},
+      {"SHA-224", "sha224"},
+      {"SHA2-224", "sha224"},
+      {"SHA3-256", "sha3-256"},
+      {"sha3-512", "sha3-512"},
+      {"BLAKE2b", "blake2b"},
+      {"BLAKE2B", "blake2b"},
+      {"BLAKE2B-512", "blake2b"},
+      {"BLAKE2s", "blake2s"},
+      {"BLAKE2S-256", "blake2s"},
       {"GOST94", "gost94"},
       {"GOST", "gost94"},  // rhash before 1.4
       {"GOST94-CRYPTOPRO", "gost94-cryptopro"},
@@ -573,7 +585,8 @@ TEST(SumFile, Tags) {
   for (const auto& [tag, name] : cases) {
     EXPECT_EQ(checksums::AlgorithmForTag(tag), hashes::FindAlgorithm(name)) << tag;
   }
-  for (const char* bad : {"", "SHA3-256", "CRC32", "SHA 256", "SHA256("}) {
+  // BLAKE2b-256 is b2sum -l 256's: another digest, which the family lacks.
+  for (const char* bad : {"", "SHA3-255", "BLAKE2b-256", "CRC32", "SHA 256", "SHA256("}) {
     EXPECT_EQ(checksums::AlgorithmForTag(bad), nullptr) << bad;
   }
 }

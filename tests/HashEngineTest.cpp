@@ -114,8 +114,14 @@ TYPED_TEST(HashEngine, UpdateStrTakesTheStringsBytes) {
 
 TYPED_TEST(HashEngine, FinalWritesExactlyTheDigestAndWipesEverything) {
   using T = TestFixture;
-  for (std::size_t size :
-       {std::size_t{0}, T::Hash::kLengthAt - 1, T::Hash::kLengthAt, T::B - 1, T::B, T::B + 1}) {
+  // The sponge and BLAKE2 have no length field: their edges are the block's.
+  constexpr std::size_t kEdge = [] {
+    if constexpr (requires { T::Hash::kLengthAt; })
+      return T::Hash::kLengthAt;
+    else
+      return T::B - 2;
+  }();
+  for (std::size_t size : {std::size_t{0}, kEdge - 1, kEdge, T::B - 1, T::B, T::B + 1, 2 * T::B}) {
     auto hash = TypeParam::New();
     hash->Init();
     const auto message = T::Message(size);
@@ -161,7 +167,12 @@ TYPED_TEST(HashEngine, InitDiscardsWhatCameBefore) {
   EXPECT_EQ(digest, T::OneShot(message));
 }
 
-TYPED_TEST(HashEngine, AFullBlockIsCompressedAtOnce) {
+// The Merkle-Damgard rows alone: their buffer and bit counter.
+template <class Case>
+class MdEngine : public HashEngine<Case> {};
+TYPED_TEST_SUITE(MdEngine, testing_hashes::EngineHashCases);
+
+TYPED_TEST(MdEngine, AFullBlockIsCompressedAtOnce) {
   using T = TestFixture;
   auto hash = TypeParam::New();
   hash->Init();
@@ -174,7 +185,7 @@ TYPED_TEST(HashEngine, AFullBlockIsCompressedAtOnce) {
 
 // The count is the message length in bits at the counter's full width: its low
 // half carries into the high half.
-TYPED_TEST(HashEngine, BitCountCarriesIntoTheHighHalf) {
+TYPED_TEST(MdEngine, BitCountCarriesIntoTheHighHalf) {
   auto hash = TypeParam::New();
   hash->Init();
   const std::uint8_t bytes[3] = {1, 2, 3};
@@ -216,20 +227,24 @@ TYPED_TEST(HashEngine, ReleasingAnActiveObjectBurnsIt) {
 // portable one gives, block after block.
 TYPED_TEST(HashEngine, EveryCompressionAgreesWithThePortableOne) {
   using T = TestFixture;
-  using Traits = typename T::Hash::TraitsType;
   using Word = typename T::Hash::Fields::StateWord;
+  constexpr std::size_t kWords = T::Hash::Fields::kStateWords;
   // The row's choice is the one its type's objects run.
   ASSERT_EQ(hashes::AlgorithmOf<typename T::Hash>().choice, &T::Hash::choice);
   const auto compressions = T::Hash::choice.List();
   ASSERT_FALSE(compressions.empty());
   EXPECT_EQ(compressions[0].name, "portable");
   const auto blocks = T::Message(8 * T::B, 5);
+  auto initial = TypeParam::New();
+  initial->Init();
   for (const auto& compression : compressions) {
     if (!compression.available()) continue;
     SCOPED_TRACE(std::string(compression.name));
-    Word expected[std::size(Traits::kInitialState)], state[std::size(Traits::kInitialState)];
-    std::copy(std::begin(Traits::kInitialState), std::end(Traits::kInitialState), expected);
-    std::copy(std::begin(Traits::kInitialState), std::end(Traits::kInitialState), state);
+    // As the object's state is: hash objects start on a cache line (HashEngine.h).
+    alignas(64) Word expected[kWords];
+    alignas(64) Word state[kWords];
+    std::copy(std::begin(initial->state), std::end(initial->state), expected);
+    std::copy(std::begin(initial->state), std::end(initial->state), state);
     for (std::size_t offset = 0; offset < blocks.size(); offset += T::B) {
       compressions[0].compress(expected, blocks.data() + offset);
       compression.compress(state, blocks.data() + offset);

@@ -176,6 +176,18 @@ inline const OracleRow kOracleRows[] = {
     // vectors; libgcrypt's GCRY_MD_TIGER is its old order, each 64-bit word
     // reversed, and so is mhash's.
     {"tiger", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_TIGER1); }},
+    {"sha3-224", "openssl", [] { return OpenSslOracle::New("SHA3-224"); }},
+    {"sha3-224", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_SHA3_224); }},
+    {"sha3-256", "openssl", [] { return OpenSslOracle::New("SHA3-256"); }},
+    {"sha3-256", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_SHA3_256); }},
+    {"sha3-384", "openssl", [] { return OpenSslOracle::New("SHA3-384"); }},
+    {"sha3-384", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_SHA3_384); }},
+    {"sha3-512", "openssl", [] { return OpenSslOracle::New("SHA3-512"); }},
+    {"sha3-512", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_SHA3_512); }},
+    {"blake2b", "openssl", [] { return OpenSslOracle::New("BLAKE2B-512"); }},
+    {"blake2b", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_BLAKE2B_512); }},
+    {"blake2s", "openssl", [] { return OpenSslOracle::New("BLAKE2S-256"); }},
+    {"blake2s", "gcrypt", [] { return GcryptOracle::New(GCRY_MD_BLAKE2S_256); }},
     // GOST R 34.11-94 with the test S-boxes is libgcrypt's GOSTR3411_94;
     // GOSTR3411_CP has CryptoPro's. Streebog is libgcrypt's STRIBOG. mhash's
     // GOST is no oracle: it misses the published digests of 128 'U' and of a

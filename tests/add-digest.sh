@@ -88,14 +88,21 @@ row = f'''
         .name = "{name}", .label = "{NAME}",
         .tags = "{NAME}",
         .listNames = "*.{name}",
-        .nsPerByte = 1.0}}),'''
+        .nsPerByte = 1.0, .extra = true}}),'''
 s = s[:end] + row + s[end:]
 open(path, "w").write(s)
 EOF
 
-  # The name in the manual page's list of algorithms.
-  sed -i "s/^\.BR sha256 \", \" sha384 \", \" sha512 \" and \" tiger ,\$/.BR sha256 \", \" sha384 \", \" sha512 \", \" tiger \" and \" $name ,/;
-          s/\" and \" toy$((n - 1)) ,\$/\", \" toy$((n - 1)) \" and \" $name ,/" "$work/man/digestsum.1"
+  # The name at the end of the manual page's list of the digests past the ten.
+  python3 - "$work/man/digestsum.1" "$name" <<'EOF'
+import sys
+path, name = sys.argv[1:]
+lines = open(path).read().split("\n")
+end = next(i for i, line in enumerate(lines) if "names every one of them" in line)
+last = max(i for i in range(end) if lines[i].startswith(".BR ") and lines[i].endswith(" ,"))
+lines[last] = lines[last][: -len(" ,")] + f' ", " {name} ,'
+open(path, "w").write("\n".join(lines))
+EOF
   grep -q "\" $name ," "$work/man/digestsum.1" || { echo "man/digestsum.1: no list to add $name to"; exit 1; }
   # Its list-file name among those that name an untagged list's algorithm.
   sed -i "/^and the coreutils names\$/i .IR *.$name ," "$work/man/digestsum.1"

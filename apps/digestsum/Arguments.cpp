@@ -17,7 +17,7 @@ const char kHelp[] =
     "Print or check message digests. With no FILE, or when FILE is -, read standard input.\n"
     "\n"
     "  -a, --algorithm=ALGO[,ALGO...]  digests to compute: {names} (any case);\n"
-    "                         all: every one, in that order; default: the first ten\n"
+    "                         all: every one, in that order; default: haval to tiger\n"
     "      --tag              BSD-style lines 'LABEL (NAME) = HEX' (the default with\n"
     "                         more than one algorithm)\n"
     "      --lower            lowercase hexadecimal (default: uppercase)\n"
@@ -30,6 +30,10 @@ const char kHelp[] =
     "                         either mode)\n"
     "  -z, --zero             end each output line with NUL, not newline, and\n"
     "                         disable file name escaping\n"
+    "      --hmac-key-file=FILE\n"
+    "                         HMAC (RFC 2104) of each digest, keyed with the bytes\n"
+    "                         of FILE (see SECURITY in the manual); with -c, check\n"
+    "                         lists of them\n"
     "  -c, --check            read digests from the SUMFILEs and check them\n"
     "  -j, --jobs=N           hash up to N files side by side (default: one per CPU,\n"
     "                         at most 8, or every CPU with -c; 1: one at a time);\n"
@@ -69,6 +73,7 @@ enum class Id {
   kEncoding,
   kFollow,
   kHelpOption,
+  kHmacKeyFile,
   kIgnoreMissing,
   kJobs,
   kLower,
@@ -86,19 +91,20 @@ enum class Id {
   kWarn,
   kZero,
 };
-struct Spec {
+struct LongOption {
   const char* name;
   char letter;
   bool value;
   Id id;
 };
-constexpr Spec kOptions[] = {
+constexpr LongOption kOptions[] = {
     {"algorithm", 'a', true, Id::kAlgorithm},
     {"binary", 'b', false, Id::kBinary},
     {"check", 'c', false, Id::kCheck},
     {"encoding", 0, true, Id::kEncoding},
     {"follow", 'L', false, Id::kFollow},
     {"help", 0, false, Id::kHelpOption},
+    {"hmac-key-file", 0, true, Id::kHmacKeyFile},
     {"ignore-missing", 0, false, Id::kIgnoreMissing},
     {"jobs", 'j', true, Id::kJobs},
     {"lower", 0, false, Id::kLower},
@@ -119,18 +125,18 @@ constexpr Spec kOptions[] = {
 
 // The long option that `word` (without "--" and "=VALUE") names: itself, or
 // the one option it abbreviates; else the message, in getopt's words.
-const Spec* FindLong(std::string_view word, const std::string& arg, std::string& message) {
-  std::vector<const Spec*> found;
-  for (const Spec& spec : kOptions) {
-    if (word == spec.name) return &spec;
-    if (std::string_view(spec.name).starts_with(word)) found.push_back(&spec);
+const LongOption* FindLong(std::string_view word, const std::string& arg, std::string& message) {
+  std::vector<const LongOption*> found;
+  for (const LongOption& option : kOptions) {
+    if (word == option.name) return &option;
+    if (std::string_view(option.name).starts_with(word)) found.push_back(&option);
   }
   if (found.size() == 1) return found[0];
   if (found.empty()) {
     message = "unrecognized option '" + arg + "'";
   } else {
     message = "option '--" + std::string(word) + "' is ambiguous; possibilities:";
-    for (const Spec* spec : found) message += " '--" + std::string(spec->name) + "'";
+    for (const LongOption* option : found) message += " '--" + std::string(option->name) + "'";
   }
   return nullptr;
 }
@@ -220,20 +226,23 @@ std::string HelpText() {
 
 // One option with its value (empty for a flag) into `options`; a message when
 // the value is wrong.
-std::optional<std::string> Apply(const Spec& spec, const std::string& value, Options& options,
-                                 bool& modeGiven) {
-  switch (spec.id) {
+std::optional<std::string> Apply(const LongOption& option, const std::string& value,
+                                 Options& options, bool& modeGiven) {
+  switch (option.id) {
     case Id::kAlgorithm:
       return AddAlgorithms(options, value);
     case Id::kJobs:
     case Id::kThreads:
       if (const auto n = PositiveNumber(value)) {
-        (spec.id == Id::kJobs ? options.jobs : options.threads) = *n;
+        (option.id == Id::kJobs ? options.jobs : options.threads) = *n;
         return std::nullopt;
       }
-      return "invalid number '" + value + "' for --" + spec.name;
+      return "invalid number '" + value + "' for --" + option.name;
     case Id::kMessage:
       options.inputs.push_back({Input::kText, value});
+      return std::nullopt;
+    case Id::kHmacKeyFile:
+      options.hmacKeyFile = value;
       return std::nullopt;
     case Id::kEncoding: {
       const std::string name = Lower(value);
@@ -249,7 +258,7 @@ std::optional<std::string> Apply(const Spec& spec, const std::string& value, Opt
     // As in coreutils: --tag means binary mode, and --text after it is refused.
     case Id::kBinary:
     case Id::kText:
-      options.binary = spec.id == Id::kBinary;
+      options.binary = option.id == Id::kBinary;
       modeGiven = true;
       return std::nullopt;
     case Id::kTag:
@@ -259,9 +268,9 @@ std::optional<std::string> Apply(const Spec& spec, const std::string& value, Opt
     case Id::kStatus:
     case Id::kWarn:
     case Id::kQuiet:
-      options.status = spec.id == Id::kStatus;
-      options.warn = spec.id == Id::kWarn;
-      options.quiet = spec.id == Id::kQuiet;
+      options.status = option.id == Id::kStatus;
+      options.warn = option.id == Id::kWarn;
+      options.quiet = option.id == Id::kQuiet;
       return std::nullopt;
     case Id::kCheck:
       options.check = true;
@@ -300,9 +309,9 @@ std::optional<std::string> Apply(const Spec& spec, const std::string& value, Opt
 Parsed ParseArguments(std::span<const std::string_view> args, Options& options) {
   bool endOfOptions = false, modeGiven = false;
   // An option that decides at once (help, version), or a usage error.
-  const auto decide = [](const Spec& spec) -> std::optional<Parsed> {
-    if (spec.id == Id::kHelpOption) return Parsed{Parsed::kHelp, {}};
-    if (spec.id == Id::kVersion) return Parsed{Parsed::kVersion, {}};
+  const auto decide = [](const LongOption& option) -> std::optional<Parsed> {
+    if (option.id == Id::kHelpOption) return Parsed{Parsed::kHelp, {}};
+    if (option.id == Id::kVersion) return Parsed{Parsed::kVersion, {}};
     return std::nullopt;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -322,14 +331,14 @@ Parsed ParseArguments(std::span<const std::string_view> args, Options& options) 
       const std::string_view word = std::string_view(arg).substr(
           2, equals == std::string::npos ? std::string::npos : equals - 2);
       std::string message;
-      const Spec* spec = FindLong(word, arg, message);
-      if (!spec) return Usage(message);
-      const std::string full = "--" + std::string(spec->name);
+      const LongOption* option = FindLong(word, arg, message);
+      if (!option) return Usage(message);
+      const std::string full = "--" + std::string(option->name);
       std::string value;
-      if (!spec->value && equals != std::string::npos) {
+      if (!option->value && equals != std::string::npos) {
         return Usage("option '" + full + "' doesn't allow an argument");
       }
-      if (spec->value) {
+      if (option->value) {
         if (equals != std::string::npos) {
           value = arg.substr(equals + 1);
         } else if (i + 1 < args.size()) {
@@ -338,21 +347,21 @@ Parsed ParseArguments(std::span<const std::string_view> args, Options& options) 
           return Usage("option '" + full + "' requires an argument");
         }
       }
-      if (auto decided = decide(*spec)) return *decided;
-      if (auto error = Apply(*spec, value, options, modeGiven)) return Usage(*error);
+      if (auto decided = decide(*option)) return *decided;
+      if (auto error = Apply(*option, value, options, modeGiven)) return Usage(*error);
       continue;
     }
     // -xyz: letters grouped; one that takes a value takes the rest of the word,
     // or the next word.
     for (std::size_t at = 1; at < arg.size(); ++at) {
       const char letter = arg[at];
-      const Spec* spec = nullptr;
-      for (const Spec& known : kOptions) {
-        if (known.letter == letter) spec = &known;
+      const LongOption* option = nullptr;
+      for (const LongOption& known : kOptions) {
+        if (known.letter == letter) option = &known;
       }
-      if (!spec) return Usage(std::string("invalid option -- '") + letter + "'");
+      if (!option) return Usage(std::string("invalid option -- '") + letter + "'");
       std::string value;
-      if (spec->value) {
+      if (option->value) {
         if (at + 1 < arg.size()) {
           value = arg.substr(at + 1);
         } else if (i + 1 < args.size()) {
@@ -362,7 +371,7 @@ Parsed ParseArguments(std::span<const std::string_view> args, Options& options) 
         }
         at = arg.size();
       }
-      if (auto error = Apply(*spec, value, options, modeGiven)) return Usage(*error);
+      if (auto error = Apply(*option, value, options, modeGiven)) return Usage(*error);
     }
   }
   if (options.tag && !options.binary) return Usage("--tag does not support --text mode");

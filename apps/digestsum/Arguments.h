@@ -2,6 +2,7 @@
 // or why not; and the help that describes it.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,7 +30,7 @@ struct Input {
 };
 
 struct Options {
-  std::vector<const hashes::DigestAlgorithm*> algorithms;  // empty: the first ten; no repeats
+  std::vector<const hashes::DigestAlgorithm*> algorithms;  // empty: the default set; no repeats
   bool utf8Messages = false;  // --encoding utf-8: a message's bytes as given
   bool tag = false;
   bool lower = false;
@@ -42,8 +43,9 @@ struct Options {
   bool followLinks = false;      // -L: and links to directories in them followed
   bool verbose = false;          // -v: a note for each file a walk leaves out
   bool progress = false;
-  unsigned threads = 0;       // --threads: at most this many workers per file (0: no cap)
-  std::vector<Input> inputs;  // in the order given; standard input when none is
+  unsigned threads = 0;  // --threads: at most this many workers per file (0: no cap)
+  std::optional<std::string> hmacKeyFile;  // --hmac-key-file: every digest an HMAC with its key
+  std::vector<Input> inputs;               // in the order given; standard input when none is
 };
 
 struct Parsed {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/digestsum/Arguments.h"
+#include "apps/digestsum/HmacKey.h"
 #include "apps/digestsum/Output.h"
 #include "apps/digestsum/ProgressLine.h"
 #include "apps/digestsum/StdoutBuffer.h"
@@ -81,6 +82,12 @@ int main(int argc, char** argv) {
       break;
   }
 
+  if (options.hmacKeyFile) {
+    if (const auto why = digestsum::UseHmacKeyFile(*options.hmacKeyFile, options.algorithms)) {
+      std::cerr << kProgram << ": " << *why << '\n';
+      return Finish(out, 1);
+    }
+  }
   platform::FitAddressSpaceLimit();      // before any thread starts
   platform::InterruptWatcher interrupt;  // before any other thread starts
   // Many files side by side (a list, a tree, many names), each slot opening

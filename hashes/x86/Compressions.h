@@ -39,6 +39,12 @@ void Ripemd160CompressBmi(std::uint32_t* state, const std::uint8_t* block);
 // RMD128_avx2.cpp, RMD160_avx2.cpp (32-bit x86)
 void Ripemd128CompressAvx2(std::uint32_t* state, const std::uint8_t* block);
 void Ripemd160CompressAvx2(std::uint32_t* state, const std::uint8_t* block);
+// SHA3_bmi.cpp: one block of kRate bytes into the Keccak state, and whole blocks
+template <std::size_t kRate>
+void KeccakAbsorbBmi(std::uint64_t* state, const std::uint8_t* block);
+template <std::size_t kRate>
+void KeccakBlocksBmi(std::uint64_t* state, std::uint8_t* buffer, const std::uint8_t* data,
+                     std::size_t count);
 // TIGER_bmi.cpp
 void TigerCompressBmi(std::uint64_t* state, const std::uint8_t* block);
 

@@ -30,8 +30,16 @@ inline constexpr Compression kSha512[] = {
      ErasedBlocks<Sha512BlocksAvx512Vl>, 0.86},
 };
 
+template <std::size_t kRate>
+inline constexpr Compression kKeccak[] = {
+    {"bmi", cpu::HasBmi2, Erased<KeccakAbsorbBmi<kRate>>, ErasedBlocks<KeccakBlocksBmi<kRate>>,
+     2.0 * 136 / kRate},
+};
+
 }  // namespace x86
 
+template <std::size_t kDigest>
+struct Sha3Traits;
 struct HavalTraits;
 struct Ripemd128Traits;
 struct Ripemd160Traits;
@@ -44,6 +52,9 @@ struct TigerTraits;
 
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha1Traits> = x86::kSha1;
+template <std::size_t kDigest>
+inline constexpr std::span<const Compression> kCpuCompressions<Sha3Traits<kDigest>> =
+    x86::kKeccak<200 - 2 * kDigest>;  // the rate of SHA3.h
 template <>
 inline constexpr std::span<const Compression> kCpuCompressions<Sha256Traits> = x86::kSha256;
 // SHA-224 runs on SHA-256's compression function (FIPS 180-4 6.3).

@@ -23,6 +23,10 @@ bool HasBmi() {
   static const bool has = __builtin_cpu_supports("bmi");
   return has;
 }
+bool HasBmi2() {
+  static const bool has = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return has;
+}
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
   return has;

@@ -6,6 +6,7 @@ namespace hashes::cpu {
 
 bool HasShaNi();     // SHA extensions with the SSSE3 and SSE4.1 they are used with
 bool HasBmi();       // BMI1 (andn)
+bool HasBmi2();      // BMI1 and BMI2 (andn, rorx)
 bool HasAvx2();      // AVX2 and BMI2 (rorx)
 bool HasAvx512Vl();  // AVX-512 F and VL: 128/256-bit rotates (vprorq)
 
