@@ -50,6 +50,9 @@ FileJobs::FileJobs(const RunSettings& settings, std::size_t lookAhead)
             if (cut_) return;
             if (display) {
               display->Show(show);
+              // After a stop each result goes out at once: what holds the run
+              // may end it by the signal before anything else is written.
+              if (settings_.stop.stop_requested()) display->Flush();
             } else {
               show();
             }
