@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace digestsum {
+namespace checksums {
 
 namespace {
 
@@ -62,4 +62,4 @@ EntryResult CheckEntry(const CheckLine& entry, platform::ByteSource& source,
   return Check(entry, nullptr, &source, road, std::move(stop));
 }
 
-}  // namespace digestsum
+}  // namespace checksums

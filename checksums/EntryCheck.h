@@ -10,7 +10,7 @@
 #include "checksums/SumFile.h"
 #include "road/DigestRoad.h"
 
-namespace digestsum {
+namespace checksums {
 
 enum class EntryState {
   kOk,          // one of the entry's algorithms gives its digest
@@ -40,4 +40,4 @@ EntryResult CheckEntry(const CheckLine& entry, platform::ByteSource& source,
 // What an entry comes to when its file could not be opened or read, for `error`.
 EntryResult EntryResultFor(std::error_code error);
 
-}  // namespace digestsum
+}  // namespace checksums

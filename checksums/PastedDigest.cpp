@@ -5,7 +5,7 @@
 
 #include "checksums/SumFile.h"
 
-namespace digestsum {
+namespace checksums {
 namespace {
 
 bool IsBlank(char c) {
@@ -83,4 +83,4 @@ std::string UnsupportedTag(std::string_view line) {
   return std::string(tag);
 }
 
-}  // namespace digestsum
+}  // namespace checksums

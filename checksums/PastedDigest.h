@@ -9,7 +9,7 @@
 
 #include "hashes/DigestSet.h"
 
-namespace digestsum {
+namespace checksums {
 
 struct PastedDigest {
   enum class Kind {
@@ -34,4 +34,4 @@ PastedDigest ReadPastedDigest(std::string_view text);
 // no algorithm here ("CRC32" of rhash --bsd); empty for any other line.
 std::string UnsupportedTag(std::string_view line);
 
-}  // namespace digestsum
+}  // namespace checksums

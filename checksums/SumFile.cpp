@@ -6,7 +6,7 @@
 
 #include "hashes/HMAC.h"
 
-namespace digestsum {
+namespace checksums {
 namespace {
 
 bool IsHex(char c) {
@@ -278,4 +278,4 @@ void TellForm(std::string_view text, std::span<const hashes::DigestAlgorithm* co
   }
 }
 
-}  // namespace digestsum
+}  // namespace checksums

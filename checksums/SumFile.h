@@ -12,7 +12,7 @@
 
 #include "hashes/DigestSet.h"
 
-namespace digestsum {
+namespace checksums {
 
 // The algorithm a BSD tag names, as this and other tools write it ("SHA256",
 // "SHA2-256", "SHA-256", "RMD160", "RIPEMD-160", "RipeMD128", "TIGER", "HAVAL-256/5"...):
@@ -98,4 +98,4 @@ std::optional<CheckLine> ParseCheckLine(std::string_view line,
 void TellForm(std::string_view text, std::span<const hashes::DigestAlgorithm* const> allowed,
               const hashes::DigestAlgorithm* untagged, UntaggedForm& form);
 
-}  // namespace digestsum
+}  // namespace checksums

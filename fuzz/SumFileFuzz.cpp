@@ -35,28 +35,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(copy.get(), data, size);
   const std::string_view line(copy.get(), size);
 
-  digestsum::IsCommentOrBlank(line);
-  digestsum::AlgorithmForListName(line);
-  digestsum::Unescape(line);
+  checksums::IsCommentOrBlank(line);
+  checksums::AlgorithmForListName(line);
+  checksums::Unescape(line);
   // One algorithm given as the list name's, for untagged lines only.
-  if (const auto named = digestsum::ParseCheckLine(line, {}, one[0]); named && one[0]) {
+  if (const auto named = checksums::ParseCheckLine(line, {}, one[0]); named && one[0]) {
     Check(named->alternatives.empty());
     Check(named->algorithm->digestSize == one[0]->digestSize || named->algorithm != one[0]);
   }
-  const auto parsed = digestsum::ParseCheckLine(line, allowed);
+  const auto parsed = checksums::ParseCheckLine(line, allowed);
   // In a list of either form the line reads as it does alone, or is improper;
   // a line that reads alone decides an undecided list.
-  using Form = digestsum::UntaggedForm;
+  using Form = checksums::UntaggedForm;
   for (Form form : {Form::kUndecided, Form::kGnu, Form::kReversed}) {
     const Form before = form;
-    const auto inList = digestsum::ParseCheckLine(line, allowed, nullptr, &form);
+    const auto inList = checksums::ParseCheckLine(line, allowed, nullptr, &form);
     if (inList) Check(parsed.has_value());
     if (before != Form::kUndecided) Check(form == before);
     if (before == Form::kUndecided) Check(inList.has_value() == parsed.has_value());
     if (before == Form::kUndecided && inList) {
       Check(inList->name == parsed->name);
       Form told = Form::kUndecided;
-      digestsum::TellForm(line, allowed, nullptr, told);
+      checksums::TellForm(line, allowed, nullptr, told);
       Check(told == form || line.find('\n') != std::string_view::npos);
     }
   }
@@ -73,15 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (choice > 0) Check(parsed->algorithm == one[0] && parsed->alternatives.empty());
 
   // With -z, the line ends in NUL and holds the name as it is.
-  const std::string zero = digestsum::OutputLine(*parsed->algorithm, parsed->digestHex,
+  const std::string zero = checksums::OutputLine(*parsed->algorithm, parsed->digestHex,
                                                  parsed->name, {false, true, true});
   Check(zero.back() == '\0' && zero.find(parsed->name) != std::string::npos);
   // Written back in both forms, the entry reads the same.
   const hashes::DigestAlgorithm* const self[] = {parsed->algorithm};
   for (bool tagged : {false, true}) {
     const std::string again =
-        digestsum::FormatLine(*parsed->algorithm, parsed->digestHex, parsed->name, tagged);
-    const auto reparsed = digestsum::ParseCheckLine(again, self);
+        checksums::FormatLine(*parsed->algorithm, parsed->digestHex, parsed->name, tagged);
+    const auto reparsed = checksums::ParseCheckLine(again, self);
     Check(reparsed.has_value());
     Check(reparsed->algorithm == parsed->algorithm);
     Check(reparsed->digestHex == parsed->digestHex);

@@ -62,6 +62,12 @@ class InputFile final : public ByteSource {
   // a device or a socket is refused with NotRegularFileError(), and the open of
   // a FIFO with no writer does not hang.
   static std::unique_ptr<InputFile> OpenRegular(const std::string& path, std::error_code& error);
+  // Opens an existing file for reading only without waiting for anything: the
+  // open of a FIFO that no writer has opened does not hang. Its reads then wait
+  // in WaitReadable, where a reader that can be stopped looks up (the road does
+  // before every Read of a stream); a Read before the writer came gives 0, a
+  // Read once it came waits for bytes as usual.
+  static std::unique_ptr<InputFile> OpenUnblocked(const std::string& path, std::error_code& error);
   // Standard input; Close does not close the descriptor.
   static std::unique_ptr<InputFile> StandardInput();
 

@@ -11,16 +11,15 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/posix/Descriptors.h"
+
 namespace platform {
 namespace {
 std::optional<FileStamp> StampOf(int fd, const struct stat& st);
 }  // namespace
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::error_code& error) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = posix::OpenDescriptor(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error.assign(errno, std::generic_category());
     return nullptr;
@@ -29,11 +28,21 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::error_c
   return std::unique_ptr<InputFile>(new InputFile(fd, true));
 }
 
+std::unique_ptr<InputFile> InputFile::OpenUnblocked(const std::string& path,
+                                                    std::error_code& error) {
+  const int fd = posix::OpenDescriptor(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    error.assign(errno, std::generic_category());
+    return nullptr;
+  }
+  // The flag stays: it changes nothing for a regular file (and two more calls
+  // for every file of a long list cost), and a stream's Read waits all the same.
+  error.clear();
+  return std::unique_ptr<InputFile>(new InputFile(fd, true));
+}
+
 std::unique_ptr<InputFile> InputFile::OpenRegular(const std::string& path, std::error_code& error) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = posix::OpenDescriptor(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error.assign(errno, std::generic_category());
     return nullptr;
@@ -41,12 +50,12 @@ std::unique_ptr<InputFile> InputFile::OpenRegular(const std::string& path, std::
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     error.assign(errno, std::generic_category());
-    ::close(fd);
+    posix::CloseDescriptor(fd);
     return nullptr;
   }
   if (!S_ISREG(status.st_mode)) {
     error = NotRegularFileError();
-    ::close(fd);
+    posix::CloseDescriptor(fd);
     return nullptr;
   }
   // O_NONBLOCK stays: reads of a regular file never wait anyway, and two
@@ -63,7 +72,7 @@ std::unique_ptr<InputFile> InputFile::StandardInput() {
 }
 
 InputFile::~InputFile() {
-  if (owned_ && fd_ >= 0) ::close(fd_);
+  if (owned_ && fd_ >= 0) posix::CloseDescriptor(fd_);
 }
 
 std::size_t InputFile::Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) {
@@ -72,6 +81,12 @@ std::size_t InputFile::Read(std::uint8_t* buffer, std::size_t size, std::error_c
     if (n >= 0) {
       error.clear();
       return static_cast<std::size_t>(n);
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A stream opened without waiting (or left so by another program): the
+      // read waits for its bytes as any other does.
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
     }
     if (errno != EINTR) {
       error.assign(errno, std::generic_category());
@@ -108,7 +123,8 @@ void InputFile::Close(std::error_code& error) {
   if (!owned_ || fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) error.assign(errno, std::generic_category());
+  if (posix::CloseDescriptor(fd) != 0 && errno != EINTR)
+    error.assign(errno, std::generic_category());
 }
 
 namespace {

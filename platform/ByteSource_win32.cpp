@@ -89,6 +89,12 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::error_c
   return std::unique_ptr<InputFile>(new InputFile(fd, true));
 }
 
+// Opening a named pipe or a device does not wait for a partner on Windows.
+std::unique_ptr<InputFile> InputFile::OpenUnblocked(const std::string& path,
+                                                    std::error_code& error) {
+  return Open(path, error);
+}
+
 std::unique_ptr<InputFile> InputFile::OpenRegular(const std::string& path, std::error_code& error) {
   error.clear();
   // A folder, a device (NUL, CON) or a pipe is refused before any wait.

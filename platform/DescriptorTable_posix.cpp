@@ -1,5 +1,6 @@
 #include "platform/DescriptorTable.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <mutex>
 
 #include "platform/ByteSource.h"
+#include "platform/posix/Descriptors.h"
 
 namespace platform {
 
@@ -46,21 +48,31 @@ struct HandMessage {
 
 }  // namespace
 
-// ThreadSanitizer follows descriptors by number across the whole process: two
-// threads' own files of one number would read to it as one file raced for.
-#if defined(__SANITIZE_THREAD__)
-#define DIGESTPAD_OWN_TABLES 0
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DIGESTPAD_OWN_TABLES 0
-#endif
-#endif
-#if !defined(DIGESTPAD_OWN_TABLES) && defined(__linux__)
+// Under ThreadSanitizer too: it follows descriptors by number across the whole
+// process, so that two threads' own files of one number read to it as one file
+// raced for; tests/tsan.supp holds those reports back, and nothing else.
+#if defined(__linux__)
 #define DIGESTPAD_OWN_TABLES 1
-#endif
-#if !defined(DIGESTPAD_OWN_TABLES)
+#else
 #define DIGESTPAD_OWN_TABLES 0
 #endif
+
+namespace posix {
+
+// Not inlined: the suppressions find them by name.
+[[gnu::noinline]] int OpenDescriptor(const char* path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path, flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+[[gnu::noinline]] int CloseDescriptor(int fd) {
+  return ::close(fd);
+}
+
+}  // namespace posix
 
 bool PrepareOwnDescriptorTables() {
 #if DIGESTPAD_OWN_TABLES

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/SecureWipe.h"
+#include "platform/WriteAll.h"
 
 namespace platform {
 namespace {
@@ -23,17 +24,11 @@ extern "C" void NoteSignal(int sig) {
 }
 constexpr int kTtySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU};
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR && !g_signal) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+// A prompt's write gives way to a signal that came meanwhile.
+bool WriteOnTerminal(int fd, std::string_view text) {
+  const std::error_code error = WriteAll(fd, text.data(), text.size(), &g_signal);
+  if (error) errno = error.value();
+  return !error;
 }
 
 bool IsStop(int sig) {
@@ -78,7 +73,7 @@ PromptResult ReadHiddenLine(int fd, std::string_view prompt, SecretBytes& line) 
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK);
   quiet.c_lflag |= ECHONL;  // the line end still shows
   bool newline = false;
-  if (tcsetattr(fd, TCSAFLUSH, &quiet) != 0 || !WriteAll(fd, prompt.data(), prompt.size())) {
+  if (tcsetattr(fd, TCSAFLUSH, &quiet) != 0 || !WriteOnTerminal(fd, prompt)) {
     result.status = PromptStatus::kFailed;
     result.error = errno;
   }
@@ -116,7 +111,7 @@ PromptResult ReadHiddenLine(int fd, std::string_view prompt, SecretBytes& line) 
   for (std::size_t i = 0; i < std::size(kTtySignals); ++i) {
     sigaction(kTtySignals[i], &previous[i], nullptr);
   }
-  if (!newline) WriteAll(fd, "\n", 1);
+  if (!newline) WriteOnTerminal(fd, "\n");
   if (result.status != PromptStatus::kDone) line.Clear();
   return result;
 }

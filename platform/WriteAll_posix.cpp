@@ -7,12 +7,13 @@
 
 namespace platform {
 
-std::error_code WriteAll(int descriptor, const void* data, std::size_t size) {
+std::error_code WriteAll(int descriptor, const void* data, std::size_t size,
+                         const volatile std::sig_atomic_t* stopWhenSet) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
     const ssize_t n = ::write(descriptor, p, size);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR && !(stopWhenSet && *stopWhenSet)) continue;
       return {errno, std::generic_category()};
     }
     p += n;

@@ -9,7 +9,9 @@
 
 namespace platform {
 
-std::error_code WriteAll(int descriptor, const void* data, std::size_t size) {
+// No signal interrupts a WriteFile: `stopWhenSet` has nothing to stop.
+std::error_code WriteAll(int descriptor, const void* data, std::size_t size,
+                         const volatile std::sig_atomic_t* /*stopWhenSet*/) {
   const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
   if (handle == INVALID_HANDLE_VALUE) return std::make_error_code(std::errc::bad_file_descriptor);
   if ((descriptor == kStandardOutput || descriptor == kStandardError) && win32::IsConsole(handle)) {

@@ -99,7 +99,7 @@ void OrderedJobs::Publish(std::unique_lock<platform::Mutex>& lock) {
   try {
     for (; i < incoming_.size(); ++i) {
       // With those still to come, never more than the look-ahead.
-      while (held_.size() + publishAt_ > lookAhead_) ShowFront(lock);
+      while (held_.size() + publishAt_ > lookAhead_) ShowFront(lock, batch_);
       Entry* added = incoming_[i].get();
       for (;;) {
         try {
@@ -114,7 +114,7 @@ void OrderedJobs::Publish(std::unique_lock<platform::Mutex>& lock) {
         } catch (const std::bad_alloc&) {
           // No memory to hold it: the oldest goes first, and its memory with it.
           if (held_.empty()) throw;
-          ShowFront(lock);
+          ShowFront(lock, batch_);
         }
       }
       mostHeld_ = std::max(mostHeld_, held_.size() + incoming_.size() - i - 1);
@@ -129,10 +129,10 @@ void OrderedJobs::Publish(std::unique_lock<platform::Mutex>& lock) {
   ShowReady(lock);
 }
 
-void OrderedJobs::Drain() {
+void OrderedJobs::DrainIn(std::size_t batch) {
   std::unique_lock lock(mutex_);
   Publish(lock);
-  while (!held_.empty()) ShowFront(lock);
+  while (!held_.empty()) ShowFront(lock, batch);
   // The slot tasks may still be on their way out.
   slotsIdle_.wait(lock, [&] { return activeSlots_ == 0; });
 }
@@ -148,14 +148,29 @@ void OrderedJobs::DrainAndGiveBack() {
 
 // Shows the front entries that are done, in order.
 void OrderedJobs::ShowReady(std::unique_lock<platform::Mutex>& lock) {
-  while (!held_.empty() && held_.front()->done) ShowFront(lock);
+  while (!held_.empty() && held_.front()->done) ShowFront(lock, batch_);
+}
+
+void OrderedJobs::Wake() {
+  std::lock_guard lock(mutex_);
+  woken_ = true;
+  frontDone_.notify_all();
 }
 
 // Waits for the front entry and shows it. When no slot task can run it (none
 // could start, or the front waits to run again), it runs here.
-void OrderedJobs::ShowFront(std::unique_lock<platform::Mutex>& lock) {
+void OrderedJobs::ShowFront(std::unique_lock<platform::Mutex>& lock, std::size_t batch) {
   Entry& front = *held_.front();
   while (!front.done) {
+    if (woken_) {
+      woken_ = false;
+      if (onWake_) {
+        lock.unlock();
+        onWake_();
+        lock.lock();
+      }
+      continue;
+    }
     StartSlots(lock);
     if (activeSlots_ == 0 && !alone_) {
       const auto waiting = std::find(waiting_.begin(), waiting_.end(), &front);
@@ -170,9 +185,9 @@ void OrderedJobs::ShowFront(std::unique_lock<platform::Mutex>& lock) {
         continue;
       }
     }
-    // Woken by the entry `batch_` places on when it is done (and the front
+    // Woken by the entry `batch` places on when it is done (and the front
     // with it, most likely), not by each one: one wake-up for a batch of lines.
-    Entry* wanted = held_[std::min(batch_, held_.size()) - 1].get();
+    Entry* wanted = held_[std::min(batch, held_.size()) - 1].get();
     wanted_ = wanted->done ? &front : wanted;
     frontDone_.wait(lock);
     wanted_ = nullptr;
@@ -193,7 +208,11 @@ void OrderedJobs::ShowFront(std::unique_lock<platform::Mutex>& lock) {
       Show show =
           entry->outcome.atFront ? entry->outcome.atFront() : std::move(entry->outcome.show);
       entry.reset();
-      if (show) present_ ? present_(show) : show();
+      if (present_) {
+        present_(show);  // an empty one too: the job was cut short
+      } else if (show) {
+        show();
+      }
     }
   } catch (...) {
     // Those not shown yet stay at the front, for the next call.

@@ -36,8 +36,9 @@ class OrderedJobs {
   using Job = std::function<Outcome(RoadSlot& slot, bool last)>;
 
   // At most `slots` jobs at once, at most `lookAhead` held. `present` shows a
-  // result (null: calls it). While it waits, the adding thread wakes when the
-  // `batch`-th result is done, to show them all at once (1: each as it is done).
+  // result, an empty one (a job with nothing to show) too; null: calls it.
+  // While it waits, the adding thread wakes when the `batch`-th result is done,
+  // to show them all at once (1: each as it is done).
   OrderedJobs(unsigned slots, std::size_t lookAhead, std::function<void(const Show&)> present = {},
               WorkerPool* pool = nullptr, std::size_t batch = 1);
   OrderedJobs(const OrderedJobs&) = delete;
@@ -50,7 +51,15 @@ class OrderedJobs {
   // A result known now, shown after those before it.
   void AddDone(Show show);
   // Shows everything, waiting for every job.
-  void Drain();
+  void Drain() { DrainIn(batch_); }
+  // The same, each result as soon as it and those before it are done: what a
+  // reader that is about to wait for more work shows first.
+  void Flush() { DrainIn(1); }
+  // From any thread: the adding thread, if it waits for a result now or when
+  // it next does, runs `hook` of OnWake there (once per Wake), then waits on.
+  // A stop wakes it that way to write what it has shown so far.
+  void Wake();
+  void OnWake(std::function<void()> hook) { onWake_ = std::move(hook); }
   // Drain(), and every slot gives its buffers back: for when memory is short.
   void DrainAndGiveBack();
 
@@ -62,12 +71,13 @@ class OrderedJobs {
  private:
   struct Entry;
   std::unique_ptr<Entry> NewEntry();
+  void DrainIn(std::size_t batch);
   void Push(std::unique_ptr<Entry> entry);
   void Publish(std::unique_lock<platform::Mutex>& lock);
   static Outcome Attempt(Entry& entry, RoadSlot& slot, bool last);
   void Complete(Entry& entry, Outcome outcome);
   void ShowReady(std::unique_lock<platform::Mutex>& lock);
-  void ShowFront(std::unique_lock<platform::Mutex>& lock);
+  void ShowFront(std::unique_lock<platform::Mutex>& lock, std::size_t batch);
   void StartSlots(std::unique_lock<platform::Mutex>& lock);
   void RunSlot(std::size_t slot);
   void Run(Entry& entry, RoadSlot& slot, std::unique_lock<platform::Mutex>& lock);
@@ -76,6 +86,7 @@ class OrderedJobs {
   const std::size_t batch_;
   const std::size_t publishAt_;  // incoming entries that make a group
   std::function<void(const Show&)> present_;
+  std::function<void()> onWake_;
   WorkerPool& pool_;
   mutable platform::Mutex mutex_;
   platform::ConditionVariable frontDone_, slotsIdle_;
@@ -94,6 +105,7 @@ class OrderedJobs {
   unsigned running_ = 0;      // jobs running, on slots or on the adding thread
   Entry* wanted_ = nullptr;   // the adding thread waits for this one to be done
   bool alone_ = false;        // a job has its last chance: no other may start
+  bool woken_ = false;        // Wake was called: onWake_ is to run
   std::size_t mostHeld_ = 0;
 };
 

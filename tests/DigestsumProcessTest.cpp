@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +63,7 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
   // every signal unblocked and at its default, `ignored` ignored; standard
   // error on `errorFd` instead, when given.
   pid_t Start(const std::vector<std::string>& args, std::vector<int> ignored = {}, int errorFd = -1,
-              const std::vector<std::string>& launcher = {}) {
+              const std::vector<std::string>& launcher = {}, int inputFd = -1, int outputFd = -1) {
     const std::string out = (dir_ / "out").string(), err = (dir_ / "err").string();
     std::vector<std::string> words = launcher;
     words.push_back(Program());
@@ -83,8 +85,9 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
         const int i = open(stdinFile_.c_str(), O_RDONLY);
         dup2(i, STDIN_FILENO);
       }
-      dup2(o, STDOUT_FILENO);
+      dup2(outputFd >= 0 ? outputFd : o, STDOUT_FILENO);
       dup2(errorFd >= 0 ? errorFd : e, STDERR_FILENO);
+      if (inputFd >= 0) dup2(inputFd, STDIN_FILENO);
       if (chdir(dir_.c_str()) != 0) _exit(126);
       execv(program.c_str(), argv.data());
       _exit(127);
@@ -126,6 +129,52 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
       if (where == "wait_for_partner") return true;
     }
     return false;
+  }
+
+  // Whether a thread of the process has a file of that name open (each
+  // thread with a descriptor table of its own shows its own).
+  static bool HasOpen(pid_t pid, const std::string& name) {
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(tasks, error)) {
+      for (const auto& fd : fs::directory_iterator(task.path() / "fd", error)) {
+        if (fs::read_symlink(fd.path(), error).filename() == name) return true;
+      }
+    }
+    return false;
+  }
+
+  // How far a thread of the process has read a file of that name; -1 while
+  // none has it open.
+  static long long ReadPosition(pid_t pid, const std::string& name) {
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    long long furthest = -1;
+    for (const auto& task : fs::directory_iterator(tasks, error)) {
+      for (const auto& fd : fs::directory_iterator(task.path() / "fd", error)) {
+        if (fs::read_symlink(fd.path(), error).filename() != name) continue;
+        std::ifstream info(task.path() / "fdinfo" / fd.path().filename());
+        for (std::string line; std::getline(info, line);) {
+          if (line.rfind("pos:", 0) == 0) furthest = std::max(furthest, std::stoll(line.substr(4)));
+        }
+      }
+    }
+    return furthest;
+  }
+
+  // Text that a descriptor gives until `until` appears, or the time runs out.
+  static std::string ReadUntil(int fd, const std::string& until, int timeoutMs) {
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (text.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
   }
 
   // The words that start digestsum with no thread to be had: prlimit's limit
@@ -302,14 +351,16 @@ TEST_F(DigestsumProcess, AFileThatBecameAFifoAfterItsFolderWasListedIsSkipped) {
             "digestsum: WARNING: 1 listed file could not be read\n");
 }
 
-TEST_F(DigestsumProcess, AnOpenThatTheSystemHoldsEndsByTheSignal) {
-  // A FIFO that no writer opens holds the open itself, which looks at no stop:
-  // after a short grace the signal ends the process as its default would.
-  // Before, Ctrl-C left it waiting for ever.
+TEST_F(DigestsumProcess, AnOpenThatTheSystemHoldsEndsByTheSignalWithTheFinishedLinesWritten) {
+  // A FIFO named on the command line that no writer opens holds the open
+  // itself, which looks at no stop: after a short grace the signal ends the
+  // process as its default would (before, Ctrl-C left it waiting for ever).
+  // `digestsum -a md5 small lonely > out & kill -TERM $!`: before, the line of
+  // the finished file went with the output buffer (out empty).
   ASSERT_EQ(mkfifo((dir_ / "lonely").c_str(), 0600), 0);
   for (const int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(sig));
-    const pid_t pid = Start({"-a", "sha256", "lonely"});
+    const pid_t pid = Start({"-a", "sha256", "abc", "lonely"});
     // Asleep in the open: the kernel names where, for the thread that opens.
     while (!WaitsForAFifoPartner(pid)) {
       pollfd none{-1, 0, 0};
@@ -320,13 +371,145 @@ TEST_F(DigestsumProcess, AnOpenThatTheSystemHoldsEndsByTheSignal) {
     ASSERT_NE(status, -1) << "still waiting";
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(Read("out"), kAbcLine);
   }
+}
+
+TEST_F(DigestsumProcess, AnInterruptedRunWritesExactlyAPrefixOfItsOutput) {
+  // Before, with -j > 1 the files after one that a signal cut short were still
+  // written when they were done (`big/010383` then `big/010395`): a list that
+  // could not be trusted or resumed. Five small files, a big one that the
+  // signal cuts short, fifty small ones after it; every run side by side.
+  fs::create_directory(dir_ / "tree");
+  const std::string hex = kAbcLine.substr(0, 64);
+  std::vector<std::string> names;
+  for (int i = 0; i < 5; ++i) names.push_back("a" + std::to_string(i));
+  names.push_back("b");
+  for (int i = 10; i < 60; ++i) names.push_back("c" + std::to_string(i));
+  std::string list, before, beforeInTree, checkedBefore;
+  for (const auto& name : names) {
+    if (name == "b") {
+      fs::resize_file(dir_ / Write(name, ""), std::uint64_t{4} << 30);  // sparse: seconds
+      fs::resize_file(dir_ / Write("tree/" + name, ""), std::uint64_t{4} << 30);
+      list += hex + "  b\n";
+      continue;
+    }
+    Write(name, "abc");
+    Write("tree/" + name, "abc");
+    list += hex + "  " + name + "\n";
+    if (name[0] == 'a') {
+      before += hex + "  " + name + "\n";
+      beforeInTree += hex + "  tree/" + name + "\n";
+      checkedBefore += name + ": OK\n";
+    }
+  }
+  Write("list", list);
+  std::vector<std::string> files = {"-j4", "-a", "sha256"};
+  files.insert(files.end(), names.begin(), names.end());
+  const struct {
+    std::vector<std::string> args;
+    std::string prefix;
+  } runs[] = {{files, before},
+              {{"-j4", "-a", "sha256", "-r", "tree"}, beforeInTree},
+              {{"-j4", "-c", "list"}, checkedBefore}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.args[1] + " " + run.args.back());
+    const pid_t pid = Start(run.args);
+    // Well into the big file: the small ones beside and after it are done.
+    while (ReadPosition(pid, "b") < (64 << 20)) {
+      pollfd none{-1, 0, 0};
+      poll(&none, 1, 10);  // no event tells it
+    }
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const int status = Wait(pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(Read("out"), run.prefix);
+  }
+}
+
+TEST_F(DigestsumProcess, ACheckedLineIsWrittenAsSoonAsItAndThoseBeforeItAreDone) {
+  // Before, -c held its last results back until more of the list came: one
+  // line pasted on a terminal printed nothing until Ctrl-D, and of a list
+  // arriving in parts through a pipe the last results of each part waited.
+  std::string part;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    Write(name, "abc");
+    part += kAbcLine.substr(0, 64) + "  " + name + "\n";
+  }
+  {
+    SCOPED_TRACE("terminal");
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const pid_t pid = Start({"-c"}, {}, -1, {}, slave, slave);
+    close(slave);
+    ASSERT_EQ(write(master, kAbcLine.data(), kAbcLine.size()),
+              static_cast<ssize_t>(kAbcLine.size()));
+    const std::string screen = ReadUntil(master, "abc: OK", 20'000);
+    EXPECT_NE(screen.find("abc: OK"), std::string::npos) << screen;
+    ASSERT_EQ(write(master, "\x04", 1), 1);  // Ctrl-D: the end of the list
+    const int status = Wait(pid);
+    close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  {
+    SCOPED_TRACE("pipe");
+    int in[2], out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);  // the child keeps only its own ends
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const pid_t pid = Start({"-c"}, {}, -1, {}, in[0], out[1]);
+    close(in[0]);
+    close(out[1]);
+    ASSERT_EQ(write(in[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    const std::string shown = ReadUntil(out[0], "f39: OK\n", 20'000);
+    EXPECT_NE(shown.find("f39: OK\n"), std::string::npos) << shown;
+    close(in[1]);
+    const std::string rest = ReadUntil(out[0], "never", 20'000);
+    close(out[0]);
+    const int status = Wait(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string all;
+    for (int i = 0; i < 40; ++i) all += "f" + std::to_string(i) + ": OK\n";
+    EXPECT_EQ(shown + rest, all);
+  }
+}
+
+TEST_F(DigestsumProcess, AHugeListWithoutLineBreaksIsReadInLittleMemory) {
+  // 3 GB without a line feed taken for a list, through a pipe: before, -c held
+  // all of it (6.3 GB). Now the line is improper past the longest a checksum
+  // line can be, counted, and the list goes on after it.
+  Write("abc", "abc");
+  int in[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  const pid_t pid = Start({"-c", "-"}, {}, -1, {}, in[0]);
+  close(in[0]);
+  const std::string zeros(1 << 20, '\0');
+  for (int i = 0; i < 3 * 1024; ++i) {
+    ASSERT_EQ(write(in[1], zeros.data(), zeros.size()), static_cast<ssize_t>(zeros.size()));
+  }
+  const std::string after = "\n" + kAbcLine;
+  ASSERT_EQ(write(in[1], after.data(), after.size()), static_cast<ssize_t>(after.size()));
+  close(in[1]);
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read("out"), "abc: OK\n");
+  EXPECT_EQ(Read("err"), "digestsum: WARNING: 1 line is improperly formatted\n");
+  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB at the most";
 }
 
 }  // namespace
 
 namespace {
-
 bool IsUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);

@@ -259,10 +259,13 @@ TEST_F(DigestsumRoad, AStreamNamedTwiceIsReadOnce) {
 // EMFILE wait for a slot, nothing is reported, and the output is that of one
 // file at a time, for files named, walked and listed.
 TEST_F(DigestsumRoad, FilesShortOfDescriptorsWaitForASlot) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   // The sanitizers' run-time opens descriptors of its own to look at memory
-  // before it reports on a pointer; with none left it reports good objects as
-  // bad. The optimised build runs this test.
+  // before it reports on a pointer, and to name the functions of a report
+  // before it can tell a suppressed one (ThreadSanitizer's of one descriptor
+  // number in two threads' own tables, tests/tsan.supp); with none left it
+  // reports good objects as bad, or a suppressed report by addresses alone.
+  // The optimised build runs this test.
   GTEST_SKIP() << "needs descriptors the sanitizers' run-time would take";
 #endif
   std::mt19937 rng(14);

@@ -383,7 +383,7 @@ TEST_F(Digestsum, OurOwnUntaggedListsOfEveryAlgorithmCheck) {
     // default of its length (md4, ripemd128: md5; ripemd160: sha1; haval: sha256),
     // or the first in display order (sha3-384: sha384; blake2b: sha512).
     const auto byLength =
-        digestsum::ParseCheckLine(std::string(2 * algorithm.digestSize, 'a') + "  x", {});
+        checksums::ParseCheckLine(std::string(2 * algorithm.digestSize, 'a') + "  x", {});
     ASSERT_TRUE(byLength);
     const bool shared = byLength->algorithm != &algorithm;
     const std::string ok = shared ? ": OK (" + std::string(algorithm.label) + ")\n" : ": OK\n";
@@ -583,11 +583,11 @@ TEST(SumFile, Tags) {
       {"STRIBOG512", "streebog512"},  // libgcrypt's name
   };
   for (const auto& [tag, name] : cases) {
-    EXPECT_EQ(digestsum::AlgorithmForTag(tag), hashes::FindAlgorithm(name)) << tag;
+    EXPECT_EQ(checksums::AlgorithmForTag(tag), hashes::FindAlgorithm(name)) << tag;
   }
   // BLAKE2b-256 is b2sum -l 256's: another digest, which the family lacks.
   for (const char* bad : {"", "SHA3-255", "BLAKE2b-256", "CRC32", "SHA 256", "SHA256("}) {
-    EXPECT_EQ(digestsum::AlgorithmForTag(bad), nullptr) << bad;
+    EXPECT_EQ(checksums::AlgorithmForTag(bad), nullptr) << bad;
   }
 }
 
@@ -595,13 +595,13 @@ TEST(SumFile, Tags) {
 TEST(SumFile, EveryTagOfTheFamilyNamesItsAlgorithm) {
   std::map<std::size_t, int> defaults;
   for (const auto& algorithm : hashes::DisplayOrder()) {
-    EXPECT_EQ(digestsum::AlgorithmForTag(algorithm.label), &algorithm) << algorithm.label;
+    EXPECT_EQ(checksums::AlgorithmForTag(algorithm.label), &algorithm) << algorithm.label;
     for (std::string_view tag : algorithm.tags) {
-      EXPECT_EQ(digestsum::AlgorithmForTag(tag), &algorithm) << tag;
+      EXPECT_EQ(checksums::AlgorithmForTag(tag), &algorithm) << tag;
     }
     if (algorithm.defaultForLength) ++defaults[algorithm.digestSize];
     const std::string hex(2 * algorithm.digestSize, 'a');
-    const auto parsed = digestsum::ParseCheckLine(hex + "  x", {});
+    const auto parsed = checksums::ParseCheckLine(hex + "  x", {});
     ASSERT_TRUE(parsed) << algorithm.name;
     if (algorithm.defaultForLength) {
       EXPECT_EQ(parsed->algorithm, &algorithm);
@@ -615,12 +615,12 @@ TEST(SumFile, MalformedLines) {
   for (const std::string& line :
        {h, h + " ", h + "\t", h.substr(1) + "  x", h + "0  x", "SHA256 (x) = " + h + "0",
         "SHA256 (x) " + h, "SHA256 x) = " + h, "\\" + h + "  bad\\escape", "SHA1 (x) = " + h}) {
-    EXPECT_FALSE(digestsum::ParseCheckLine(line, {})) << line;
+    EXPECT_FALSE(checksums::ParseCheckLine(line, {})) << line;
   }
   const auto* sha1 = hashes::FindAlgorithm("sha1");
   const hashes::DigestAlgorithm* const onlySha1[] = {sha1};
-  EXPECT_FALSE(digestsum::ParseCheckLine("SHA256 (x) = " + h, onlySha1));  // not asked for
-  const auto parsed = digestsum::ParseCheckLine("SHA256 (a (b) = c) = " + h, {});
+  EXPECT_FALSE(checksums::ParseCheckLine("SHA256 (x) = " + h, onlySha1));  // not asked for
+  const auto parsed = checksums::ParseCheckLine("SHA256 (a (b) = c) = " + h, {});
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->name, "a (b) = c");
 }
@@ -641,31 +641,31 @@ TEST(SumFile, BlanksBetweenDigestAndNameAsCoreutilsReadsThem) {
       {h + " *", "*"},
   };
   for (const auto& [line, name] : cases) {
-    const auto parsed = digestsum::ParseCheckLine(line, {});
+    const auto parsed = checksums::ParseCheckLine(line, {});
     ASSERT_TRUE(parsed) << line;
     EXPECT_EQ(parsed->name, name) << line;
     EXPECT_EQ(parsed->algorithm, hashes::FindAlgorithm("sha256"));
   }
-  EXPECT_FALSE(digestsum::ParseCheckLine("SHA256 (a\0b) = "s + h, {}));
+  EXPECT_FALSE(checksums::ParseCheckLine("SHA256 (a\0b) = "s + h, {}));
   // In a list, the first untagged line tells the form of the rest.
-  using Form = digestsum::UntaggedForm;
+  using Form = checksums::UntaggedForm;
   Form form = Form::kUndecided;
-  EXPECT_TRUE(digestsum::ParseCheckLine("SHA256 (x) = " + h, {}, nullptr, &form));
+  EXPECT_TRUE(checksums::ParseCheckLine("SHA256 (x) = " + h, {}, nullptr, &form));
   EXPECT_EQ(form, Form::kUndecided);
-  EXPECT_EQ(digestsum::ParseCheckLine(h + " *x", {}, nullptr, &form)->name, "x");
+  EXPECT_EQ(checksums::ParseCheckLine(h + " *x", {}, nullptr, &form)->name, "x");
   EXPECT_EQ(form, Form::kGnu);
-  EXPECT_FALSE(digestsum::ParseCheckLine(h + " x", {}, nullptr, &form));
+  EXPECT_FALSE(checksums::ParseCheckLine(h + " x", {}, nullptr, &form));
   form = Form::kReversed;
-  EXPECT_EQ(digestsum::ParseCheckLine(h + " *x", {}, nullptr, &form)->name, "*x");
-  EXPECT_EQ(digestsum::ParseCheckLine(h + "  x", {}, nullptr, &form)->name, " x");
+  EXPECT_EQ(checksums::ParseCheckLine(h + " *x", {}, nullptr, &form)->name, "*x");
+  EXPECT_EQ(checksums::ParseCheckLine(h + "  x", {}, nullptr, &form)->name, " x");
   form = Form::kUndecided;
-  digestsum::TellForm("# c\nSHA256 (x) = " + h + "\n" + h + "\tx\n" + h + "  y\n", {}, nullptr,
+  checksums::TellForm("# c\nSHA256 (x) = " + h + "\n" + h + "\tx\n" + h + "  y\n", {}, nullptr,
                       form);
   EXPECT_EQ(form, Form::kReversed);
   for (const char* skipped : {"", "\r", "  \t", "# comment", "  #", "#\r"}) {
-    EXPECT_TRUE(digestsum::IsCommentOrBlank(skipped)) << skipped;
+    EXPECT_TRUE(checksums::IsCommentOrBlank(skipped)) << skipped;
   }
-  EXPECT_FALSE(digestsum::IsCommentOrBlank(h + "  #"));
+  EXPECT_FALSE(checksums::IsCommentOrBlank(h + "  #"));
 }
 
 TEST(SumFile, AnUntaggedLineMayBeEveryAlgorithmOfItsLength) {
@@ -681,7 +681,7 @@ TEST(SumFile, AnUntaggedLineMayBeEveryAlgorithmOfItsLength) {
       candidates.push_back(&algorithm);
   }
   for (const auto& [digits, expected] : cases) {
-    const auto parsed = digestsum::ParseCheckLine(std::string(digits, 'a') + "  x", {});
+    const auto parsed = checksums::ParseCheckLine(std::string(digits, 'a') + "  x", {});
     ASSERT_TRUE(parsed) << digits;
     std::vector<const hashes::DigestAlgorithm*> got = {parsed->algorithm};
     got.insert(got.end(), parsed->alternatives.begin(), parsed->alternatives.end());
@@ -694,7 +694,7 @@ TEST(SumFile, AnUntaggedLineMayBeEveryAlgorithmOfItsLength) {
   EXPECT_EQ(md5s[2], f("ripemd128"));
   EXPECT_EQ(cases.at(64).front(), f("sha256"));
   const hashes::DigestAlgorithm* const md4AndSha1[] = {f("md4"), f("sha1")};
-  const auto md4 = digestsum::ParseCheckLine(std::string(32, 'a') + "  x", md4AndSha1);
+  const auto md4 = checksums::ParseCheckLine(std::string(32, 'a') + "  x", md4AndSha1);
   ASSERT_TRUE(md4);
   EXPECT_EQ(md4->algorithm, f("md4"));
   EXPECT_TRUE(md4->alternatives.empty());
@@ -751,24 +751,24 @@ TEST(SumFile, ListNamesTellTheAlgorithm) {
       {"f.streebog512", "streebog512"},
   };
   for (const auto& [name, algorithm] : cases) {
-    EXPECT_EQ(digestsum::AlgorithmForListName(name), hashes::FindAlgorithm(algorithm)) << name;
+    EXPECT_EQ(checksums::AlgorithmForListName(name), hashes::FindAlgorithm(algorithm)) << name;
   }
   for (const char* none : {"sums", "list.txt", ".md5", "md5", "-", "CHECKSUMS", "sha256/list"}) {
-    EXPECT_EQ(digestsum::AlgorithmForListName(none), nullptr) << none;
+    EXPECT_EQ(checksums::AlgorithmForListName(none), nullptr) << none;
   }
   // The name's algorithm is that of untagged lines; a tagged line names its own.
   const auto* md4 = hashes::FindAlgorithm("md4");
-  const auto untagged = digestsum::ParseCheckLine(std::string(32, 'a') + "  x", {}, md4);
+  const auto untagged = checksums::ParseCheckLine(std::string(32, 'a') + "  x", {}, md4);
   ASSERT_TRUE(untagged);
   EXPECT_EQ(untagged->algorithm, md4);
   EXPECT_TRUE(untagged->alternatives.empty());
-  EXPECT_FALSE(digestsum::ParseCheckLine(std::string(40, 'a') + "  x", {}, md4));
-  const auto tagged = digestsum::ParseCheckLine("SHA1 (x) = " + std::string(40, 'a'), {}, md4);
+  EXPECT_FALSE(checksums::ParseCheckLine(std::string(40, 'a') + "  x", {}, md4));
+  const auto tagged = checksums::ParseCheckLine("SHA1 (x) = " + std::string(40, 'a'), {}, md4);
   ASSERT_TRUE(tagged);
   EXPECT_EQ(tagged->algorithm, hashes::FindAlgorithm("sha1"));
   const hashes::DigestAlgorithm* const sha1[] = {hashes::FindAlgorithm("sha1")};
-  EXPECT_EQ(digestsum::ImproperLine(sha1), "improperly formatted SHA1 checksum line");
-  EXPECT_EQ(digestsum::ImproperLine({}), "improperly formatted checksum line");
+  EXPECT_EQ(checksums::ImproperLine(sha1), "improperly formatted SHA1 checksum line");
+  EXPECT_EQ(checksums::ImproperLine({}), "improperly formatted checksum line");
 }
 
 }  // namespace

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
-#include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -14,19 +13,17 @@
 namespace {
 
 // Gives `text` at most `step` bytes per read, as a pipe may.
-class Trickle : public std::streambuf {
+class Trickle : public platform::ByteSource {
  public:
   Trickle(std::string text, std::size_t step) : text_(std::move(text)), step_(step) {}
-
- protected:
-  int_type underflow() override {
-    if (at_ >= text_.size()) return traits_type::eof();
-    const std::size_t n = std::min(step_, text_.size() - at_);
-    char* begin = text_.data() + at_;
-    setg(begin, begin, begin + n);
+  std::size_t Read(std::uint8_t* buffer, std::size_t size, std::error_code& error) override {
+    error.clear();
+    const std::size_t n = std::min({step_, size, text_.size() - at_});
+    std::memcpy(buffer, text_.data() + at_, n);
     at_ += n;
-    return traits_type::to_int_type(*begin);
+    return n;
   }
+  void Close(std::error_code& error) override { error.clear(); }
 
  private:
   std::string text_;
@@ -39,11 +36,29 @@ std::string RandomList(std::mt19937& random, std::size_t lines) {
   std::uniform_int_distribution<int> length(0, 300), letter('a', 'z');
   for (std::size_t i = 0; i < lines; ++i) {
     // Now and then a line longer than any block's bytes.
-    const int n = random() % 50 == 0 ? 70000 : length(random);
+    const int n = random() % 50 == 0 ? 60000 + static_cast<int>(random() % 10000) : length(random);
     for (int j = 0; j < n; ++j) text += static_cast<char>(letter(random));
     text += '\n';
   }
   return text;
+}
+
+// The text as the blocks give it: each line longer than any checksum line
+// stands as kOverlongLine.
+std::string Kept(const std::string& text) {
+  std::string kept;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t feed = text.find('\n', at);
+    const std::size_t end = feed == std::string::npos ? text.size() : feed;
+    if (end - at > checksums::ListBlocks::kLongestLine) {
+      kept += checksums::ListBlocks::kOverlongLine;
+    } else {
+      kept.append(text, at, end - at);
+    }
+    if (feed != std::string::npos) kept += '\n';
+    at = end + 1;
+  }
+  return kept;
 }
 
 TEST(ListBlocks, EveryLineOnceInOrderWithinTheBounds) {
@@ -56,7 +71,8 @@ TEST(ListBlocks, EveryLineOnceInOrderWithinTheBounds) {
                              {"\n", 1},
                              {"no line feed", 3},
                              {"a\nb\n\n\nc", 2},
-                             {std::string(200000, 'x'), 65536}};
+                             {std::string(200000, 'x'), 65536},
+                             {std::string(65536, 'x') + "\n" + std::string(65537, 'y') + "\nz", 7}};
   for (int i = 0; i < 20; ++i) {
     std::string text = RandomList(random, 1 + random() % 400);
     if (i % 3 == 0) text += "last without a line feed";
@@ -64,8 +80,7 @@ TEST(ListBlocks, EveryLineOnceInOrderWithinTheBounds) {
   }
   for (const Case& c : cases) {
     Trickle source(c.text, c.step);
-    std::istream in(&source);
-    digestsum::ListBlocks blocks(in);
+    checksums::ListBlocks blocks(source);
     std::string joined, block;
     std::size_t count = 0, lines = 0;
     for (;;) {
@@ -84,23 +99,23 @@ TEST(ListBlocks, EveryLineOnceInOrderWithinTheBounds) {
       joined += block;
       lines += count;
       if (lastOne) {
-        ASSERT_EQ(joined.size(), c.text.size());
+        ASSERT_EQ(joined.size(), Kept(c.text).size());
       }
     }
-    ASSERT_EQ(joined, c.text) << "step " << c.step;
+    ASSERT_EQ(joined, Kept(c.text)) << "step " << c.step;
     const auto feeds = static_cast<std::size_t>(std::count(c.text.begin(), c.text.end(), '\n'));
     EXPECT_EQ(lines, feeds + (!c.text.empty() && c.text.back() != '\n' ? 1 : 0));
-    EXPECT_FALSE(in.bad());
+    EXPECT_FALSE(blocks.Error());
   }
 }
 
 TEST(ListBlocks, LinesOfABlock) {
   std::vector<std::string> seen;
-  digestsum::BlockLines lines("one\n\ntwo\r\nlast");
+  checksums::BlockLines lines("one\n\ntwo\r\nlast");
   std::string_view line;
   while (lines.Next(line)) seen.emplace_back(line);
   EXPECT_EQ(seen, (std::vector<std::string>{"one", "", "two\r", "last"}));
-  digestsum::BlockLines from("one\ntwo\n", 4);
+  checksums::BlockLines from("one\ntwo\n", 4);
   ASSERT_TRUE(from.Next(line));
   EXPECT_EQ(line, "two");
   EXPECT_EQ(from.At(), 8u);

@@ -2,6 +2,10 @@
 // and Qt): every entry of a checksum list with its state as digestsum -c sees
 // it, the summary, stop, the report; and the window's texts of numbers and causes.
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include "apps/digestpad/ListCheckForm.h"
 #include "apps/digestpad/Texts.h"
 #include "gui/Probe.h"
+#include "platform/ByteSource.h"
 #include "road/DigestRoad.h"
 
 namespace {
@@ -106,13 +111,9 @@ TEST_F(ListCheckTest, EveryEntryGetsTheStateThatDigestsumGivesIt) {
   EXPECT_TRUE(errors_.empty());
 
   const std::vector<std::string> expected = {
-      "верно",
-      "верно",
-      "верно (RipeMD128)",
-      "НЕ СОВПАДАЕТ",
-      "НЕ СОВПАДАЕТ",
-      "отсутствует",
-      "не читается: " + std::make_error_code(std::errc::is_a_directory).message()};
+      "верно", "верно", "верно (RipeMD128)", "НЕ СОВПАДАЕТ", "НЕ СОВПАДАЕТ", "отсутствует",
+      // A listed name must be a regular file, as for digestsum -c.
+      "не читается: " + digestpad::ReasonText(platform::NotRegularFileError())};
   EXPECT_EQ(States(), expected);
   EXPECT_EQ(probe::RowMark(list->entriesView, 0), gui::Highlight::kMatch);
   EXPECT_EQ(probe::RowMark(list->entriesView, 3), gui::Highlight::kMismatch);
@@ -217,10 +218,10 @@ TEST_F(ListCheckTest, StopEndsTheCheckAndLeavesTheRestUnchecked) {
   EXPECT_EQ(probe::Text(list->stopButton), "Стоп");
 }
 
-// Far more entries than the check holds at once: every one gets its state, in
-// list order, as digestsum -c prints them over the same list.
-TEST_F(ListCheckTest, AListLongerThanTheLookAheadGetsEveryStateAsDigestsumDoes) {
-  const std::size_t count = 2 * ListCheckForm::kLookAhead + 101;
+// Far more entries than a block of the check holds: every one gets its state,
+// in list order, as digestsum -c prints them over the same list.
+TEST_F(ListCheckTest, ALongListGetsEveryStateAsDigestsumDoes) {
+  const std::size_t count = 1125;
   std::string lines;
   std::vector<std::string> expected;
   std::string digestsumOut;
@@ -245,12 +246,12 @@ TEST_F(ListCheckTest, AListLongerThanTheLookAheadGetsEveryStateAsDigestsumDoes) 
 }
 
 // A stop while a big file is checked: what was checked before keeps its state,
-// the big file and whatever had not begun stay unchecked, and nothing beyond the
-// look-ahead past the big file was begun at all.
+// the big file and everything after it stay unchecked (the check hands on a
+// prefix of the list, as digestsum -c writes one).
 TEST_F(ListCheckTest, AStopMidwayBeginsNothingMoreAndLeavesTheRestUnchecked) {
   fs::resize_file(Write("big", ""), std::uint64_t{4} << 30);  // seconds, sparse
   constexpr std::size_t kBefore = 10;
-  const std::size_t after = ListCheckForm::kLookAhead + 100;
+  const std::size_t after = 600;
   Write("small", "small");
   const std::string small = Hex(Named("SHA512"), "small") + "  small\n";
   std::string lines;
@@ -279,8 +280,8 @@ TEST_F(ListCheckTest, AStopMidwayBeginsNothingMoreAndLeavesTheRestUnchecked) {
   EXPECT_EQ(states[kBefore], "не проверен");
   std::size_t checked = 0;
   for (std::size_t i = 0; i < states.size(); ++i) {
-    if (i >= kBefore + ListCheckForm::kLookAhead) {
-      EXPECT_EQ(states[i], "не проверен") << i;  // never begun
+    if (i >= kBefore) {
+      EXPECT_EQ(states[i], "не проверен") << i;
     } else if (states[i] != "не проверен") {
       EXPECT_EQ(states[i], "верно") << i;
       ++checked;
@@ -289,6 +290,38 @@ TEST_F(ListCheckTest, AStopMidwayBeginsNothingMoreAndLeavesTheRestUnchecked) {
   EXPECT_EQ(Summary(), "Остановлено: проверено " + digestpad::GroupedNumber(checked) + " из " +
                            digestpad::GroupedNumber(states.size()) + ": " +
                            digestpad::GroupedNumber(checked) + " верно");
+}
+
+// A list that names a FIFO nobody writes, a folder and /dev/zero: before, the
+// check waited in the FIFO's open for good, Esc and "Стоп" did nothing, and
+// closing the windows left the process waiting for a writer. A listed name
+// must be a regular file, and is opened without waiting.
+TEST_F(ListCheckTest, AFifoAFolderAndADeviceInTheListFailAtOnce) {
+  ASSERT_EQ(mkfifo((dir_ / "lonely").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder");
+  const std::string zero = Hex(Named("SHA256"), "");
+  ASSERT_TRUE(list->Check(Write(
+      "with-fifo.sha256", zero + "  folder\n" + zero + "  /dev/zero\n" + zero + "  lonely\n")));
+  WaitForCheck();
+  const std::string refused =
+      "не читается: " + digestpad::ReasonText(platform::NotRegularFileError());
+  EXPECT_EQ(States(), (std::vector<std::string>{refused, refused, refused}));
+}
+
+// A big file without a line break, taken for a list: before, the window held
+// all of it (4.2 GB for 3 GB). Now no line is kept past the longest a list can have.
+TEST_F(ListCheckTest, AHugeFileWithoutLinesIsNoListAndTakesLittleMemory) {
+  const std::string path = Write("disk.img", "");
+  fs::resize_file(path, std::uint64_t{1} << 30);  // sparse; past the bound any size shows it
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  EXPECT_FALSE(list->Check(path));
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0],
+            "В «" + path + "» нет ни одной строки с дайджестом: это не список дайджестов.");
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB";
 }
 
 TEST_F(ListCheckTest, TheListWindowClosesWithDigestpadsWindow) {

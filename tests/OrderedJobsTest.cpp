@@ -218,3 +218,40 @@ TEST(OrderedJobs, StreamsAndAPoolWithoutThreadsRunOnTheAddingThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stop wakes the adding thread while it waits for a job that takes long:
+// the hook (digestsum writes what it has shown) runs there, not on the waker.
+// Flush then shows a result as soon as it is done, whatever the batch.
+TEST(OrderedJobs, AWakeRunsTheHookOnTheAddingThreadWhileItWaits) {
+  road::WorkerPool pool(4);
+  std::promise<void> release, hookRan;
+  std::shared_future<void> released = release.get_future().share();
+  std::future<void> ran = hookRan.get_future();
+  std::thread::id hookThread;
+  std::vector<int> shown;
+  {
+    OrderedJobs jobs(2, 64, {}, &pool, 32);
+    jobs.OnWake([&] {
+      hookThread = std::this_thread::get_id();
+      hookRan.set_value();
+    });
+    jobs.AddDone([&shown] { shown.push_back(0); });
+    jobs.Add([&shown, released](road::RoadSlot&, bool) {
+      released.wait();
+      return Shows(shown, 1);
+    });
+    std::thread waker([&] {
+      jobs.Wake();
+      ran.wait();
+      release.set_value();
+    });
+    jobs.Flush();
+    waker.join();
+    EXPECT_EQ(shown, (std::vector<int>{0, 1}));
+  }
+  EXPECT_EQ(hookThread, std::this_thread::get_id());
+}
+
+}  // namespace

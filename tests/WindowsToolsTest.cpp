@@ -96,7 +96,7 @@ std::string DigestLines(const std::string& data, const std::string& name,
                     static_cast<std::uint32_t>(data.size()));
     hashes::Digest digest(algorithm.digestSize);
     hash.ref.Final(digest.data());
-    lines += digestsum::FormatLine(algorithm, hashes::DigestToHex(digest), name, only.empty());
+    lines += checksums::FormatLine(algorithm, hashes::DigestToHex(digest), name, only.empty());
     lines += '\n';
   }
   return lines;
@@ -136,7 +136,7 @@ TEST_F(WindowsTools, DigestsumNamesFilesAsGivenAndChecksItsOwnLists) {
   const Result check = Digestsum({"-c", "list.sha256"});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   EXPECT_EQ(check.out,
-            digestsum::ShownName(absolute) + ": OK\nsub/f.txt: OK\n" + kWideName + ".txt: OK\n");
+            checksums::ShownName(absolute) + ": OK\nsub/f.txt: OK\n" + kWideName + ".txt: OK\n");
 }
 
 TEST_F(WindowsTools, DigestsumChecksListsWithEitherSeparatorAndSha256sumsEscapes) {

@@ -400,14 +400,14 @@ void DigestForm::UpdateCheck() {
     checkEdit.SetHighlight(gui::Highlight::kMismatch);
     checkEdit.SetToolTip(why);
   };
-  const digestsum::PastedDigest pasted = digestsum::ReadPastedDigest(text);
+  const checksums::PastedDigest pasted = checksums::ReadPastedDigest(text);
   switch (pasted.kind) {
-    case digestsum::PastedDigest::Kind::kNotADigest:
+    case checksums::PastedDigest::Kind::kNotADigest:
       return mismatch("это не дайджест");
-    case digestsum::PastedDigest::Kind::kUnknownTag:
+    case checksums::PastedDigest::Kind::kUnknownTag:
       return mismatch("алгоритм " + pasted.tag + " не поддерживается");
-    case digestsum::PastedDigest::Kind::kDigest:
-    case digestsum::PastedDigest::Kind::kLine:
+    case checksums::PastedDigest::Kind::kDigest:
+    case checksums::PastedDigest::Kind::kLine:
       break;
   }
   // A bare digest may be any of the boxes'; a line only those of its algorithms.
@@ -441,7 +441,7 @@ void DigestForm::UpdateCheck() {
 std::string DigestForm::DigestLines() {
   std::string lines;
   for (Row& row : rows) {
-    lines += digestsum::FormatLine(*row.algorithm, row.box.Utf8Text(), shownName, true);
+    lines += checksums::FormatLine(*row.algorithm, row.box.Utf8Text(), shownName, true);
     lines += '\n';
   }
   return lines;
@@ -460,11 +460,11 @@ void DigestForm::SaveClick() {
   // gets that algorithm's line alone, in the form every tool reads; any other,
   // every row's line, tagged.
   std::string lines;
-  const hashes::DigestAlgorithm* named = digestsum::AlgorithmForListName(BaseName(*path));
+  const hashes::DigestAlgorithm* named = checksums::AlgorithmForListName(BaseName(*path));
   const auto row = std::find_if(rows.begin(), rows.end(),
                                 [named](const Row& r) { return r.algorithm == named; });
   if (row != rows.end()) {
-    lines = digestsum::FormatLine(*row->algorithm, row->box.Utf8Text(), shownName, false) + "\n";
+    lines = checksums::FormatLine(*row->algorithm, row->box.Utf8Text(), shownName, false) + "\n";
   } else {
     lines = DigestLines();
   }

@@ -1,12 +1,10 @@
-// Digestpad's list window; see ListCheckForm.h. Each entry is checked by
-// digestsum::CheckEntry, the check that digestsum -c makes, as a job of
-// road::OrderedJobs on the process's worker pool; CheckAll below is the one
-// place that schedules them.
+// Digestpad's list window; see ListCheckForm.h. The list is read and checked
+// by checksums/ListCheck.h, as digestsum -c reads and checks it: the window
+// lists the entries, then shows each result that the check hands it.
 #include "apps/digestpad/ListCheckForm.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <new>
 #include <system_error>
 
 #include "apps/digestpad/Texts.h"
@@ -14,7 +12,6 @@
 #include "platform/ByteSource.h"
 #include "platform/StandardStreams.h"
 #include "platform/UsableCpus.h"
-#include "road/OrderedJobs.h"
 
 namespace digestpad {
 namespace {
@@ -24,104 +21,57 @@ constexpr int kFontHeight = 11;
 constexpr int kWidth = 560;
 constexpr int kHeight = 420;
 constexpr char kCaption[] = "проверка списка — Digestpad";
-// Entries checked at once, as many as digestsum -c takes by default.
-constexpr unsigned kMostSlots = 8;
 
-// The whole list file, read as raw bytes; a FIFO or a device is refused.
-std::string ReadList(const std::string& path, std::error_code& error) {
-  auto file = platform::InputFile::OpenRegular(path, error);
-  if (!file) return {};
-  std::string content;
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const std::size_t n = file->Read(buffer, sizeof buffer, error);
-    if (error) return {};
-    if (n == 0) break;
-    content.append(reinterpret_cast<const char*>(buffer), n);
-  }
-  file->Close(error);
-  return content;
-}
-
-// Whether a check failed for want of what other jobs hold (descriptors,
-// memory), so that it may go again once one of them has ended.
-bool ShortOfResources(std::error_code error) {
-  return error == std::errc::too_many_files_open ||
-         error == std::errc::too_many_files_open_in_system || error == std::errc::not_enough_memory;
-}
-
-// The check of one entry in a job slot, with the slot's buffers. A check
-// short of resources goes again later (or, on its last chance, tells why).
-road::OrderedJobs::Outcome CheckInSlot(const ListCheckForm::Entry& entry, road::RoadSlot& slot,
-                                       bool last, std::stop_token stop,
-                                       std::function<void(digestsum::EntryResult)> deliver) {
-  digestsum::EntryResult result;
-  if (stop.stop_requested()) {
-    result = digestsum::EntryResultFor(road::RoadError::kStopped);  // not begun
-  } else {
-    road::RoadOptions road;
-    road.slot = &slot;
-    try {
-      result = digestsum::CheckEntry(entry.line, entry.path, road, std::move(stop));
-    } catch (const std::bad_alloc&) {
-      result = digestsum::EntryResultFor(std::make_error_code(std::errc::not_enough_memory));
+// The check's results to the window's entries, on the task's thread: each
+// result in list order, by the number of its line, to `finished`, and the
+// count to the task's progress.
+class ToEntries final : public checksums::ListPresenter {
+ public:
+  ToEntries(std::vector<std::size_t> numbers, ListCheckForm::Finished& finished,
+            gui::BackgroundTask::Context& context)
+      : numbers_(std::move(numbers)), finished_(finished), context_(context) {}
+  void Checked(std::size_t number, const std::string&, const checksums::EntryResult& result,
+               std::string_view) override {
+    while (next_ < numbers_.size() && numbers_[next_] < number) ++next_;
+    // A line that the window did not list: the file changed since it was read.
+    if (next_ == numbers_.size() || numbers_[next_] != number) return;
+    {
+      std::lock_guard lock(finished_.mutex);
+      finished_.results.emplace_back(next_, result);
     }
-    if (!last && ShortOfResources(result.error)) return {{}, {}, true};
+    context_.Report(++shown_, numbers_.size());
   }
-  return {
-      [deliver = std::move(deliver), result = std::move(result)] { deliver(result); }, {}, false};
-}
 
-// The entries' checks as jobs in slots on the process's worker pool, as
-// digestsum -c runs them; their results come to this (the task's) thread in
-// list order, each to `finished` and the count to the task's progress. After
-// a stop no entry is added or begun, and those running end at once. Returns
-// once every entry added is done.
-void CheckAll(const std::vector<ListCheckForm::Entry>& entries, ListCheckForm::Finished& finished,
-              gui::BackgroundTask::Context& context) {
-  const std::size_t count = entries.size();
-  const auto slots = static_cast<unsigned>(
-      std::min<std::size_t>(count, std::clamp(platform::UsableCpus(), 1u, kMostSlots)));
-  const std::stop_token stop = context.StopToken();
-  std::size_t shown = 0;  // on this thread alone
-  road::OrderedJobs jobs(slots, ListCheckForm::kLookAhead);
-  for (std::size_t i = 0; i < count && !stop.stop_requested(); ++i) {
-    jobs.Add([&, i](road::RoadSlot& slot, bool last) {
-      return CheckInSlot(entries[i], slot, last, stop, [&, i](digestsum::EntryResult result) {
-        {
-          std::lock_guard lock(finished.mutex);
-          finished.results.emplace_back(i, std::move(result));
-        }
-        context.Report(++shown, count);
-      });
-    });
-  }
-  jobs.Drain();
-}
+ private:
+  const std::vector<std::size_t> numbers_;  // of the entries' lines, in order
+  ListCheckForm::Finished& finished_;
+  gui::BackgroundTask::Context& context_;
+  std::size_t next_ = 0, shown_ = 0;
+};
 
-bool IsMark(digestsum::EntryState state) {
-  return state != digestsum::EntryState::kStopped;
+bool IsMark(checksums::EntryState state) {
+  return state != checksums::EntryState::kStopped;
 }
 
 }  // namespace
 
 std::string ListCheckForm::StateText(const Entry& entry, bool runEnded) {
-  if (!entry.checked || entry.result.state == digestsum::EntryState::kStopped) {
+  if (!entry.checked || entry.result.state == checksums::EntryState::kStopped) {
     return runEnded ? "не проверен" : "ожидает";
   }
   switch (entry.result.state) {
-    case digestsum::EntryState::kOk:
+    case checksums::EntryState::kOk:
       if (entry.result.matchIndex > 0) {
         return "верно (" + std::string(entry.result.matched->label) + ")";
       }
       return "верно";
-    case digestsum::EntryState::kFailed:
+    case checksums::EntryState::kFailed:
       return "НЕ СОВПАДАЕТ";
-    case digestsum::EntryState::kMissing:
+    case checksums::EntryState::kMissing:
       return "отсутствует";
-    case digestsum::EntryState::kUnreadable:
+    case checksums::EntryState::kUnreadable:
       return "не читается: " + ReasonText(entry.result.error);
-    case digestsum::EntryState::kStopped:
+    case checksums::EntryState::kStopped:
       break;
   }
   return {};
@@ -149,64 +99,52 @@ bool ListCheckForm::Check(const std::string& path) {
     return false;
   }
   const std::string shownPath = gui::FileNameText(path);
-  std::error_code error;
-  const std::string content = ReadList(path, error);
-  if (error) {
+  const auto cannotRead = [&](std::error_code error) {
     gui::ShowError(*owner, "Не удалось прочитать список «" + shownPath + "»: " + ReasonText(error));
     return false;
-  }
-  const hashes::DigestAlgorithm* named = digestsum::AlgorithmForListName(path);
-  const std::string folder = platform::Utf8FromPath(platform::PathFromUtf8(path).parent_path());
-  std::vector<Entry> read;
+  };
+  // Read twice: once here for the rows, once by the check. A FIFO or a device
+  // is refused, so that neither read waits.
+  const auto options = checksums::ListCheckOptions::ForList(path, {}, true);
+  std::error_code error;
+  auto file = platform::InputFile::OpenRegular(path, error);
+  if (!file) return cannotRead(error);
   std::size_t badLines = 0;
   std::vector<std::string> unsupported;  // the tags of no algorithm here, in list order
-  std::size_t start = 0;
-  // The first untagged line tells the list's form, as for digestsum -c.
-  digestsum::UntaggedForm listForm = digestsum::UntaggedForm::kUndecided;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    const std::string_view line(content.data() + start, end - start);
-    start = end + 1;
-    if (digestsum::IsCommentOrBlank(line)) continue;
-    auto entry = digestsum::ParseCheckLine(line, {}, named, &listForm);
-    if (!entry) {
-      ++badLines;
-      std::string tag = digestsum::UnsupportedTag(line);
-      if (!tag.empty() &&
-          std::find(unsupported.begin(), unsupported.end(), tag) == unsupported.end())
-        unsupported.push_back(std::move(tag));
-      continue;
-    }
-    std::string file = entry->name;
-    if (!folder.empty() && !platform::PathFromUtf8(entry->name).is_absolute()) {
-      const bool separated = folder.ends_with('/') || folder.ends_with('\\');
-      file = folder + (separated ? "" : "/") + entry->name;
-    }
-    if (file == "-") file = "./-";  // a file of that name, not standard input
-    read.push_back({std::move(*entry), std::move(file), false, {}});
-  }
+  std::vector<checksums::ListEntry> read =
+      checksums::ReadListEntries(*file, options, badLines, error, &unsupported);
+  if (error) return cannotRead(error);
   if (read.empty()) {
     gui::ShowError(*owner, "В «" + shownPath + "» нет ни одной строки с дайджестом: " +
                                UnsupportedText(unsupported) + ".");
     return false;
   }
+  std::shared_ptr<platform::InputFile> list = platform::InputFile::OpenRegular(path, error);
+  if (!list) return cannotRead(error);
 
-  entries = std::move(read);
+  entries.clear();
+  for (auto& line : read) entries.push_back({std::move(line), false, {}});
   improper = badLines;
   stopped = false;
   listName = gui::FileNameText(platform::Utf8FromPath(platform::PathFromUtf8(path).filename()));
   entriesView.Clear();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    entriesView.AddRow({gui::FileNameText(digestsum::ShownName(entries[i].line.name)),
+    entriesView.AddRow({gui::FileNameText(checksums::ShownName(entries[i].line.line.name)),
                         StateText(entries[i], false)});
   }
   finished = std::make_shared<Finished>();
   runStart = std::chrono::steady_clock::now();
-  std::vector<Entry> work = entries;
+  std::vector<std::size_t> numbers;
+  for (const Entry& entry : entries) numbers.push_back(entry.line.number);
   checkRun->Start<bool>(
-      [work = std::move(work), finished = finished](gui::BackgroundTask::Context& context) {
-        CheckAll(work, *finished, context);
+      [list, options, numbers = std::move(numbers),
+       finished = finished](gui::BackgroundTask::Context& context) mutable {
+        ToEntries presenter(std::move(numbers), *finished, context);
+        checksums::RunSettings settings;
+        settings.jobs = platform::UsableCpus();  // as digestsum -c
+        settings.stop = context.StopToken();
+        std::error_code readError;  // the rows tell what was read
+        checksums::CheckList(*list, options, settings, presenter, readError);
         return true;
       },
       [this](bool&) {
@@ -238,7 +176,7 @@ bool ListCheckForm::Check(const std::string& path) {
 }
 
 void ListCheckForm::TakeFinished() {
-  std::vector<std::pair<std::size_t, digestsum::EntryResult>> results;
+  std::vector<std::pair<std::size_t, checksums::EntryResult>> results;
   {
     std::lock_guard lock(finished->mutex);
     results.swap(finished->results);
@@ -258,7 +196,7 @@ void ListCheckForm::ShowEntry(std::size_t index) {
   if (!entry.checked) {
     entriesView.SetRowHighlight(row, gui::Highlight::kNone);
   } else {
-    entriesView.SetRowHighlight(row, entry.result.state == digestsum::EntryState::kOk
+    entriesView.SetRowHighlight(row, entry.result.state == checksums::EntryState::kOk
                                          ? gui::Highlight::kMatch
                                          : gui::Highlight::kMismatch);
   }
@@ -270,13 +208,13 @@ std::string ListCheckForm::Summary() const {
     if (!entry.checked) continue;
     ++checked;
     switch (entry.result.state) {
-      case digestsum::EntryState::kOk:
+      case checksums::EntryState::kOk:
         ++ok;
         break;
-      case digestsum::EntryState::kFailed:
+      case checksums::EntryState::kFailed:
         ++failed;
         break;
-      case digestsum::EntryState::kMissing:
+      case checksums::EntryState::kMissing:
         ++missing;
         break;
       default:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checksums/EntryCheck.h"
+#include "checksums/ListCheck.h"
 #include "checksums/SumFile.h"
 #include "gui/BackgroundTask.h"
 #include "gui/Toolkit.h"
@@ -21,19 +22,18 @@ namespace digestpad {
 // The window record of a list check. Its window belongs to Digestpad's main
 // window (it closes with it); it owns the controls and the check's run.
 struct ListCheckForm final : platform::Object {
-  // One properly formatted line of the list, with the path of its file: a
-  // relative name is read beside the list, as the list names files there.
+  // One properly formatted line of the list (its file is read beside the
+  // list, as the list names files there), and its state.
   struct Entry {
-    digestsum::CheckLine line;
-    std::string path;
+    checksums::ListEntry line;
     bool checked = false;
-    digestsum::EntryResult result;
+    checksums::EntryResult result;
   };
   // What the check hands to the window: the entries checked since it last
   // looked, by their index, in list order.
   struct Finished {
     std::mutex mutex;
-    std::vector<std::pair<std::size_t, digestsum::EntryResult>> results;
+    std::vector<std::pair<std::size_t, checksums::EntryResult>> results;
   };
 
   gui::MainWindow* form = nullptr;
@@ -45,9 +45,6 @@ struct ListCheckForm final : platform::Object {
   gui::Action stopItem;
   gui::Action copyItem;
   gui::BackgroundTask* checkRun = nullptr;
-  // Entries held at once by a check, done or not: enough for every slot to
-  // have the next few waiting, and a bound on memory for a list of any length.
-  static constexpr std::size_t kLookAhead = 512;
 
   // Runs on the window's thread after every check, finished or stopped.
   std::function<void()> checkRunEnded;
@@ -62,7 +59,8 @@ struct ListCheckForm final : platform::Object {
   std::chrono::steady_clock::time_point runStart;
 
   // Reads the list at `path`, shows its entries as waiting and starts checking
-  // them off the window's thread. A list that cannot be read, or that holds no
+  // them off the window's thread, with checksums::CheckList as digestsum -c
+  // checks a list. A list that cannot be read, or that holds no
   // checksum line, is reported over the owner and changes nothing. False when
   // nothing started (also while a check is on: it is told so).
   bool Check(const std::string& path);

@@ -10,6 +10,7 @@
 #include "apps/digestpad/Texts.h"
 #include "gui/MainWindow.h"
 #include "platform/StandardStreams.h"
+#include "road/WorkerPool.h"
 
 int main(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
@@ -22,6 +23,10 @@ int main(int argc, char* argv[]) {
       return 0;
     }
   }
+  // A list's entries open and close in the pool threads' own descriptor
+  // tables, as digestsum -c opens them: started now, before the toolkit's
+  // threads and files, where the system has such tables.
+  road::WorkerPool::Shared().GiveThreadsOwnDescriptorTables();
   gui::Application application(argc, argv, "Digestpad");
   // What is left after the toolkit took its own options: FILE, or -c LIST, in
   // UTF-8 whatever main's argv holds (on Windows, the ANSI code page's form of
