@@ -167,10 +167,12 @@ TEST(OrderedJobs, AJobOutOfMemoryRunsAgainAndItsLastShortageIsRethrownInTurn) {
   bool thrown = false;
   {
     OrderedJobs jobs(4, 16, {}, &pool);
-    jobs.Add([&](road::RoadSlot&, bool) { return Shows(shown, 1); });
-    jobs.Add([](road::RoadSlot&, bool) -> OrderedJobs::Outcome { throw std::bad_alloc(); });
-    jobs.Add([&](road::RoadSlot&, bool) { return Shows(shown, 3); });
+    // The shortage comes out in its turn: from Drain, or from the Add that
+    // shows what is done by then, as the jobs happen to end.
     try {
+      jobs.Add([&](road::RoadSlot&, bool) { return Shows(shown, 1); });
+      jobs.Add([](road::RoadSlot&, bool) -> OrderedJobs::Outcome { throw std::bad_alloc(); });
+      jobs.Add([&](road::RoadSlot&, bool) { return Shows(shown, 3); });
       jobs.Drain();
     } catch (const std::bad_alloc&) {
       thrown = true;
