@@ -66,7 +66,7 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
               const std::vector<std::string>& launcher = {}, int inputFd = -1, int outputFd = -1) {
     const std::string out = (dir_ / "out").string(), err = (dir_ / "err").string();
     std::vector<std::string> words = launcher;
-    words.push_back(Program());
+    words.push_back(program_.empty() ? Program() : program_);
     const std::string program = words[0];
     std::vector<char*> argv;
     for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
@@ -208,6 +208,7 @@ class DigestsumProcess : public testing_process::DigestsumFixture {
 
   int writer_ = -1;
   std::string stdinFile_;  // Start's standard input, when set
+  std::string program_;    // the digestsum that Start runs, when not the build's
 };
 
 TEST_F(DigestsumProcess, AnIgnoredInterruptStaysIgnored) {
@@ -277,6 +278,23 @@ TEST_F(DigestsumProcess, WithoutThreadsTheMainThreadDoesTheWork) {
   // "terminate called after throwing an instance of 'std::system_error'", 134.
   if (access("/usr/bin/prlimit", X_OK) != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
     GTEST_SKIP() << "prlimit and setpriv are needed";
+  }
+  if (geteuid() == 0) {
+    // The unprivileged user may not reach the build's folder (a clone under
+    // /root, a private temporary folder): a copy in the test's own folder.
+    const fs::path copy = dir_ / "bin" / "digestsum";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(Program(), copy);
+    fs::permissions(dir_, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+    fs::permissions(copy.parent_path(), fs::perms::owner_all | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read |
+                                            fs::perms::others_exec);
+    program_ = copy.string();
+    const int status = Wait(Start({"--version"}, {}, -1, WithoutThreads()));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127) {
+      GTEST_SKIP() << "no folder here from which an unprivileged user may run digestsum: "
+                   << Read("err");
+    }
   }
   fs::create_directories(dir_ / "tree/sub");
   Write("tree/sub/abc", "abc");
