@@ -2,5 +2,5 @@
 // algorithm runs its portable Compress alone (Compression.h).
 #pragma once
 
-#include "hashes/Compression.h"
 #include "hashes/Blake3Lanes.h"
+#include "hashes/Compression.h"
