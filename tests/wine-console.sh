@@ -6,6 +6,9 @@
 # per cell and shows an emoji's two halves as two U+FFFD, standard output's
 # too: an emoji on a console is Windows' own business.)
 set -euo pipefail
+# A UTF-8 locale whatever the caller's: printf %q in the C locale writes the
+# name as $'\320...', which the /bin/sh that script(1) may run takes literally.
+export LC_ALL=C.UTF-8
 run="$1" prefix="$2" program="$3"
 name='нет-αβ.txt'
 shown=$(cd "$(mktemp -d)" &&
