@@ -51,11 +51,12 @@ for flavour in "${@:-win32 win64}"; do
           exit 1
         fi
       done
-      # The windows stay small: each under 2 MB.
+      # The windows stay small: each under 3 MB (Digestpad links the whole family,
+      # whose tags and list names its check row and list window read: 2.4 MB).
       case "$program" in
         Digestpad | Cloakpad)
-          if [ "$(stat -c %s "$stage/$program.exe")" -ge $((2 * 1024 * 1024)) ]; then
-            echo "$program.exe is 2 MB or more" >&2
+          if [ "$(stat -c %s "$stage/$program.exe")" -ge $((3 * 1024 * 1024)) ]; then
+            echo "$program.exe is 3 MB or more" >&2
             exit 1
           fi
           ;;
