@@ -11,8 +11,16 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 run="$1" prefix="$2" program="$3"
 name='нет-αβ.txt'
-shown=$(cd "$(mktemp -d)" &&
-  script -qec "$(printf '%q ' "$run" "$prefix" "$program" "$name")" /dev/null </dev/null | tr -d '\r' || true)
+# Wine's console on a fresh prefix now and then fails to start the program
+# ("ShellExecuteEx failed"): that, and that alone, is tried once more.
+for attempt in 1 2; do
+  shown=$(cd "$(mktemp -d)" &&
+    script -qec "$(printf '%q ' "$run" "$prefix" "$program" "$name")" /dev/null </dev/null | tr -d '\r' || true)
+  case "$shown" in
+    *"ShellExecuteEx failed"*) [ "$attempt" = 1 ] && sleep 1 && continue ;;
+  esac
+  break
+done
 case "$shown" in
   *"digestsum: $name: No such file or directory"*) ;;
   *)
